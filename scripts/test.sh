@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: the Release build with warnings as errors, the same
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a
+# bounded time on their seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== Release build and tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVEX_WERROR=ON >/dev/null
+cmake --build build -j"$jobs"
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+
+echo "== Sanitizer build and tests"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DTORVEX_SANITIZE=ON -DTORVEX_FUZZ=ON -DTORVEX_BENCH=OFF -DTORVEX_WERROR=ON >/dev/null
+cmake --build build-sanitize -j"$jobs"
+(cd build-sanitize && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs")
+
+if [ -x fuzz/run.sh ]; then
+  echo "== Fuzzing"
+  fuzz/run.sh build-sanitize
+fi

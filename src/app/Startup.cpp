@@ -1,0 +1,24 @@
+#include "app/Startup.h"
+
+#include "app/About.h"
+#include "app/Unit1.h"
+#include "app/Unit3.h"
+
+int TorvexMain(TPlatform& platform) {
+    TApplication app(platform);
+    try {
+        app.Initialize();
+        app.CreateForm(Form1);
+        app.CreateForm(Form3);
+        app.CreateForm(Form4);
+        app.Run();
+    } catch (const Exception& error) {
+        app.ShowException(error);
+    } catch (...) {
+        app.ShowException(Exception(""));
+    }
+    Form1 = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The main window: its controls, the state its handlers share, and the handlers themselves.
+// The layout is built in Unit1Layout.cpp; each handler and loader is defined in the folder of the
+// subsystem it belongs to (plugin/, inspect/, merge/).
+#pragma once
+
+#include "forms/ComCtrls.h"
+#include "forms/Controls.h"
+#include "forms/Dialogs.h"
+#include "forms/Forms.h"
+#include "plugin/Iobject.h"
+#include "plugin/RecordStore.h"
+
+#include <cstdint>
+#include <string>
+
+class PluginStream;
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* AOwner);
+
+    // Directly on the window, in creation order.
+    TLabel* Label1;
+    TLabel* Label8;
+    TLabel* Label9;
+    TButton* BopenFileA;
+    TTreeView* TreeView1;  // the file browser
+    TPanel* Panel1;        // the detail panel
+    TStatusBar* StatusBar1;
+    TOpenDialog* OpenFileDia;
+    TSaveDialog* SaveDialog1;
+    // On Panel1.
+    TLabel* Label2;
+    TLabel* Label3;
+    TLabel* Label4;
+    TLabel* Label5;
+    TLabel* Label6;
+    TMemo* HEX;
+    TEdit* NAME_TXT;
+    TEdit* SIZE_TXT;
+    TEdit* OFFSET_TXT;
+    TEdit* EDITORID_TXT;
+    TPanel* MergePanel;  // the merge page, covering the detail controls
+    // On MergePanel.
+    TLabel* label;
+    TLabel* Label7;
+    TRadioGroup* RadioGroup1;
+    TRadioButton* FT_MasterButton;
+    TRadioButton* FT_PluginButton;
+    TTreeView* TreeView2;  // the merge list
+    TGroupBox* GroupBox1;
+    TButton* Button1;
+    // On GroupBox1.
+    TRichEdit* RichEdit1;
+
+    // Event handlers.
+    void BopenFileAClick(TObject* Sender);
+    void TreeView1Click(TObject* Sender);
+    void TreeView2DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void TreeView2DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void TreeView2Click(TObject* Sender);
+    void TreeView2KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void Button1Click(TObject* Sender);
+
+    // Loading.
+    void LoadPluginFile();
+    void LoadTypedGroup(PluginStream& stream, const std::string& recordType, std::int32_t groupSize);
+    void LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize);
+
+    // Shared state of the handlers, in this order, all zero at creation.
+    std::string FileName;
+    char TagBuf[100] = {};
+    TTreeNode* FileNode = nullptr;
+    TTreeNode* GroupNode = nullptr;
+    TTreeNode* WorldNode = nullptr;
+    TTreeNode* RecordNode = nullptr;
+    TTreeNode* AddedNode = nullptr;
+    std::string EditorIdBuf;  // the editor ID data read last, in a buffer of its own size
+    IObj* CurObj = nullptr;
+    IObj* ChildObj = nullptr;
+    std::int32_t BytesLoaded = 0;
+    std::int32_t GroupEnd = 0;
+    std::int32_t LoadPercent = 0;
+    double PercentPerByte = 0.0;
+    double FileSize = 0.0;
+
+    // Owner of every record object the loaders and the writer make.
+    RecordStore Records;
+
+private:
+    void CreateControls();
+};
+
+extern TForm1* Form1;

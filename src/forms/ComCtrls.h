@@ -1,0 +1,148 @@
+// Tree views with their node lists.
+//
+// Nodes are owned by their parent (top-level nodes by a hidden root of the node list). Every
+// structural change is announced to the node list's observer as a range of rows under a parent
+// (nullptr for the top level), before and after it happens, so that a view can follow without a
+// copy of the tree. The depth-first index (Item, Count) is served from a cache that is rebuilt
+// once after a change, so walking all nodes by index is linear.
+#pragma once
+
+#include "forms/Controls.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TTreeNode;
+class TTreeNodes;
+class TTreeView;
+
+class TTreeObserver {
+public:
+    virtual ~TTreeObserver() = default;
+    virtual void RowsInserting(TTreeNode* parent, int first, int last) = 0;
+    virtual void RowsInserted(TTreeNode* parent, int first, int last) = 0;
+    virtual void RowsRemoving(TTreeNode* parent, int first, int last) = 0;
+    virtual void RowsRemoved(TTreeNode* parent, int first, int last) = 0;
+    virtual void LayoutChanging() = 0;  // a sort is about to reorder rows
+    virtual void LayoutChanged() = 0;
+    virtual void NodeChanged(TTreeNode* node) = 0;  // text or data
+};
+
+class TTreeNode {
+public:
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+    ~TTreeNode();
+
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);
+    void* Data() const { return data_; }
+    void SetData(void* data);
+
+    TTreeNode* Parent() const;  // nullptr for a top-level node
+    int Level() const { return level_; }
+    int Index() const { return index_; }  // position among its siblings
+    int Count() const { return static_cast<int>(children_.size()); }
+    TTreeNode* Item(int index) const { return children_.at(static_cast<std::size_t>(index)).get(); }
+    bool HasChildren() const { return !children_.empty(); }
+    TTreeNode* GetFirstChild() const;
+    TTreeNode* GetLastChild() const;
+    TTreeNode* GetNextSibling() const;
+    TTreeNode* GetNext() const;  // successor in depth-first order (each node before its children)
+    TTreeNodes* Owner() const { return owner_; }
+
+    void DeleteChildren();
+    void Delete();  // removes this node with its children; the node is gone afterwards
+    void AlphaSort(bool recurse = false);
+
+private:
+    friend class TTreeNodes;
+    TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text);
+    void Renumber(std::size_t from);
+    std::size_t SubtreeSize() const;
+    void SortChildren(bool recurse);
+
+    TTreeNodes* owner_;
+    TTreeNode* parent_;  // the hidden root for top-level nodes
+    int level_;
+    int index_ = 0;
+    std::string text_;
+    void* data_ = nullptr;
+    std::vector<std::unique_ptr<TTreeNode>> children_;
+};
+
+class TTreeNodes {
+public:
+    explicit TTreeNodes(TTreeView* owner);
+    ~TTreeNodes();
+    TTreeNodes(const TTreeNodes&) = delete;
+    TTreeNodes& operator=(const TTreeNodes&) = delete;
+
+    // Appends a node after the last sibling of Sibling; a null Sibling appends at the top level.
+    TTreeNode* Add(TTreeNode* Sibling, const std::string& text);
+    // Appends a last child of Parent; a null Parent appends at the top level.
+    TTreeNode* AddChild(TTreeNode* Parent, const std::string& text);
+
+    int Count() const { return static_cast<int>(count_); }  // every node, all levels
+    TTreeNode* Item(int index) const;                        // depth-first order
+    TTreeNode* GetFirstNode() const;
+    int TopCount() const { return root_->Count(); }
+    TTreeNode* TopItem(int index) const { return root_->Item(index); }
+    void Clear();
+    void AlphaSort(bool recurse = true);
+    TTreeView* Owner() const { return owner_; }
+
+    void SetObserver(TTreeObserver* observer) { observer_ = observer; }
+    TTreeObserver* Observer() const { return observer_; }
+
+private:
+    friend class TTreeNode;
+    TTreeNode* Append(TTreeNode* parent, const std::string& text);
+    void Remove(TTreeNode* parent, int first, int last);
+    TTreeNode* ViewParent(TTreeNode* node) const { return node == root_.get() ? nullptr : node; }
+    void Invalidate() { flatValid_ = false; }
+
+    TTreeView* owner_;
+    std::unique_ptr<TTreeNode> root_;
+    std::size_t count_ = 0;
+    mutable std::vector<TTreeNode*> flat_;
+    mutable bool flatValid_ = true;
+    TTreeObserver* observer_ = nullptr;
+};
+
+// Order of AlphaSort: texts compared byte by byte with ASCII letters folded to lower case; texts
+// equal that way are ordered by their raw bytes; nodes with identical texts keep their order.
+bool TreeTextLess(const std::string& a, const std::string& b);
+
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+
+class TTreeView : public TWinControl {
+public:
+    explicit TTreeView(TComponent* AOwner);
+
+    TTreeNodes* Items() const { return items_.get(); }
+    TTreeNode* Selected() const { return selected_; }
+    void SetSelected(TTreeNode* node);  // announced to the control's observer
+    void AlphaSort(bool recurse = true) { items_->AlphaSort(recurse); }
+
+    bool ReadOnly = false;
+    TDragMode DragMode = TDragMode::dmManual;
+    int Indent = 19;
+
+    TNotifyEvent OnClick;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TKeyEvent OnKeyDown;
+
+private:
+    friend class TTreeNodes;
+    void NodesRemoving(TTreeNode* first, TTreeNode* last);  // drops a selection inside them
+
+    std::unique_ptr<TTreeNodes> items_;
+    TTreeNode* selected_ = nullptr;
+};

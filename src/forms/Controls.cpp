@@ -1,0 +1,70 @@
+#include "forms/Controls.h"
+
+void TControl::Changed() {
+    if (observer_ != nullptr) observer_->ControlChanged(*this);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (parent_ == AParent) return;
+    if (parent_ != nullptr) {
+        auto& siblings = parent_->controls_;
+        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+            if (*it == this) {
+                siblings.erase(it);
+                break;
+            }
+        }
+    }
+    parent_ = AParent;
+    if (parent_ != nullptr) parent_->controls_.push_back(this);
+    Changed();
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    bounds_ = {ALeft, ATop, AWidth, AHeight};
+    Changed();
+}
+
+void TControl::SetCaption(const std::string& value) {
+    if (caption_ == value) return;
+    caption_ = value;
+    Changed();
+}
+
+void TControl::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    Changed();
+}
+
+void TControl::SetVisible(bool value) {
+    if (visible_ == value) return;
+    visible_ = value;
+    Changed();
+}
+
+void TButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TMemo::SetLines(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    Changed();
+}
+
+void TRadioButton::SetChecked(bool value) {
+    if (checked_ == value) return;
+    checked_ = value;
+    if (checked_ && Parent() != nullptr) {
+        for (int i = 0; i < Parent()->ControlCount(); ++i) {
+            auto* sibling = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
+            if (sibling != nullptr && sibling != this) sibling->SetChecked(false);
+        }
+    }
+    Changed();
+}
+
+void TStatusBar::SetSimpleText(const std::string& text) {
+    simpleText_ = text;
+    Changed();  // announced even when unchanged: each message is shown as it is set
+}

@@ -1,0 +1,74 @@
+// Forms, frames, the application object and the platform that runs them.
+#pragma once
+
+#include "forms/Controls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCommonDialog;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+    // The client area; for a form given by its outer size, ClientWidth/ClientHeight stay 0 and
+    // Width/Height hold the outer size.
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+};
+
+class TFrame : public TWinControl {
+public:
+    explicit TFrame(TComponent* AOwner) : TWinControl(AOwner) {}
+};
+
+class TApplication;
+
+// What the application needs of the machine it runs on: the message loop, the common dialogs and
+// the error box. The window front end puts real widgets behind it; tests and the command line put
+// a scripted one.
+class TPlatform {
+public:
+    virtual ~TPlatform() = default;
+    // Shows the main form and processes events until it is closed.
+    virtual void Run(TApplication& app) = 0;
+    // Runs an open or save dialog; on true the chosen path is entry 0 of dialog.Files.
+    virtual bool ExecuteDialog(TCommonDialog& dialog) = 0;
+    // The library's standard error box.
+    virtual void ShowException(const std::string& message) = 0;
+};
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TPlatform& platform);
+    ~TApplication() override;
+
+    void Initialize() {}
+    // Creates a form owned by the application; the first form created is the main form.
+    template <class T>
+    void CreateForm(T*& reference) {
+        reference = new T(this);
+        forms_.push_back(reference);
+        if (mainForm_ == nullptr) mainForm_ = reference;
+    }
+    void Run();
+    void ShowException(const std::exception& error);
+
+    TForm* MainForm() const { return mainForm_; }
+    const std::vector<TForm*>& Forms() const { return forms_; }
+    TPlatform& Platform() const { return platform_; }
+
+private:
+    TPlatform& platform_;
+    TForm* mainForm_ = nullptr;
+    std::vector<TForm*> forms_;
+};
+
+// The application object of the running program (the latest one constructed); nullptr when none.
+extern TApplication* Application;

@@ -1,0 +1,24 @@
+// The few calls into the operating system that the domain code needs, kept in one place so that
+// the rest stays standard C++ on every platform. Paths are UTF-8 text as the dialogs give them.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+// fopen with a UTF-8 path (wide on Windows). On failure returns nullptr and sets error to the
+// system's reason.
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& error);
+
+// Moves from over to, replacing an existing file at once. On failure returns false with the
+// system's reason; to is then untouched.
+bool ReplaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::string& error);
+
+// Removes a file if it is there; errors are ignored (used to clean up after a failure).
+void RemoveFileQuietly(const std::string& utf8Path);
+
+// The system's text for an errno value.
+std::string ErrorText(int errorNumber);
