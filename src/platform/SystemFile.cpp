@@ -5,7 +5,13 @@
 #include <system_error>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+// <windows.h> maps ReplaceFile to ReplaceFileA/W, which would rename ours in this file only.
+#undef ReplaceFile
 #endif
 
 std::filesystem::path PathFromUtf8(const std::string& utf8) {
