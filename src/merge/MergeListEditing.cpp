@@ -1,6 +1,52 @@
+// The merge list: group nodes of the file browser are dropped onto it and gathered by name; the
+// Delete key removes a whole group entry.
 #include "app/Unit1.h"
 
-void TForm1::TreeView2DragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
-void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) {}
+#include <string>
+
+namespace {
+// The last node, in depth-first index order over every level, whose text is exactly text.
+TTreeNode* LastNodeWithText(const TTreeNodes& nodes, const std::string& text) {
+    for (int index = nodes.Count() - 1; index >= 0; --index) {
+        TTreeNode* node = nodes.Item(index);
+        if (node->Text() == text) return node;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void TForm1::TreeView2DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+    StatusBar1->SetSimpleText("Drag'n'Drop");
+    Accept = true;
+}
+
+void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) {
+    TTreeNodes& mergeList = *TreeView2->Items();
+    TTreeNode* group = TreeView1->Selected();
+    if (group != nullptr && group->Level() != 1) {
+        StatusBar1->SetSimpleText(" [just Group-Merging done, yet...] ");
+    } else if (group != nullptr) {
+        TTreeNode* target = LastNodeWithText(mergeList, group->Text());
+        if (target == nullptr) target = mergeList.Add(nullptr, group->Text());
+        for (TTreeNode* source = group->GetFirstChild(); source != nullptr; source = source->GetNextSibling()) {
+            AddedNode = mergeList.AddChild(target, source->Text());
+            // The record object is shared with the file browser, never copied.
+            if (source->Data() != nullptr) AddedNode->SetData(source->Data());
+            // A worldspace's cell groups stay behind; the status says so.
+            StatusBar1->SetSimpleText("Add: " + source->Text() + (source->HasChildren() ? " [HAS CHILDREN] " : " [OK] "));
+        }
+    }
+    mergeList.AlphaSort(true);
+}
+
+void TForm1::TreeView2KeyDown(TObject*, Word& Key, TShiftState) {
+    if (Key != VK_DELETE) return;
+    TTreeNode* entry = TreeView2->Selected();
+    // Only a group entry with its records goes; single record entries cannot be removed.
+    if (entry == nullptr || !entry->HasChildren()) return;
+    entry->DeleteChildren();
+    entry->Delete();
+}
+
+// A click only selects, which the tree view does by itself.
 void TForm1::TreeView2Click(TObject*) {}
-void TForm1::TreeView2KeyDown(TObject*, Word&, TShiftState) {}

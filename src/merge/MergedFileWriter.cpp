@@ -1,3 +1,123 @@
-#include "app/Unit1.h"
+#include "merge/MergedFileWriter.h"
 
-void TForm1::Button1Click(TObject*) {}
+#include "app/Unit1.h"
+#include "merge/MergeHeaderTemplate.h"
+#include "merge/ReplacingFileWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr std::size_t GroupHeaderSize = 20;
+constexpr std::size_t RecordHeaderSize = 20;
+constexpr std::uint8_t GroupStamp[4] = {0x1E, 0x27, 0x00, 0x00};
+
+IObj* ObjectOf(const TTreeNode* node) { return static_cast<IObj*>(node->Data()); }
+
+// The bytes an object stands for in a file: its header and Size bytes after it.
+std::uint64_t BytesOf(const IObj& object) { return std::uint64_t{object.Size} + RecordHeaderSize; }
+
+// The nodes below a group entry, in depth-first order: its record entries and anything a drop put
+// below them. Every one that carries an object belongs to the group.
+TTreeNode* FirstBelow(TTreeNode* group) { return group->GetFirstChild(); }
+TTreeNode* NextBelow(TTreeNode* node) {
+    TTreeNode* next = node->GetNext();
+    return next != nullptr && next->Level() > 0 ? next : nullptr;
+}
+
+void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t groupSize) {
+    std::memset(header.Type, 0, sizeof header.Type);
+    std::memcpy(header.Type, entryText.data(), std::min(entryText.size(), sizeof header.Type));
+    header.Raw = std::make_unique<std::uint8_t[]>(GroupHeaderSize);
+    std::uint8_t* raw = header.Raw.get();
+    std::memcpy(raw, "GRUP", 4);
+    for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(groupSize >> (8 * i));
+    std::memcpy(raw + 8, header.Type, 4);
+    std::memset(raw + 12, 0, 4);  // group type 0: top level
+    std::memcpy(raw + 16, GroupStamp, 4);
+    header.Size = 0;  // so that Size + 20 bytes of Raw are the group header alone
+}
+
+// First pass. A group whose size does not fit its 32-bit field cannot be written truthfully.
+bool AttachGroupHeaders(TForm1& form, std::string& error) {
+    for (form.GroupNode = form.TreeView2->Items()->GetFirstNode(); form.GroupNode != nullptr;
+         form.GroupNode = form.GroupNode->GetNextSibling()) {
+        if (!form.GroupNode->HasChildren()) continue;
+        std::uint64_t groupSize = GroupHeaderSize;
+        for (form.RecordNode = FirstBelow(form.GroupNode); form.RecordNode != nullptr;
+             form.RecordNode = NextBelow(form.RecordNode)) {
+            form.ChildObj = ObjectOf(form.RecordNode);
+            if (form.ChildObj != nullptr) groupSize += BytesOf(*form.ChildObj);
+        }
+        if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
+            error = "the group " + form.GroupNode->Text() + " would be larger than 4 GB";
+            return false;
+        }
+        form.CurObj = form.Records.Make();
+        FillGroupHeader(*form.CurObj, form.GroupNode->Text(), static_cast<std::uint32_t>(groupSize));
+        form.GroupNode->SetData(form.CurObj);
+    }
+    return true;
+}
+
+bool WriteObject(ReplacingFileWriter& out, const IObj& object) {
+    return out.Write(object.Raw.get(), static_cast<std::size_t>(BytesOf(object)));
+}
+
+// Second pass, in the order of the first: each group header, then its records.
+bool WriteGroups(TForm1& form, ReplacingFileWriter& out) {
+    for (form.GroupNode = form.TreeView2->Items()->GetFirstNode(); form.GroupNode != nullptr;
+         form.GroupNode = form.GroupNode->GetNextSibling()) {
+        if (!form.GroupNode->HasChildren()) continue;
+        if (!WriteObject(out, *ObjectOf(form.GroupNode))) return false;
+        for (form.RecordNode = FirstBelow(form.GroupNode); form.RecordNode != nullptr;
+             form.RecordNode = NextBelow(form.RecordNode)) {
+            form.CurObj = ObjectOf(form.RecordNode);
+            if (form.CurObj != nullptr && !WriteObject(out, *form.CurObj)) return false;
+        }
+    }
+    return true;
+}
+
+std::string Failure(const std::string& target, const std::string& reason) {
+    return "Merge failed: " + target + ": " + reason;
+}
+}  // namespace
+
+bool HasGroupsToMerge(const TForm1& form) {
+    const TTreeNodes& list = *form.TreeView2->Items();
+    for (int i = 0; i < list.TopCount(); ++i) {
+        if (list.TopItem(i)->HasChildren()) return true;
+    }
+    return false;
+}
+
+std::string MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
+    std::string error;
+    if (!AttachGroupHeaders(form, error)) return Failure(target, error);
+
+    std::array<std::uint8_t, MergeHeaderSize> header = MergeHeaderTemplate;
+    header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
+    ReplacingFileWriter out(files, target);
+    const bool written = out.Open() && out.Write(header.data(), header.size()) && WriteGroups(form, out) && out.Commit();
+    return written ? "Merge Complete" : Failure(target, out.Error());
+}
+
+void TForm1::Button1Click(TObject*) {
+    const bool master = FT_MasterButton->Checked();
+    // A merge list without records would give a file of the header record alone: nobody wants
+    // that, so nothing is asked and nothing is written.
+    if (!HasGroupsToMerge(*this)) {
+        StatusBar1->SetSimpleText("Nothing to merge: drop groups with records onto the merge list first");
+        return;
+    }
+    SaveDialog1->Filter = master ? "*.esm" : "*.esp";
+    if (!SaveDialog1->Execute() || SaveDialog1->Files.empty()) return;
+    // The extension is appended whatever the chosen name ends with.
+    const std::string target = SaveDialog1->Files.front() + (master ? ".esm" : ".esp");
+    OutputFiles systemFiles;
+    StatusBar1->SetSimpleText(MergeToFile(*this, target, master, systemFiles));
+}

@@ -1,0 +1,40 @@
+// Writes a file beside its target and puts it in the target's place only when every write and the
+// close succeeded, so that a failure leaves no partial file and keeps an older file of that name.
+#pragma once
+
+#include "merge/OutputFiles.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class ReplacingFileWriter {
+public:
+    ReplacingFileWriter(OutputFiles& files, std::string target);
+    ~ReplacingFileWriter();  // a writer that was not committed removes what it wrote
+    ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+    ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+
+    bool Open();
+    // After the first failure every call fails at once and Error() keeps the first reason.
+    bool Write(const std::uint8_t* bytes, std::size_t count);
+    bool Commit();
+    const std::string& Error() const { return error_; }
+    const std::string& TemporaryPath() const { return temporary_; }
+
+private:
+    bool Flush();
+    void Abandon();
+
+    OutputFiles& files_;
+    std::string target_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+    std::string error_;
+    // Records are small; gathering them into large blocks keeps the writing at the disk's pace.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t buffered_ = 0;
+};
