@@ -63,6 +63,7 @@ void TForm1::CreateControls() {
     Label7->ParentFont = false;
     RadioGroup1 = PlaceControl<TRadioGroup>(this, MergePanel, "RadioGroup1", {16, 48, 145, 65}, "FileTyp", 0);
     FT_MasterButton = PlaceControl<TRadioButton>(this, MergePanel, "FT_MasterButton", {32, 64, 89, 17}, "Master (*.esm)", 1);
+    FT_MasterButton->TabStop = false;  // of a group of radio buttons only the checked one is a tab stop
     FT_PluginButton = PlaceControl<TRadioButton>(this, MergePanel, "FT_PluginButton", {32, 88, 113, 17}, "Plugin (*.esp)", 2);
     FT_PluginButton->SetChecked(true);
     TreeView2 = PlaceControl<TTreeView>(this, MergePanel, "TreeView2", {16, 120, 409, 337}, "", 3);

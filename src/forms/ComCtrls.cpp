@@ -3,12 +3,23 @@
 #include <algorithm>
 
 namespace {
+[[noreturn]] void ThrowBadIndex(int index) {
+    throw Exception("Tree node index out of bounds (" + std::to_string(index) + ")");
+}
+
+
 unsigned char FoldAscii(char c) {
     auto byte = static_cast<unsigned char>(c);
     return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 }  // namespace
 
+// The collation of AlphaSort. The library sorts by the system's case-insensitive comparison, which
+// depends on the locale; ours must give the same order on every machine, so it is fixed:
+//   1. byte by byte with the ASCII letters A-Z folded to a-z (other bytes, 0x80-0xFF included,
+//      compare as unsigned values), a proper prefix before the longer text;
+//   2. texts equal that way ("abc", "ABC") by their raw unsigned bytes, so "ABC" before "abc";
+//   3. identical texts are never reordered: AlphaSort is a stable sort.
 bool TreeTextLess(const std::string& a, const std::string& b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -39,6 +50,18 @@ void TTreeNode::SetText(const std::string& text) {
 void TTreeNode::SetData(void* data) {
     data_ = data;
     if (owner_->observer_ != nullptr) owner_->observer_->NodeChanged(this);
+}
+
+TTreeNode* TTreeNode::Item(int index) const {
+    if (index < 0 || index >= Count()) ThrowBadIndex(index);
+    return children_[static_cast<std::size_t>(index)].get();
+}
+
+bool TTreeNode::IsLastAtEveryLevel() const {
+    for (const TTreeNode* node = this; node->parent_ != nullptr; node = node->parent_) {
+        if (node->index_ != node->parent_->Count() - 1) return false;
+    }
+    return true;
 }
 
 TTreeNode* TTreeNode::GetFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
@@ -114,7 +137,13 @@ TTreeNode* TTreeNodes::Append(TTreeNode* parent, const std::string& text) {
     node->index_ = row;
     parent->children_.emplace_back(node);
     ++count_;
-    Invalidate();
+    // A node appended behind the last node in depth-first order (what the loaders do all the
+    // time) extends the index instead of invalidating it.
+    if (flatValid_ && parent->IsLastAtEveryLevel()) {
+        flat_.push_back(node);
+    } else {
+        Invalidate();
+    }
     if (observer_ != nullptr) observer_->RowsInserted(ViewParent(parent), row, row);
     return node;
 }
@@ -139,7 +168,8 @@ TTreeNode* TTreeNodes::Item(int index) const {
         for (TTreeNode* node = GetFirstNode(); node != nullptr; node = node->GetNext()) flat_.push_back(node);
         flatValid_ = true;
     }
-    return flat_.at(static_cast<std::size_t>(index));
+    if (index < 0 || static_cast<std::size_t>(index) >= flat_.size()) ThrowBadIndex(index);
+    return flat_[static_cast<std::size_t>(index)];
 }
 
 TTreeNode* TTreeNodes::GetFirstNode() const { return root_->GetFirstChild(); }

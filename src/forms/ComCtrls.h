@@ -3,8 +3,9 @@
 // Nodes are owned by their parent (top-level nodes by a hidden root of the node list). Every
 // structural change is announced to the node list's observer as a range of rows under a parent
 // (nullptr for the top level), before and after it happens, so that a view can follow without a
-// copy of the tree. The depth-first index (Item, Count) is served from a cache that is rebuilt
-// once after a change, so walking all nodes by index is linear.
+// copy of the tree. Count is kept as nodes come and go; the depth-first index (Item) is served
+// from a cache that appends at the end keep up to date and other changes rebuild once, on the
+// next Item, so walking all nodes by index is linear.
 #pragma once
 
 #include "forms/Controls.h"
@@ -45,7 +46,7 @@ public:
     int Level() const { return level_; }
     int Index() const { return index_; }  // position among its siblings
     int Count() const { return static_cast<int>(children_.size()); }
-    TTreeNode* Item(int index) const { return children_.at(static_cast<std::size_t>(index)).get(); }
+    TTreeNode* Item(int index) const;  // child by position; a bad index throws Exception
     bool HasChildren() const { return !children_.empty(); }
     TTreeNode* GetFirstChild() const;
     TTreeNode* GetLastChild() const;
@@ -63,6 +64,7 @@ private:
     void Renumber(std::size_t from);
     std::size_t SubtreeSize() const;
     void SortChildren(bool recurse);
+    bool IsLastAtEveryLevel() const;  // it and each ancestor are the last child of their parent
 
     TTreeNodes* owner_;
     TTreeNode* parent_;  // the hidden root for top-level nodes
@@ -86,7 +88,7 @@ public:
     TTreeNode* AddChild(TTreeNode* Parent, const std::string& text);
 
     int Count() const { return static_cast<int>(count_); }  // every node, all levels
-    TTreeNode* Item(int index) const;                        // depth-first order
+    TTreeNode* Item(int index) const;                        // depth-first order; a bad index throws Exception
     TTreeNode* GetFirstNode() const;
     int TopCount() const { return root_->Count(); }
     TTreeNode* TopItem(int index) const { return root_->Item(index); }
@@ -112,8 +114,9 @@ private:
     TTreeObserver* observer_ = nullptr;
 };
 
-// Order of AlphaSort: texts compared byte by byte with ASCII letters folded to lower case; texts
-// equal that way are ordered by their raw bytes; nodes with identical texts keep their order.
+// Order of AlphaSort: ASCII case-insensitive first, then bytes; equal texts keep their order.
+// In full: texts compared byte by byte with ASCII letters folded to lower case (a prefix first);
+// texts equal that way are ordered by their raw unsigned bytes; identical texts stay as they were.
 bool TreeTextLess(const std::string& a, const std::string& b);
 
 using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,

@@ -4,17 +4,27 @@ void TControl::Changed() {
     if (observer_ != nullptr) observer_->ControlChanged(*this);
 }
 
-void TControl::SetParent(TWinControl* AParent) {
-    if (parent_ == AParent) return;
-    if (parent_ != nullptr) {
-        auto& siblings = parent_->controls_;
-        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-            if (*it == this) {
-                siblings.erase(it);
-                break;
-            }
+TControl::~TControl() { LeaveParent(); }
+
+TWinControl::~TWinControl() {
+    for (TControl* control : controls_) control->parent_ = nullptr;
+}
+
+void TControl::LeaveParent() {
+    if (parent_ == nullptr) return;
+    auto& siblings = parent_->controls_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        if (*it == this) {
+            siblings.erase(it);
+            break;
         }
     }
+    parent_ = nullptr;
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (parent_ == AParent) return;
+    LeaveParent();
     parent_ = AParent;
     if (parent_ != nullptr) parent_->controls_.push_back(this);
     Changed();

@@ -10,8 +10,10 @@
 class TControl;
 class TWinControl;
 
-// A view that mirrors a control is told of every change it must follow; it then re-reads the
-// control's public state.
+// A view that mirrors a control is told of every change it must follow (bounds, caption or text,
+// enabled, visible, parent, lines, check state, status text, a tree's selection); it then re-reads
+// the control's public state. The plain fields (Color, Font, TabOrder, ReadOnly, ...) are settings
+// of the form's layout, made while the form is built and before any view attaches.
 class TControlObserver {
 public:
     virtual ~TControlObserver() = default;
@@ -27,6 +29,7 @@ struct TRect {
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* AOwner) : TComponent(AOwner) {}
+    ~TControl() override;  // leaves its parent's list of controls
 
     // Sets the parent and appends this control to the parent's controls (creation order).
     void SetParent(TWinControl* AParent);
@@ -67,6 +70,9 @@ protected:
     void Changed();
 
 private:
+    friend class TWinControl;
+    void LeaveParent();
+
     TWinControl* parent_ = nullptr;
     TRect bounds_;
     std::string caption_;
@@ -78,6 +84,7 @@ private:
 class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+    ~TWinControl() override;  // its controls are left without a parent
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(static_cast<std::size_t>(index)); }
 

@@ -14,6 +14,9 @@ TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
 }
 
-void TApplication::Run() { platform_.Run(*this); }
+void TApplication::Run() {
+    if (mainForm_ != nullptr) mainForm_->Show();
+    platform_.Run(*this);
+}
 
 void TApplication::ShowException(const std::exception& error) { platform_.ShowException(error.what()); }

@@ -36,7 +36,8 @@ class TApplication;
 class TPlatform {
 public:
     virtual ~TPlatform() = default;
-    // Shows the main form and processes events until it is closed.
+    // Processes events until the main form is closed. TApplication::Run has shown the main form
+    // already (showing it again does nothing); every other form stays as it is.
     virtual void Run(TApplication& app) = 0;
     // Runs an open or save dialog; on true the chosen path is entry 0 of dialog.Files.
     virtual bool ExecuteDialog(TCommonDialog& dialog) = 0;
@@ -57,7 +58,9 @@ public:
         forms_.push_back(reference);
         if (mainForm_ == nullptr) mainForm_ = reference;
     }
+    // Shows the main form and hands the message loop to the platform.
     void Run();
+    // The error box with the exception's message text.
     void ShowException(const std::exception& error);
 
     TForm* MainForm() const { return mainForm_; }
