@@ -1,0 +1,32 @@
+// The subcommands of torvex-cli, each taking its parsed arguments and returning the exit status.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitFailed = 1,  // a file could not be opened, or the merge did not complete
+    kExitUsage = 2,
+};
+
+struct TreeOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
+
+// Opens the files in turn into one file browser, prints its nodes and then the status line.
+int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err);
+
+struct MergeOptions {
+    std::vector<std::string> files;
+    std::vector<std::string> drops;  // "N:GROUP", in the order given
+    std::string output;
+    bool json = false;
+    bool master = false;
+};
+
+// Opens the files, drops the chosen group nodes (all of them without drops) onto the merge list
+// and presses "Merge"; prints the merge list as it stood then, and the status line.
+int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err);

@@ -1,0 +1,81 @@
+#include "cli/FormDriver.h"
+
+#include "app/About.h"
+#include "app/Unit3.h"
+
+namespace {
+const char* const kLoadComplete = "Load complete!   -   100%";
+}
+
+// The forms of start-up, in its order; the main window is shown as the message loop shows it.
+FormDriver::FormDriver() {
+    app_.Initialize();
+    app_.CreateForm(Form1);
+    app_.CreateForm(Form3);
+    app_.CreateForm(Form4);
+    form_ = Form1;
+    app_.Run();
+}
+
+FormDriver::~FormDriver() {
+    Form1 = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+}
+
+void FormDriver::Raise(const std::function<void()>& event) {
+    try {
+        event();
+    } catch (const std::exception& error) {
+        app_.ShowException(error);
+    } catch (...) {
+        app_.ShowException(Exception(""));
+    }
+}
+
+bool FormDriver::Open(const std::string& path) {
+    TTreeNodes& nodes = *form_->TreeView1->Items();
+    const int first = nodes.TopCount();
+    platform_.Answer(path);
+    Raise([&] { form_->BopenFileA->Click(); });
+    openedPaths_.push_back(path);
+    openedNodes_.push_back({first, nodes.TopCount()});
+    return Status() == kLoadComplete;
+}
+
+bool FormDriver::OpenAll(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (!Open(path)) return false;
+    return true;
+}
+
+std::vector<TTreeNode*> FormDriver::GroupNodes(std::size_t index) const {
+    const TTreeNodes& nodes = *form_->TreeView1->Items();
+    std::vector<TTreeNode*> groups;
+    for (int i = openedNodes_.at(index).first; i < openedNodes_.at(index).end; ++i) {
+        TTreeNode* top = nodes.TopItem(i);
+        if (top->Text() != openedPaths_.at(index)) {
+            groups.push_back(top);
+            continue;
+        }
+        for (TTreeNode* group = top->GetFirstChild(); group != nullptr; group = group->GetNextSibling())
+            groups.push_back(group);
+    }
+    return groups;
+}
+
+void FormDriver::Drop(TTreeNode* node) {
+    TTreeView* browser = form_->TreeView1;
+    TTreeView* mergeList = form_->TreeView2;
+    browser->SetSelected(node);
+    bool accept = true;
+    if (mergeList->OnDragOver)
+        Raise([&] { mergeList->OnDragOver(mergeList, browser, 0, 0, TDragState::dsDragMove, accept); });
+    if (accept && mergeList->OnDragDrop) Raise([&] { mergeList->OnDragDrop(mergeList, browser, 0, 0); });
+}
+
+void FormDriver::Merge(bool master, const std::string& name) {
+    (master ? form_->FT_MasterButton : form_->FT_PluginButton)->SetChecked(true);
+    platform_.Answer(name);
+    Raise([&] { form_->Button1->Click(); });
+}

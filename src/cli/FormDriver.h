@@ -1,0 +1,58 @@
+// The main window on a scripted platform, worked as a person works it: "Open File" with its dialog
+// answered, group nodes dragged from the file browser and released over the merge list, and
+// "Merge" with the file type chosen and the save dialog answered. Every effect comes from the
+// window's own handlers.
+#pragma once
+
+#include "app/Unit1.h"
+#include "forms/ScriptedPlatform.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class FormDriver {
+public:
+    FormDriver();
+    ~FormDriver();
+    FormDriver(const FormDriver&) = delete;
+    FormDriver& operator=(const FormDriver&) = delete;
+
+    // Presses "Open File" and answers its dialog with path. False when the load did not end with
+    // the completion message: the file could not be opened, and the status line says why.
+    bool Open(const std::string& path);
+    // Opens the files in turn. A file that cannot be opened ends the run, so that the status line
+    // still says why; returns false then.
+    bool OpenAll(const std::vector<std::string>& paths);
+    // The group nodes that opening file `index` (0-based, in the order opened) added to the file
+    // browser, in file-browser order: the children of its file root node, or the top-level nodes
+    // of a file whose header was not recognised.
+    std::vector<TTreeNode*> GroupNodes(std::size_t index) const;
+    // Selects node in the file browser, drags it over the merge list and, when the merge list
+    // accepts it, releases it there.
+    void Drop(TTreeNode* node);
+    // Checks the file type's radio button and presses "Merge", answering the save dialog with
+    // name.
+    void Merge(bool master, const std::string& name);
+
+    const TForm1& Form() const { return *form_; }
+    std::string Status() const { return form_->StatusBar1->SimpleText(); }
+    // The paths answered to "Open File", in order.
+    const std::vector<std::string>& OpenedPaths() const { return openedPaths_; }
+    // Messages the error box would have shown.
+    const std::vector<std::string>& Errors() const { return platform_.Exceptions(); }
+
+private:
+    // Runs an event handler as the message loop does: an exception it throws goes to the error box.
+    void Raise(const std::function<void()>& event);
+
+    ScriptedPlatform platform_;
+    TApplication app_{platform_};
+    TForm1* form_ = nullptr;
+    struct TopRange {
+        int first, end;  // top-level nodes [first, end) of the file browser added by one open
+    };
+    std::vector<std::string> openedPaths_;
+    std::vector<TopRange> openedNodes_;
+};

@@ -1,0 +1,23 @@
+// The command line's picture of a tree view: one line per node in depth-first order, and the
+// status line last, as text or as one JSON object per line.
+#pragma once
+
+#include "forms/ComCtrls.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Text form: two blanks per level, the node's text, and "  (size S, offset O)" for a node that
+// carries a record object. JSON form: {"level": L, "text": T} with "size" and "offset" for such a
+// node. A top-level node whose text is one of paths is a file root node and shows a path; every
+// other text is the file's own bytes.
+std::vector<std::string> ListNodes(const TTreeNodes& nodes, const std::vector<std::string>& paths, bool json);
+
+// "status: S", or {"status": S}.
+std::string StatusLine(const std::string& status, bool json);
+
+// Prints the node lines, then the status line to out, and what the error box would have shown to
+// err.
+void PrintReport(const std::vector<std::string>& nodeLines, const std::string& status,
+                 const std::vector<std::string>& errors, bool json, std::ostream& out, std::ostream& err);

@@ -1,0 +1,11 @@
+#include "cli/Commands.h"
+#include "cli/FormDriver.h"
+#include "cli/NodeListing.h"
+
+int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err) {
+    FormDriver driver;
+    const bool opened = driver.OpenAll(options.files);
+    PrintReport(ListNodes(*driver.Form().TreeView1->Items(), driver.OpenedPaths(), options.json), driver.Status(),
+                driver.Errors(), options.json, out, err);
+    return opened ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,60 @@
+// torvex-cli: the main window without a window. Its dialogs are answered and its events raised
+// from the command line; whatever it prints is what the window would show.
+#include "check/CheckCommand.h"
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Open, browse and merge Oblivion plugin (.esp) and master (.esm) files without a window.",
+                 "torvex-cli"};
+    app.set_version_flag("--version", std::string("torvex-cli ") + TORVEX_VERSION);
+    app.require_subcommand(1);
+
+    TreeOptions tree;
+    CLI::App* treeCommand = app.add_subcommand(
+        "tree", "Open each FILE as \"Open File\" would; print the file browser's nodes and the status line.");
+    treeCommand->add_flag("--json", tree.json, "One JSON object per line");
+    treeCommand->add_option("FILE", tree.files, "Plugin or master files, opened in this order")->required();
+
+    MergeOptions merge;
+    CLI::App* mergeCommand = app.add_subcommand(
+        "merge", "Open the FILEs, drop their groups onto the merge list and press \"Merge\"; print the merge list "
+                 "and the status line.");
+    mergeCommand->add_flag("--json", merge.json, "One JSON object per line");
+    mergeCommand->add_flag("--master", merge.master, "Write a master file (.esm) instead of a plugin (.esp)");
+    mergeCommand->add_option("-o,--output", merge.output, "The merged file; the type's extension is appended when "
+                                                          "it does not end with it")
+        ->required();
+    mergeCommand
+        ->add_option("--drop", merge.drops,
+                     "Drop the group nodes named GROUP (\"ACTI\" or \"ACTI-Group\") of the N-th FILE; repeatable, in "
+                     "order. Without it every group node of every file is dropped")
+        ->type_name("N:GROUP")
+        ->allow_extra_args(false);
+    mergeCommand->add_option("FILE", merge.files, "Plugin or master files, opened in this order")->required();
+
+    std::vector<std::string> checkFiles;
+    bool checkJson = false;
+    CLI::App* checkCommand = app.add_subcommand(
+        "check", "Report what a merge of the FILEs would lose or break: structure, header, masters, duplicates.");
+    checkCommand->add_flag("--json", checkJson, "One JSON object per file, then one for the files together");
+    checkCommand->add_option("FILE", checkFiles, "Plugin or master files")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? kExitOk : kExitUsage;
+    }
+
+    try {
+        if (treeCommand->parsed()) return RunTree(tree, std::cout, std::cerr);
+        if (mergeCommand->parsed()) return RunMerge(merge, std::cout, std::cerr);
+        return RunCheck(checkFiles, checkJson, std::cout);
+    } catch (const std::exception& error) {
+        std::cerr << "torvex-cli: " << error.what() << '\n';
+        return kExitFailed;
+    }
+}
