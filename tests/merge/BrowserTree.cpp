@@ -1,0 +1,78 @@
+#include "BrowserTree.h"
+
+#include <cstring>
+
+TTreeNode* BrowserTree::File(const std::string& path) { return form_.TreeView1->Items()->Add(nullptr, path); }
+
+TTreeNode* BrowserTree::Group(TTreeNode* file, const std::string& type) {
+    return form_.TreeView1->Items()->AddChild(file, type + "-Group");
+}
+
+TTreeNode* BrowserTree::Record(TTreeNode* parent, const std::string& editorId, std::uint32_t dataSize) {
+    IObj* object = form_.Records.Make();
+    object->Size = dataSize;
+    std::memcpy(object->Type, parent->Text().data(), 4);
+    object->Raw = std::make_unique<std::uint8_t[]>(dataSize + 20);
+    std::uint8_t* raw = object->Raw.get();
+    std::memcpy(raw, object->Type, 4);
+    for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(dataSize >> (8 * i));
+    std::memset(raw + 8, 0, 12);
+    raw[12] = nextSeed_;  // unused header word: keeps even empty records apart
+    for (std::uint32_t i = 0; i < dataSize; ++i) raw[20 + i] = static_cast<std::uint8_t>(nextSeed_ + i);
+    ++nextSeed_;
+    TTreeNode* node = form_.TreeView1->Items()->AddChild(parent, editorId);
+    node->SetData(object);
+    return node;
+}
+
+TTreeNode* BrowserTree::Bare(TTreeNode* parent, const std::string& text) {
+    return form_.TreeView1->Items()->AddChild(parent, text);
+}
+
+IObj* ObjectOf(const TTreeNode* node) { return static_cast<IObj*>(node->Data()); }
+
+std::vector<std::uint8_t> FileBytesOf(const IObj& object) {
+    return std::vector<std::uint8_t>(object.Raw.get(), object.Raw.get() + object.Size + 20);
+}
+
+TTreeNode* NodeAt(const TTreeNodes& nodes, const std::string& path) {
+    TTreeNode* node = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string text = path.substr(start, slash - start);
+        TTreeNode* child = node == nullptr ? (nodes.TopCount() > 0 ? nodes.TopItem(0) : nullptr) : node->GetFirstChild();
+        while (child != nullptr && child->Text() != text) child = child->GetNextSibling();
+        if (child == nullptr) return nullptr;
+        node = child;
+        start = slash + 1;
+    }
+    return node;
+}
+
+namespace {
+void OutlineSiblings(TTreeNode* first, std::string& out) {
+    for (TTreeNode* node = first; node != nullptr; node = node->GetNextSibling()) {
+        if (node != first) out += ' ';
+        out += node->Text();
+        if (node->HasChildren()) {
+            out += '(';
+            OutlineSiblings(node->GetFirstChild(), out);
+            out += ')';
+        }
+    }
+}
+}  // namespace
+
+std::string Outline(const TTreeNodes& nodes) {
+    std::string out;
+    OutlineSiblings(nodes.GetFirstNode(), out);
+    return out;
+}
+
+void DragAndDrop(TForm1& form, TTreeNode* node) {
+    form.TreeView1->SetSelected(node);
+    bool accept = false;
+    form.TreeView2->OnDragOver(form.TreeView2, form.TreeView1, 40, 40, TDragState::dsDragMove, accept);
+    if (accept) form.TreeView2->OnDragDrop(form.TreeView2, form.TreeView1, 40, 40);
+}
