@@ -56,3 +56,11 @@ void RemoveFileQuietly(const std::string& utf8Path) {
     std::error_code ignored;
     std::filesystem::remove(PathFromUtf8(utf8Path), ignored);
 }
+
+bool SeekFile(std::FILE* file, long long offset) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}

@@ -22,3 +22,7 @@ void RemoveFileQuietly(const std::string& utf8Path);
 
 // The system's text for an errno value.
 std::string ErrorText(int errorNumber);
+
+// Moves a file's position to an absolute byte offset, also beyond 2 GB (fseek takes a long,
+// which is 32 bits on Windows). Returns false when the system refuses.
+bool SeekFile(std::FILE* file, long long offset);

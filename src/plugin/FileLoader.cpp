@@ -1,5 +1,95 @@
+// "Open File": the file loader walks the top level of a plugin in 4-byte words, recognises the
+// header record, and hands every listed top-level group to its group loader.
 #include "app/Unit1.h"
+#include "plugin/GroupScan.h"
+#include "plugin/GroupTypeTable.h"
+#include "plugin/PluginFormat.h"
+#include "plugin/PluginStream.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+std::int32_t TruncatedPercent(double percent) {
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    if (!(percent > lowest)) return std::numeric_limits<std::int32_t>::min();
+    if (!(percent < highest)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(percent);
+}
+
+// The top-level loop. Every short read ends it, so nothing is made from bytes that were not read.
+void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
+    std::uint8_t sizeWord[4] = {};
+    std::int32_t currentSize = 0;  // the header record's data size or the last group's size
+    for (;;) {
+        const std::int64_t wordStart = stream.Position();
+        if (stream.Read(form.TagBuf, 4) < 4) return;
+        form.LoadPercent = TruncatedPercent(form.BytesLoaded * form.PercentPerByte);
+
+        if (TagEquals(form.TagBuf, TagTES4)) {
+            if (stream.Read(sizeWord, 4) < 4) return;
+            currentSize = SignedSize(sizeWord);
+        } else if (TagEquals(form.TagBuf, TagHEDR)) {
+            // A size below 4 would step back onto this tag again and again.
+            if (currentSize >= 4 && currentSize < HeaderDataSizeLimit) {
+                form.FileNode = form.TreeView1->Items()->Add(nullptr, path);
+                form.BytesLoaded = WrappingAdd(form.BytesLoaded, currentSize);
+                form.GroupEnd = WrappingAdd(form.GroupEnd, currentSize);
+                stream.SeekRelative(currentSize - 4);
+            }
+        } else if (TagEquals(form.TagBuf, TagGRUP)) {
+            if (stream.Read(sizeWord, 4) < 4) return;
+            const std::int32_t groupSize = SignedSize(sizeWord);
+            if (groupSize < GroupHeaderSize) {
+                // Malformed: passed over like any other word.
+                stream.Seek(wordStart + 4);
+                continue;
+            }
+            if (stream.Read(form.TagBuf, 4) < 4) return;  // the label
+            currentSize = groupSize;
+            if (stream.Read(sizeWord, 4) < 4) return;  // the group type, not used here
+            form.GroupEnd = WrappingAdd(form.GroupEnd, currentSize);
+
+            const std::string_view listed = FindGroupType(form.TagBuf);
+            if (listed == TagWRLD) {
+                form.LoadWorldspaceGroup(stream, currentSize);
+            } else if (!listed.empty()) {
+                form.LoadTypedGroup(stream, std::string(listed), currentSize);
+            }
+            // Loaded or passed over, the walk goes on where the group ends.
+            stream.Seek(wordStart + currentSize);
+        }
+    }
+}
+
+}  // namespace
 
 void TForm1::BopenFileAClick(TObject*) { LoadPluginFile(); }
 
-void TForm1::LoadPluginFile() {}
+void TForm1::LoadPluginFile() {
+    if (OpenFileDia->Execute() && !OpenFileDia->Files.empty()) {
+        const std::string path = OpenFileDia->Files[0];
+        FileName = path;
+        PluginStream stream;
+        std::string reason;
+        if (stream.Open(path, reason)) {
+            FileSize = static_cast<double>(stream.Size());
+            PercentPerByte = FileSize > 0 ? 100.0 / FileSize : 0.0;
+            WalkTopLevel(*this, stream, path);
+            stream.Close();
+            StatusBar1->SetSimpleText("Load complete!   -   100%");
+        } else {
+            StatusBar1->SetSimpleText("Cannot open " + path + ": " + reason);
+        }
+    }
+    FileNode = nullptr;
+    GroupNode = nullptr;
+    WorldNode = nullptr;
+    RecordNode = nullptr;
+    BytesLoaded = 0;
+    GroupEnd = 0;
+    LoadPercent = 0;
+    PercentPerByte = 0.0;
+}

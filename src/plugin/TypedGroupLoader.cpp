@@ -1,4 +1,64 @@
+// A top-level group of one record type: one node per record of that type, each carrying a copy
+// of the record's bytes. The group is walked in 4-byte words; a word equal to the type starts a
+// record, and the words go on from that record's end.
 #include "app/Unit1.h"
+#include "plugin/GroupScan.h"
+#include "plugin/PluginFormat.h"
 #include "plugin/PluginStream.h"
 
-void TForm1::LoadTypedGroup(PluginStream&, const std::string&, std::int32_t) {}
+#include <algorithm>
+#include <memory>
+
+void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType, std::int32_t groupSize) {
+    StatusBar1->SetSimpleText("Load [" + recordType + "]   " + std::to_string(LoadPercent) + " % loaded.");
+    GroupNode = TreeView1->Items()->AddChild(FileNode, recordType + "-Group");
+
+    // Nothing at or past the group's end is read, nor past the file's end.
+    const std::int64_t groupStart = stream.Position() - 16;
+    const std::int64_t groupLimit = groupStart + groupSize;
+    const std::int64_t readLimit = std::min(groupLimit, stream.Size());
+    const std::uint32_t typeValue = TagValue(recordType.c_str());
+
+    std::int64_t consumed = 0;
+    while (consumed < groupSize) {
+        // Words that are not the type only count: step over them in one go.
+        const std::int64_t wordsLeft = (groupSize - consumed + 3) / 4;
+        const std::int64_t before = stream.Position();
+        stream.SkipWordsExcept(typeValue, typeValue, std::min(groupLimit, before + 4 * wordsLeft));
+        consumed += stream.Position() - before;
+        if (consumed >= groupSize) break;
+
+        const std::int64_t recordStart = stream.Position();
+        if (!ReadWordWithin(stream, groupLimit, TagBuf)) break;
+        if (TagEquals(TagBuf, recordType.c_str())) {
+            if (!ReadWordWithin(stream, groupLimit, TagBuf)) break;
+            const std::uint32_t size = MakeUInt32LE(TagBuf);
+            const std::int64_t recordEnd = recordStart + RecordHeaderSize + size;
+            if (recordEnd > readLimit) break;
+
+            const auto length = static_cast<std::size_t>(size) + RecordHeaderSize;
+            std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[length]);
+            if (stream.ReadAt(recordStart, raw.get(), length) != length) break;
+            BytesLoaded = WrappingAdd(BytesLoaded, static_cast<std::int64_t>(length));
+
+            stream.Seek(recordStart + RecordHeaderSize);
+            std::string text;
+            if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = EditorIdText(EditorIdBuf);
+            consumed += static_cast<std::int64_t>(size) + 10;
+            stream.Seek(recordEnd);
+
+            CurObj = Records.Make();
+            CurObj->Size = size;
+            CurObj->Raw = std::move(raw);
+            CurObj->Offset = BytesLoaded;
+            std::copy_n(recordType.begin(), 4, CurObj->Type);
+            CurObj->SourceFile = FileName;
+            RecordNode = TreeView1->Items()->AddChild(GroupNode, text);
+            RecordNode->SetData(CurObj);
+        }
+        consumed += 4;
+    }
+
+    BytesLoaded = WrappingAdd(BytesLoaded, GroupHeaderSize);
+    stream.Seek(GroupEnd);
+}

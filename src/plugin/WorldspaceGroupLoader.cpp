@@ -1,4 +1,89 @@
+// The top-level "WRLD" group: one node per worldspace, one cell-group node per group header met,
+// and for each worldspace followed by its world-children group one world object holding both.
+// Walked in 4-byte words that react to "WRLD" and "GRUP".
 #include "app/Unit1.h"
+#include "plugin/GroupScan.h"
+#include "plugin/PluginFormat.h"
 #include "plugin/PluginStream.h"
 
-void TForm1::LoadWorldspaceGroup(PluginStream&, std::int32_t) {}
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+struct WorldRecord {
+    std::int64_t Start;
+    std::uint32_t DataSize;
+    std::int64_t End() const { return Start + RecordHeaderSize + DataSize; }
+};
+}  // namespace
+
+void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
+    const std::int32_t offsetOnEntry = BytesLoaded;
+    BytesLoaded = WrappingAdd(BytesLoaded, groupSize);
+    StatusBar1->SetSimpleText("Load [WorldSpace], Just wait ... " + std::to_string(LoadPercent) + " % loaded.");
+    GroupNode = TreeView1->Items()->AddChild(FileNode, "WRLD-Group");
+
+    // Nothing at or past the group's end is read, nor past the file's end.
+    const std::int64_t groupStart = stream.Position() - 16;
+    const std::int64_t groupLimit = groupStart + groupSize;
+    const std::int64_t readLimit = std::min(groupLimit, stream.Size());
+    constexpr std::uint32_t worldValue = TagValue(TagWRLD);
+    constexpr std::uint32_t groupValue = TagValue(TagGRUP);
+
+    std::optional<WorldRecord> lastWorld;
+    std::int64_t consumed = 0;
+    while (consumed < groupSize) {
+        // Words that are neither tag only count: step over them in one go.
+        const std::int64_t wordsLeft = (groupSize - consumed + 3) / 4;
+        const std::int64_t before = stream.Position();
+        stream.SkipWordsExcept(worldValue, groupValue, std::min(groupLimit, before + 4 * wordsLeft));
+        consumed += stream.Position() - before;
+        if (consumed >= groupSize) break;
+
+        const std::int64_t wordStart = stream.Position();
+        if (!ReadWordWithin(stream, groupLimit, TagBuf)) break;
+        if (TagEquals(TagBuf, TagWRLD)) {
+            if (!ReadWordWithin(stream, groupLimit, TagBuf)) break;
+            const WorldRecord world{wordStart, MakeUInt32LE(TagBuf)};
+            if (world.End() > readLimit) break;
+            lastWorld = world;
+
+            stream.Seek(wordStart + RecordHeaderSize);
+            std::string text;
+            if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = EditorIdText(EditorIdBuf);
+            consumed += world.DataSize;
+            WorldNode = TreeView1->Items()->AddChild(GroupNode, text);
+            stream.Seek(world.End());
+        } else if (TagEquals(TagBuf, TagGRUP)) {
+            if (wordStart + 16 > groupLimit) break;
+            if (stream.Read(TagBuf, 4) < 4) break;
+            const std::int32_t childSize = SignedSize(TagBuf);
+            if (stream.Read(TagBuf, 4) < 4) break;  // the label, not used
+            if (stream.Read(TagBuf, 4) < 4) break;
+            const std::int32_t groupType = SignedSize(TagBuf);
+
+            // The world object joins the worldspace record to the world-children group right
+            // after it, only when all of both was there to be read.
+            if (groupType == WorldChildrenGroupType && lastWorld && lastWorld->End() == wordStart &&
+                childSize >= GroupHeaderSize && wordStart + childSize <= readLimit) {
+                const std::uint32_t size = lastWorld->DataSize + static_cast<std::uint32_t>(childSize);
+                const auto length = static_cast<std::size_t>(size) + RecordHeaderSize;
+                std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[length]);
+                if (stream.ReadAt(lastWorld->Start, raw.get(), length) == length) {
+                    CurObj = Records.Make();
+                    CurObj->Size = size;
+                    CurObj->Raw = std::move(raw);
+                    CurObj->Offset = offsetOnEntry;
+                    std::copy_n(TagWRLD, 4, CurObj->Type);
+                    CurObj->SourceFile = FileName;
+                    WorldNode->SetData(CurObj);
+                }
+            }
+            TreeView1->Items()->AddChild(WorldNode, "CELL: X,Y  | H: " + std::to_string(groupType));
+        }
+        consumed += 4;
+    }
+
+    stream.Seek(GroupEnd);
+}

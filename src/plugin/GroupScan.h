@@ -1,0 +1,28 @@
+// Steps shared by the file loader and the two group loaders: bounded word reads, the editor ID
+// of a record, and the running 32-bit counters.
+#pragma once
+
+#include "plugin/PluginStream.h"
+
+#include <cstdint>
+#include <string>
+
+// Reads the 4-byte word at the position into word when all of it lies before limit and the file
+// holds it; false otherwise.
+inline bool ReadWordWithin(PluginStream& stream, std::int64_t limit, void* word) {
+    return stream.Position() + 4 <= limit && stream.Read(word, 4) == 4;
+}
+
+// Reads the first subrecord of a record's data at the position, its tag and length into tagBuf.
+// When it is an "EDID" whose data lies wholly before limit, its data becomes editorIdData and the
+// result is true; otherwise the record has no editor ID and editorIdData keeps its value.
+bool ReadEditorId(PluginStream& stream, std::int64_t limit, char* tagBuf, std::string& editorIdData);
+
+// The text of editor ID data: up to its first NUL byte, or all of it.
+std::string EditorIdText(const std::string& editorIdData);
+
+// The loaders' counters are signed 32-bit values that sizes from any file may push past their
+// range; they wrap instead of overflowing.
+inline std::int32_t WrappingAdd(std::int32_t counter, std::int64_t amount) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
+}

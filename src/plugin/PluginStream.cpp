@@ -1,0 +1,140 @@
+#include "plugin/PluginStream.h"
+
+#include "platform/SystemFile.h"
+#include "plugin/PluginFormat.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+constexpr std::size_t BufferCapacity = 256 * 1024;
+}
+
+PluginStream::PluginStream() : buffer_(new std::uint8_t[BufferCapacity]) {
+    begin_ = cur_ = end_ = buffer_.get();
+}
+
+PluginStream::~PluginStream() { Close(); }
+
+bool PluginStream::Open(const std::string& path, std::string& error) {
+    Close();
+    std::error_code sizeError;
+    const auto length = std::filesystem::file_size(PathFromUtf8(path), sizeError);
+    if (sizeError) {
+        error = sizeError.message();
+        return false;
+    }
+    file_ = OpenFile(path, "rb", error);
+    if (file_ == nullptr) return false;
+    size_ = static_cast<std::int64_t>(length);
+    filePos_ = 0;
+    return true;
+}
+
+void PluginStream::Close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    size_ = 0;
+    filePos_ = 0;
+    bufferPos_ = 0;
+    begin_ = cur_ = end_ = buffer_.get();
+}
+
+bool PluginStream::Seek(std::int64_t position) {
+    if (position < 0) return false;
+    if (position >= bufferPos_ && position <= bufferPos_ + (end_ - begin_)) {
+        cur_ = begin_ + (position - bufferPos_);
+        return true;
+    }
+    begin_ = cur_ = end_ = buffer_.get();
+    bufferPos_ = position;
+    return true;
+}
+
+std::size_t PluginStream::Fill(std::size_t need) {
+    const auto kept = static_cast<std::size_t>(end_ - cur_);
+    if (kept >= need || file_ == nullptr) return kept;
+    const std::int64_t position = Position();
+    std::memmove(buffer_.get(), cur_, kept);
+    begin_ = cur_ = buffer_.get();
+    end_ = begin_ + kept;
+    bufferPos_ = position;
+
+    const std::int64_t readFrom = position + static_cast<std::int64_t>(kept);
+    if (readFrom >= size_) return kept;  // nothing more in the file; no system call
+    if (filePos_ != readFrom) {
+        if (!SeekFile(file_, readFrom)) return kept;
+        filePos_ = readFrom;
+    }
+    std::uint8_t* writeAt = buffer_.get() + kept;
+    const std::size_t got = std::fread(writeAt, 1, BufferCapacity - kept, file_);
+    filePos_ += static_cast<std::int64_t>(got);
+    end_ = writeAt + got;
+    return kept + got;
+}
+
+std::size_t PluginStream::ReadSlow(std::uint8_t* into, std::size_t count) {
+    std::size_t done = static_cast<std::size_t>(end_ - cur_);
+    std::memcpy(into, cur_, done);
+    cur_ = end_;
+    while (done < count) {
+        const std::size_t rest = count - done;
+        if (rest >= BufferCapacity) {
+            // Large reads go straight into the caller's memory.
+            const std::int64_t position = Position();
+            if (file_ == nullptr || position >= size_) break;
+            if (filePos_ != position) {
+                if (!SeekFile(file_, position)) break;
+                filePos_ = position;
+            }
+            const std::size_t got = std::fread(into + done, 1, rest, file_);
+            filePos_ += static_cast<std::int64_t>(got);
+            done += got;
+            begin_ = cur_ = end_ = buffer_.get();
+            bufferPos_ = filePos_;
+            if (got < rest) break;
+        } else {
+            const std::size_t available = Fill(rest);
+            if (available == 0) break;
+            const std::size_t take = std::min(available, rest);
+            std::memcpy(into + done, cur_, take);
+            cur_ += take;
+            done += take;
+            if (take < rest) break;
+        }
+    }
+    return done;
+}
+
+std::size_t PluginStream::ReadAt(std::int64_t position, std::uint8_t* into, std::size_t count) {
+    const std::int64_t back = Position();
+    if (!Seek(position)) return 0;
+    const std::size_t got = Read(into, count);
+    if (got == count && count >= BufferCapacity) {
+        // Lend the copy to the stream: the words that follow are then read from memory, not again
+        // from the file.
+        begin_ = cur_ = into;
+        end_ = into + count;
+        bufferPos_ = position;
+    }
+    Seek(back);
+    return got;
+}
+
+void PluginStream::SkipWordsExcept(std::uint32_t first, std::uint32_t second, std::int64_t limit) {
+    for (;;) {
+        const std::int64_t before = limit - Position();
+        if (before < 4) return;
+        const auto span = static_cast<std::size_t>(std::min<std::int64_t>(before, end_ - cur_));
+        const std::uint8_t* word = cur_;
+        const std::uint8_t* const last = cur_ + (span & ~std::size_t{3});
+        for (; word != last; word += 4) {
+            const std::uint32_t value = MakeUInt32LE(word);
+            if (value == first || value == second) break;
+        }
+        cur_ = word;
+        if (word != last) return;
+        if (Fill(4) < 4) return;
+    }
+}
