@@ -1,0 +1,366 @@
+// The merged file: its bytes, its name, and what a failed write leaves behind.
+#include "BrowserTree.h"
+#include "merge/MergeHeaderTemplate.h"
+#include "merge/MergedFileWriter.h"
+#include "support/FormHarness.h"
+#include "support/PluginBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/SystemFile.h"
+
+namespace {
+namespace fs = std::filesystem;
+using plugin_builder::Bytes;
+using plugin_builder::ReadFileBytes;
+
+Bytes Join(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    Bytes all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A top-level group header as the file layout has it, with the writer's stamp.
+std::vector<std::uint8_t> GroupHeader(std::uint32_t size, const char (&label)[5]) {
+    std::vector<std::uint8_t> bytes = {'G', 'R', 'U', 'P'};
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    bytes.insert(bytes.end(), label, label + 4);
+    bytes.insert(bytes.end(), {0, 0, 0, 0, 0x1E, 0x27, 0x00, 0x00});
+    return bytes;
+}
+
+std::vector<std::uint8_t> Header(bool master) {
+    std::vector<std::uint8_t> bytes(MergeHeaderTemplate.begin(), MergeHeaderTemplate.end());
+    bytes[8] = master ? 0x01 : 0x00;
+    return bytes;
+}
+
+// A folder of its own for the files a test writes, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        static int serial = 0;
+        path_ = fs::temp_directory_path() / ("torvex-merge-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                              "-" + std::to_string(++serial) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+class MergedFileWriterTest : public ::testing::Test {
+protected:
+    // Presses "Merge" with the file type chosen and the save dialog answered (nullopt: cancelled).
+    std::string Merge(bool master, std::optional<std::string> answer) {
+        (master ? form.FT_MasterButton : form.FT_PluginButton)->SetChecked(true);
+        harness.platform.Answer(std::move(answer));
+        form.Button1->Click();
+        return form.StatusBar1->SimpleText();
+    }
+    TTreeNode* Browser(const std::string& path) { return NodeAt(*form.TreeView1->Items(), path); }
+    TTreeNode* MergeEntry(const std::string& path) { return NodeAt(*form.TreeView2->Items(), path); }
+    void Drop(const std::string& path) { DragAndDrop(form, Browser(path)); }
+    Bytes BytesOf(const std::string& browserPath) {
+        const std::vector<std::uint8_t> bytes = FileBytesOf(*ObjectOf(Browser(browserPath)));
+        return Bytes(bytes.begin(), bytes.end());
+    }
+
+    FormHarness harness;
+    TForm1& form = *harness.form;
+    BrowserTree tree{form};
+    TTreeNode* file = tree.File("one.esp");
+    ScratchFolder folder;
+};
+
+TEST(MergeHeaderTemplate, IsTheDocumentedHeaderRecord) {
+    const std::vector<std::uint8_t> start = {
+        'T', 'E', 'S', '4', 0x4E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // record header
+        'H', 'E', 'D', 'R', 0x0C, 0, 0xCD, 0xCC, 0x4C, 0x3F, 0xC3, 0, 0, 0, 0x8C, 0x08, 0, 0,
+        'C', 'N', 'A', 'M', 0x1A, 0};
+    const std::string author = "Zendrakos Oblivion Torvex";
+    ASSERT_EQ(MergeHeaderTemplate.size(), 98u);
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), MergeHeaderTemplate.begin()));
+    EXPECT_TRUE(std::equal(author.begin(), author.end(), MergeHeaderTemplate.begin() + 44));
+    EXPECT_EQ(MergeHeaderTemplate[69], 0);
+    const std::vector<std::uint8_t> snam = {'S', 'N', 'A', 'M', 0x16, 0};
+    EXPECT_TRUE(std::equal(snam.begin(), snam.end(), MergeHeaderTemplate.begin() + 70));
+    for (std::size_t i = 76; i < 97; ++i) {
+        EXPECT_TRUE(MergeHeaderTemplate[i] >= 0x20 && MergeHeaderTemplate[i] < 0x7F) << "description byte " << i;
+    }
+    EXPECT_EQ(MergeHeaderTemplate[97], 0);
+}
+
+struct FileTypeCase {
+    const char* name;
+    bool master;
+    const char* typed;
+    const char* written;
+    const char* filter;
+};
+const FileTypeCase FileTypeCases[] = {
+    {"Master", true, "Test", "Test.esm", "*.esm"},
+    {"Plugin", false, "Test", "Test.esp", "*.esp"},
+    {"ExtensionAppendedAgain", false, "Test.esp", "Test.esp.esp", "*.esp"},
+};
+void PrintTo(const FileTypeCase& fileType, std::ostream* out) { *out << fileType.name; }
+
+class MergedFileTypeCase : public MergedFileWriterTest, public ::testing::WithParamInterface<FileTypeCase> {};
+
+TEST_P(MergedFileTypeCase, NamesAndMarksTheFile) {
+    const FileTypeCase& type = GetParam();
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 3);
+    Drop("one.esp/ACTI-Group");
+    EXPECT_EQ(Merge(type.master, folder / type.typed), "Merge Complete");
+
+    EXPECT_EQ(folder.Names(), std::set<std::string>{type.written}) << "no temporary file is left";
+    const Bytes written = ReadFileBytes(folder / type.written);
+    EXPECT_EQ(written, Join({Header(type.master), GroupHeader(43, "ACTI"), BytesOf("one.esp/ACTI-Group/ActA")}));
+    ASSERT_EQ(harness.platform.Asked().size(), 1u);
+    const auto& asked = harness.platform.Asked()[0];
+    EXPECT_TRUE(asked.Save);
+    EXPECT_EQ(asked.Filter, type.filter);
+    EXPECT_EQ(asked.DefaultExt + asked.Title + asked.InitialDir, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileTypes, MergedFileTypeCase, ::testing::ValuesIn(FileTypeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MergedFileWriterTest, WritesEachGroupHeaderThenItsRecords) {
+    TTreeNode* acti = tree.Group(file, "ACTI");
+    tree.Record(acti, "Second", 50);
+    tree.Record(acti, "First", 100);
+    tree.Record(tree.Group(file, "BOOK"), "Book", 0);
+    Drop("one.esp/BOOK-Group");
+    Drop("one.esp/ACTI-Group");
+    ASSERT_EQ(Merge(false, folder / "Test"), "Merge Complete");
+
+    const std::vector<std::uint8_t> acti210 = {'G', 'R', 'U', 'P', 0xD2, 0, 0, 0, 'A', 'C', 'T', 'I', 0, 0, 0, 0, 0x1E, 0x27, 0, 0};
+    const Bytes expected = Join({Header(false), acti210, BytesOf("one.esp/ACTI-Group/First"),
+                                 BytesOf("one.esp/ACTI-Group/Second"), GroupHeader(40, "BOOK"),
+                                 BytesOf("one.esp/BOOK-Group/Book")});
+    EXPECT_EQ(ReadFileBytes(folder / "Test.esp"), expected);
+    ASSERT_EQ(BytesOf("one.esp/ACTI-Group/First").size(), 120u);
+
+    // The group headers stay attached to their entries, as objects of 20 bytes with Size 0.
+    const IObj* header = ObjectOf(MergeEntry("ACTI-Group"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->Size, 0u);
+    EXPECT_EQ(std::string(header->Type, 4), "ACTI");
+    EXPECT_EQ(FileBytesOf(*header), acti210);
+}
+
+TEST_F(MergedFileWriterTest, RecordDroppedTwiceIsWrittenAndCountedTwice) {
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
+    Drop("one.esp/ACTI-Group");
+    Drop("one.esp/ACTI-Group");
+    ASSERT_EQ(Merge(false, folder / "Test"), "Merge Complete");
+    const Bytes actA = BytesOf("one.esp/ACTI-Group/ActA");
+    EXPECT_EQ(ReadFileBytes(folder / "Test.esp"), Join({Header(false), GroupHeader(80, "ACTI"), actA, actA}));
+}
+
+// Entries without objects add nothing; a group of such entries is a bare header; a group entry
+// without record entries writes nothing at all; a text shorter than four characters is padded.
+TEST_F(MergedFileWriterTest, EntriesWithoutObjectsAreLeftOut) {
+    TTreeNode* wrld = tree.Group(file, "WRLD");
+    tree.Bare(wrld, "Wasteland");
+    tree.Bare(tree.Record(wrld, "Tamriel", 30), "CELL: 0,0  | H: 4");
+    tree.Bare(tree.Group(file, "NPC_"), "Nobody");
+    tree.Group(file, "BOOK");
+    tree.Bare(tree.Bare(file, "AB"), "Short");
+    for (const char* group : {"WRLD-Group", "NPC_-Group", "BOOK-Group", "AB"}) Drop(std::string("one.esp/") + group);
+    ASSERT_EQ(Outline(*form.TreeView2->Items()), "AB(Short) BOOK-Group NPC_-Group(Nobody) WRLD-Group(Tamriel Wasteland)");
+
+    ASSERT_EQ(Merge(true, folder / "Test"), "Merge Complete");
+    const std::vector<std::uint8_t> padded = {'G', 'R', 'U', 'P', 20, 0, 0, 0, 'A', 'B', 0, 0, 0, 0, 0, 0, 0x1E, 0x27, 0, 0};
+    EXPECT_EQ(ReadFileBytes(folder / "Test.esm"), Join({Header(true), padded, GroupHeader(20, "NPC_"), GroupHeader(70, "WRLD"),
+                                                        BytesOf("one.esp/WRLD-Group/Tamriel")}));
+    EXPECT_EQ(MergeEntry("BOOK-Group")->Data(), nullptr);
+}
+
+// A group dropped under a record entry of the same text: every object below the group entry is
+// counted and written, in the order of the tree.
+TEST_F(MergedFileWriterTest, NodesBelowRecordEntriesBelongToTheGroup) {
+    TTreeNode* misc = tree.Group(file, "MISC");
+    tree.Record(misc, "Lamp", 5);
+    tree.Record(misc, "LIGH-Group", 6);
+    tree.Record(tree.Group(file, "LIGH"), "Torch", 7);
+    Drop("one.esp/MISC-Group");
+    Drop("one.esp/LIGH-Group");
+    ASSERT_EQ(Outline(*form.TreeView2->Items()), "MISC-Group(Lamp LIGH-Group(Torch))");
+    ASSERT_EQ(Merge(false, folder / "Test"), "Merge Complete");
+    EXPECT_EQ(ReadFileBytes(folder / "Test.esp"),
+              Join({Header(false), GroupHeader(20 + 25 + 26 + 27, "MISC"), BytesOf("one.esp/MISC-Group/Lamp"),
+                    BytesOf("one.esp/MISC-Group/LIGH-Group"), BytesOf("one.esp/LIGH-Group/Torch")}));
+}
+
+TEST_F(MergedFileWriterTest, MergingTwiceGivesIdenticalFilesAndNewHeaderObjects) {
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
+    tree.Record(tree.Group(file, "BOOK"), "Book", 4);
+    Drop("one.esp/ACTI-Group");
+    Drop("one.esp/BOOK-Group");
+    ASSERT_EQ(Merge(false, folder / "First"), "Merge Complete");
+    const void* firstHeader = MergeEntry("ACTI-Group")->Data();
+    ASSERT_EQ(Merge(false, folder / "Second"), "Merge Complete");
+    EXPECT_NE(MergeEntry("ACTI-Group")->Data(), firstHeader);
+    EXPECT_EQ(ReadFileBytes(folder / "First.esp"), ReadFileBytes(folder / "Second.esp"));
+    ASSERT_EQ(Merge(false, folder / "First"), "Merge Complete") << "an existing file is replaced";
+    EXPECT_EQ(ReadFileBytes(folder / "First.esp"), ReadFileBytes(folder / "Second.esp"));
+}
+
+// Deleting an entry frees no record: the same group dropped again writes the same bytes.
+TEST_F(MergedFileWriterTest, RecordsOutliveTheirDeletedEntries) {
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
+    Drop("one.esp/ACTI-Group");
+    ASSERT_EQ(Merge(false, folder / "Before"), "Merge Complete");
+    form.TreeView2->SetSelected(MergeEntry("ACTI-Group"));
+    Word key = VK_DELETE;
+    form.TreeView2->OnKeyDown(form.TreeView2, key, 0);
+    ASSERT_EQ(form.TreeView2->Items()->Count(), 0);
+    Drop("one.esp/ACTI-Group");
+    ASSERT_EQ(Merge(false, folder / "After"), "Merge Complete");
+    EXPECT_EQ(ReadFileBytes(folder / "After.esp"), ReadFileBytes(folder / "Before.esp"));
+}
+
+TEST_F(MergedFileWriterTest, CancelledDialogChangesNothing) {
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
+    Drop("one.esp/ACTI-Group");
+    const std::string status = form.StatusBar1->SimpleText();
+    EXPECT_EQ(Merge(true, std::nullopt), status);
+    EXPECT_EQ(harness.platform.Asked().size(), 1u);
+    EXPECT_EQ(MergeEntry("ACTI-Group")->Data(), nullptr) << "no group-header object";
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// With no records in the merge list there is nothing to write: the user is told so before being
+// asked for a name.
+TEST_F(MergedFileWriterTest, NothingToMergeAsksNothingAndWritesNothing) {
+    for (bool withEmptyGroup : {false, true}) {
+        SCOPED_TRACE(withEmptyGroup ? "a group entry without records" : "an empty merge list");
+        if (withEmptyGroup) Drop("one.esp/" + tree.Group(file, "BOOK")->Text());
+        EXPECT_EQ(Merge(false, folder / "Test"), "Nothing to merge: drop groups with records onto the merge list first");
+        EXPECT_TRUE(harness.platform.Asked().empty());
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
+TEST_F(MergedFileWriterTest, GroupTooLargeForItsSizeFieldIsNotWritten) {
+    TTreeNode* acti = tree.Group(file, "ACTI");
+    tree.Record(acti, "Huge", 0);
+    ObjectOf(acti->GetFirstChild())->Size = 0xFFFFFFF0u;  // never read: the sizing stops first
+    Drop("one.esp/ACTI-Group");
+    EXPECT_EQ(Merge(false, folder / "Test"),
+              "Merge failed: " + (folder / "Test.esp") + ": the group ACTI-Group would be larger than 4 GB");
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_F(MergedFileWriterTest, FolderThatDoesNotExist) {
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
+    Drop("one.esp/ACTI-Group");
+    const std::string target = folder / "missing/Test";
+    EXPECT_EQ(Merge(false, target), "Merge failed: " + target + ".esp: " + ErrorText(ENOENT));
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// A folder in the way of the file: everything is written, but the file cannot take its place.
+TEST_F(MergedFileWriterTest, TargetThatIsAFolder) {
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
+    Drop("one.esp/ACTI-Group");
+    fs::create_directory(folder / "Test.esp");
+    const std::string status = Merge(false, folder / "Test");
+    EXPECT_EQ(status.rfind("Merge failed: " + (folder / "Test.esp") + ": ", 0), 0u) << status;
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"Test.esp"});
+    EXPECT_TRUE(fs::is_directory(folder / "Test.esp"));
+}
+
+// The system's own files, failing where a full disk, a broken device or a refused rename would.
+class FaultyFiles : public OutputFiles {
+public:
+    enum Fault { DiskFull, CloseFails, ReplaceFails };
+    FaultyFiles(Fault fault, std::size_t room) : fault_(fault), room_(room) {}
+
+    bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error) override {
+        if (fault_ != DiskFull || count <= room_) {
+            room_ -= fault_ == DiskFull ? count : 0;
+            return OutputFiles::Write(file, bytes, count, error);
+        }
+        OutputFiles::Write(file, bytes, room_, error);  // what fits lands on the disk
+        room_ = 0;
+        error = ErrorText(ENOSPC);
+        return false;
+    }
+    bool Close(std::FILE* file, std::string& error) override {
+        const bool closed = OutputFiles::Close(file, error);
+        if (fault_ != CloseFails) return closed;
+        error = ErrorText(EIO);
+        return false;
+    }
+    bool Replace(const std::string& from, const std::string& to, std::string& error) override {
+        if (fault_ != ReplaceFails) return OutputFiles::Replace(from, to, error);
+        error = ErrorText(EXDEV);
+        return false;
+    }
+
+private:
+    Fault fault_;
+    std::size_t room_;
+};
+
+struct FaultCase {
+    const char* name;
+    FaultyFiles::Fault fault;
+    std::size_t room;
+    int reason;
+};
+const FaultCase FaultCases[] = {
+    {"DiskFullAtOnce", FaultyFiles::DiskFull, 0, ENOSPC},
+    {"DiskFullInsideARecord", FaultyFiles::DiskFull, 98 + 20 + 7, ENOSPC},
+    {"CloseFails", FaultyFiles::CloseFails, 0, EIO},
+    {"ReplaceFails", FaultyFiles::ReplaceFails, 0, EXDEV},
+};
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
+class MergedFileFaultCase : public MergedFileWriterTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(MergedFileFaultCase, LeavesNoFileAndKeepsTheOlderOne) {
+    const FaultCase& fault = GetParam();
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 2000);
+    Drop("one.esp/ACTI-Group");
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older file of that name" : "no older file");
+        const std::string target = folder / "Test.esp";
+        if (older) std::ofstream(target, std::ios::binary) << "older";
+        FaultyFiles files(fault.fault, fault.room);
+        EXPECT_EQ(MergeToFile(form, target, false, files), "Merge failed: " + target + ": " + ErrorText(fault.reason));
+        if (older) {
+            EXPECT_EQ(folder.Names(), std::set<std::string>{"Test.esp"});
+            EXPECT_EQ(ReadFileBytes(target), (Bytes{'o', 'l', 'd', 'e', 'r'}));
+        } else {
+            EXPECT_TRUE(folder.Names().empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MergedFileFaultCase, ::testing::ValuesIn(FaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
