@@ -1,0 +1,356 @@
+// Tree node lists: the order their operations leave behind, the events a view is told of, and the
+// depth-first index kept consistent with the tree through every change.
+#include "forms/ComCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Tags stored as node data, so that nodes with identical texts can be told apart ("a#2").
+int Tags[10];
+
+// Builds a tree from "F(a b(x)) G": a text per node, children in parentheses; "a#2" also sets the
+// node's data to Tags[2].
+void Build(TTreeNodes& nodes, const std::string& shape) {
+    std::vector<TTreeNode*> parents{nullptr};
+    TTreeNode* last = nullptr;
+    std::string token;
+    auto flush = [&] {
+        if (token.empty()) return;
+        const auto hash = token.find('#');
+        last = nodes.AddChild(parents.back(), token.substr(0, hash));
+        if (hash != std::string::npos) last->SetData(&Tags[std::stoi(token.substr(hash + 1))]);
+        token.clear();
+    };
+    for (char c : shape) {
+        if (c == ' ' || c == '(' || c == ')') flush();
+        if (c == '(') parents.push_back(last);
+        if (c == ')') parents.pop_back();
+        if (c != ' ' && c != '(' && c != ')') token += c;
+    }
+    flush();
+}
+
+std::string Label(const TTreeNode* node) {
+    std::string label = node->Text();
+    for (int i = 0; i < 10; ++i) {
+        if (node->Data() == &Tags[i]) label += "#" + std::to_string(i);
+    }
+    return label;
+}
+
+void DumpChildren(const TTreeNode* parent, const TTreeNodes& nodes, std::ostringstream& out) {
+    const int count = parent != nullptr ? parent->Count() : nodes.TopCount();
+    for (int i = 0; i < count; ++i) {
+        const TTreeNode* node = parent != nullptr ? parent->Item(i) : nodes.TopItem(i);
+        if (i > 0) out << ' ';
+        out << Label(node);
+        if (node->HasChildren()) {
+            out << '(';
+            DumpChildren(node, nodes, out);
+            out << ')';
+        }
+    }
+}
+
+// The tree in the notation of Build, read through the parent/child links.
+std::string Dump(const TTreeNodes& nodes) {
+    std::ostringstream out;
+    DumpChildren(nullptr, nodes, out);
+    return out.str();
+}
+
+// A node by its path of texts, "F/b/x".
+TTreeNode* Find(const TTreeNodes& nodes, const std::string& path) {
+    TTreeNode* found = nullptr;
+    std::istringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        TTreeNode* next = nullptr;
+        const int count = found != nullptr ? found->Count() : nodes.TopCount();
+        for (int i = 0; i < count && next == nullptr; ++i) {
+            TTreeNode* candidate = found != nullptr ? found->Item(i) : nodes.TopItem(i);
+            if (candidate->Text() == part) next = candidate;
+        }
+        if (next == nullptr) throw std::runtime_error("no node " + path);
+        found = next;
+    }
+    return found;
+}
+
+// Every way of walking the tree agrees: the depth-first index, GetNext, the child links, and each
+// node's Index, Level and Parent.
+void ExpectConsistent(const TTreeNodes& nodes) {
+    std::vector<const TTreeNode*> byLinks;
+    std::function<void(const TTreeNode*, int)> visit = [&](const TTreeNode* parent, int level) {
+        const int count = parent != nullptr ? parent->Count() : nodes.TopCount();
+        for (int i = 0; i < count; ++i) {
+            const TTreeNode* node = parent != nullptr ? parent->Item(i) : nodes.TopItem(i);
+            EXPECT_EQ(node->Index(), i) << Label(node);
+            EXPECT_EQ(node->Level(), level) << Label(node);
+            EXPECT_EQ(node->Parent(), parent) << Label(node);
+            EXPECT_EQ(node->HasChildren(), node->Count() > 0) << Label(node);
+            EXPECT_EQ(node->GetFirstChild(), node->HasChildren() ? node->Item(0) : nullptr);
+            EXPECT_EQ(node->GetLastChild(), node->HasChildren() ? node->Item(node->Count() - 1) : nullptr);
+            byLinks.push_back(node);
+            visit(node, level + 1);
+        }
+    };
+    visit(nullptr, 0);
+    ASSERT_EQ(nodes.Count(), static_cast<int>(byLinks.size()));
+    const TTreeNode* next = nodes.GetFirstNode();
+    for (int i = 0; i < nodes.Count(); ++i) {
+        EXPECT_EQ(nodes.Item(i), byLinks[static_cast<std::size_t>(i)]) << "index " << i;
+        EXPECT_EQ(next, byLinks[static_cast<std::size_t>(i)]) << "GetNext step " << i;
+        if (next != nullptr) next = next->GetNext();
+    }
+    EXPECT_EQ(next, nullptr);
+}
+
+// Writes every announcement as a line, with the parent's child count at that moment, so that
+// "before" and "after" announcements show the tree in the state a view expects.
+class RecordingObserver : public TTreeObserver {
+public:
+    explicit RecordingObserver(TTreeNodes& nodes) : nodes_(nodes) {}
+    std::vector<std::string> Events;
+
+    void RowsInserting(TTreeNode* p, int first, int last) override { Rows("inserting", p, first, last); }
+    void RowsInserted(TTreeNode* p, int first, int last) override { Rows("inserted", p, first, last); }
+    void RowsRemoving(TTreeNode* p, int first, int last) override { Rows("removing", p, first, last); }
+    void RowsRemoved(TTreeNode* p, int first, int last) override { Rows("removed", p, first, last); }
+    void LayoutChanging() override { Events.push_back("layout changing " + Dump(nodes_)); }
+    void LayoutChanged() override { Events.push_back("layout changed " + Dump(nodes_)); }
+    void NodeChanged(TTreeNode* node) override { Events.push_back("changed " + Label(node)); }
+
+private:
+    void Rows(const char* what, TTreeNode* parent, int first, int last) {
+        const int count = parent != nullptr ? parent->Count() : nodes_.TopCount();
+        Events.push_back(std::string(what) + " " + (parent != nullptr ? parent->Text() : "top") + " " +
+                         std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(count));
+    }
+    TTreeNodes& nodes_;
+};
+
+struct TreeCase {
+    const char* name;
+    const char* before;
+    std::function<void(TTreeNodes&)> act;
+    const char* after;
+    std::vector<std::string> events;
+};
+
+void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.name; }
+
+class TreeOperation : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(TreeOperation, LeavesTreeAndAnnouncesChange) {
+    const TreeCase& c = GetParam();
+    TTreeNodes nodes(nullptr);
+    Build(nodes, c.before);
+    ASSERT_EQ(Dump(nodes), c.before);
+    ExpectConsistent(nodes);  // builds the depth-first index before the change
+    RecordingObserver observer(nodes);
+    nodes.SetObserver(&observer);
+
+    c.act(nodes);
+
+    EXPECT_EQ(Dump(nodes), c.after);
+    EXPECT_EQ(observer.Events, c.events);
+    ExpectConsistent(nodes);
+}
+
+const TreeCase kTreeCases[] = {
+    {"AddChildAtEndOfTree", "F(a b)", [](TTreeNodes& n) { n.AddChild(Find(n, "F"), "c"); }, "F(a b c)",
+     {"inserting F 2-2 of 2", "inserted F 2-2 of 3"}},
+    {"AddChildBeforeLaterTopNode", "F(a b) G", [](TTreeNodes& n) { n.AddChild(Find(n, "F"), "c"); }, "F(a b c) G",
+     {"inserting F 2-2 of 2", "inserted F 2-2 of 3"}},
+    {"AddChildUnderLastChildOfEarlierNode", "F(a(x)) G", [](TTreeNodes& n) { n.AddChild(Find(n, "F/a"), "y"); },
+     "F(a(x y)) G", {"inserting a 1-1 of 1", "inserted a 1-1 of 2"}},
+    {"AddChildToLeafMakesFirstChild", "F(a b)", [](TTreeNodes& n) { n.AddChild(Find(n, "F/a"), "x"); }, "F(a(x) b)",
+     {"inserting a 0-0 of 0", "inserted a 0-0 of 1"}},
+    {"AddChildWithoutParentAppendsTopNode", "F(a)", [](TTreeNodes& n) { n.AddChild(nullptr, "G"); }, "F(a) G",
+     {"inserting top 1-1 of 1", "inserted top 1-1 of 2"}},
+    {"AddToEmptyTree", "", [](TTreeNodes& n) { n.Add(nullptr, "F"); }, "F",
+     {"inserting top 0-0 of 0", "inserted top 0-0 of 1"}},
+    {"AddAfterLastSiblingOfFirstChild", "F(a b) G", [](TTreeNodes& n) { n.Add(Find(n, "F/a"), "x"); }, "F(a b x) G",
+     {"inserting F 2-2 of 2", "inserted F 2-2 of 3"}},
+    {"AddBesideTopNodeAppendsTopNode", "F(a) G", [](TTreeNodes& n) { n.Add(Find(n, "F"), "H"); }, "F(a) G H",
+     {"inserting top 2-2 of 2", "inserted top 2-2 of 3"}},
+    {"DeleteTakesSubtree", "F(a(x y) b) G", [](TTreeNodes& n) { Find(n, "F/a")->Delete(); }, "F(b) G",
+     {"removing F 0-0 of 2", "removed F 0-0 of 1"}},
+    {"DeleteLastTopNode", "F(a) G(b)", [](TTreeNodes& n) { Find(n, "G")->Delete(); }, "F(a)",
+     {"removing top 1-1 of 2", "removed top 1-1 of 1"}},
+    {"DeleteChildrenKeepsNode", "F(a(x) b c) G", [](TTreeNodes& n) { Find(n, "F")->DeleteChildren(); }, "F G",
+     {"removing F 0-2 of 3", "removed F 0-2 of 0"}},
+    {"DeleteChildrenOfLeafAnnouncesNothing", "F(a)", [](TTreeNodes& n) { Find(n, "F/a")->DeleteChildren(); }, "F(a)",
+     {}},
+    {"ClearRemovesEveryTopNode", "F(a) G", [](TTreeNodes& n) { n.Clear(); }, "",
+     {"removing top 0-1 of 2", "removed top 0-1 of 0"}},
+    {"AlphaSortOfListSortsEveryLevel", "F(c B a) b(z y)", [](TTreeNodes& n) { n.AlphaSort(); }, "b(y z) F(a B c)",
+     {"layout changing F(c B a) b(z y)", "layout changed b(y z) F(a B c)"}},
+    {"AlphaSortOfNodeSortsOnlyItsChildren", "F(c a(z y) b) A", [](TTreeNodes& n) { Find(n, "F")->AlphaSort(); },
+     "F(a(z y) b c) A", {"layout changing F(c a(z y) b) A", "layout changed F(a(z y) b c) A"}},
+    {"AlphaSortOfNodeWithRecurse", "F(c a(z y) b) A", [](TTreeNodes& n) { Find(n, "F")->AlphaSort(true); },
+     "F(a(y z) b c) A", {"layout changing F(c a(z y) b) A", "layout changed F(a(y z) b c) A"}},
+    {"SetTextAndSetDataAreAnnounced", "F(a)",
+     [](TTreeNodes& n) {
+         Find(n, "F/a")->SetText("b");
+         Find(n, "F/b")->SetData(&Tags[1]);
+     },
+     "F(b#1)", {"changed b", "changed b#1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeOperation, testing::ValuesIn(kTreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The collation of AlphaSort: ASCII case-insensitive first, then bytes; equal texts keep their
+// order.
+struct CollationCase {
+    const char* name;
+    const char* children;
+    const char* sorted;
+};
+
+void PrintTo(const CollationCase& c, std::ostream* out) { *out << c.name; }
+
+class Collation : public testing::TestWithParam<CollationCase> {};
+
+TEST_P(Collation, AlphaSortOrdersChildren) {
+    TTreeNodes nodes(nullptr);
+    Build(nodes, std::string("x(") + GetParam().children + ")");
+    nodes.AlphaSort();
+    EXPECT_EQ(Dump(nodes), std::string("x(") + GetParam().sorted + ")");
+}
+
+const CollationCase kCollationCases[] = {
+    {"LettersIgnoreCase", "b C a", "a b C"},
+    {"CaseOnlyDifferenceByBytesUpperFirst", "ab aB Ab AB", "AB Ab aB ab"},
+    {"PrefixBeforeLongerText", "abc ab a", "a ab abc"},
+    {"PrefixBeforeLongerTextAcrossCase", "ABC ab", "ab ABC"},
+    // '[' lies between 'Z' and 'a' as a byte; folded, every letter is above it.
+    {"PunctuationAgainstFoldedLetters", "Z [ a", "[ a Z"},
+    {"DigitsBeforeLetters", "b 10 9 A", "10 9 A b"},
+    {"HighBytesAfterAscii", "\xE9t\xE9 z \xC9T\xC9", "z \xC9T\xC9 \xE9t\xE9"},
+    {"EqualTextsKeepOrder", "b a#1 a#2 c a#3", "a#1 a#2 a#3 b c"},
+    {"ByteOrderBeatsOriginalOrder", "b#1 a B#2", "a B#2 b#1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Collation, testing::ValuesIn(kCollationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// std::stable_sort needs a strict weak order; with the byte tie-break distinct texts never tie.
+TEST(TreeTextLess, IsATotalOrderOnDistinctTexts) {
+    const std::vector<std::string> texts{"", "a", "A", "ab", "aB", "Ab", "_", "[", "\xE9", "\x7F", "Z", "z0"};
+    for (const auto& a : texts) {
+        EXPECT_FALSE(TreeTextLess(a, a)) << a;
+        for (const auto& b : texts) {
+            if (a != b) {
+                EXPECT_NE(TreeTextLess(a, b), TreeTextLess(b, a)) << a << " / " << b;
+            }
+            for (const auto& c : texts) {
+                if (TreeTextLess(a, b) && TreeTextLess(b, c)) {
+                    EXPECT_TRUE(TreeTextLess(a, c)) << a << " / " << b << " / " << c;
+                }
+            }
+        }
+    }
+}
+
+TEST(TreeNodes, GetNextWalksDepthFirstAcrossLevels) {
+    TTreeNodes nodes(nullptr);
+    Build(nodes, "F(G(r s(c1 c2)) H) E(I)");
+    std::string walk;
+    for (TTreeNode* node = nodes.GetFirstNode(); node != nullptr; node = node->GetNext()) walk += node->Text() + " ";
+    EXPECT_EQ(walk, "F G r s c1 c2 H E I ");
+    EXPECT_EQ(Find(nodes, "F/G/s/c2")->GetNext(), Find(nodes, "F/H"));
+    EXPECT_EQ(Find(nodes, "F/H")->GetNext(), Find(nodes, "E"));
+    EXPECT_EQ(Find(nodes, "F")->GetLastChild(), Find(nodes, "F/H"));
+    EXPECT_EQ(Find(nodes, "F/G/r")->GetLastChild(), nullptr);
+}
+
+TEST(TreeNodes, EmptyListHasNoNodes) {
+    TTreeNodes nodes(nullptr);
+    EXPECT_EQ(nodes.Count(), 0);
+    EXPECT_EQ(nodes.GetFirstNode(), nullptr);
+    EXPECT_THROW(nodes.Item(0), Exception);
+}
+
+TEST(TreeNodes, BadIndexThrowsLibraryException) {
+    TTreeNodes nodes(nullptr);
+    Build(nodes, "F(a b)");
+    EXPECT_THROW(nodes.Item(3), Exception);
+    EXPECT_THROW(nodes.Item(-1), Exception);
+    EXPECT_THROW(Find(nodes, "F")->Item(2), Exception);
+    EXPECT_EQ(nodes.Item(2)->Text(), "b");
+}
+
+// Reading by index between appends, as a loader might, sees every node where the tree has it.
+TEST(TreeNodes, IndexFollowsAppendsInterleavedWithReads) {
+    TTreeNodes nodes(nullptr);
+    TTreeNode* file = nodes.AddChild(nullptr, "F");
+    TTreeNode* early = nodes.AddChild(file, "G1");
+    TTreeNode* late = nodes.AddChild(file, "G2");
+    for (int i = 0; i < 5; ++i) {
+        TTreeNode* atEnd = nodes.AddChild(late, "r" + std::to_string(i));
+        EXPECT_EQ(nodes.Item(nodes.Count() - 1), atEnd);
+        TTreeNode* inside = nodes.AddChild(early, "e" + std::to_string(i));
+        EXPECT_EQ(nodes.Item(2 + i), inside);
+    }
+    ExpectConsistent(nodes);
+}
+
+struct SelectionCase {
+    const char* name;
+    const char* selected;
+    std::function<void(TTreeNodes&)> act;
+    bool keptSelection;
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
+
+class SelectionOnRemoval : public testing::TestWithParam<SelectionCase> {};
+
+class CountingControlObserver : public TControlObserver {
+public:
+    int Changes = 0;
+    void ControlChanged(TControl&) override { ++Changes; }
+};
+
+// Removing nodes drops the tree view's selection only when the selected node is among them (or
+// below one of them), and the view is told when it is dropped.
+TEST_P(SelectionOnRemoval, DropsSelectionInsideRemovedNodesOnly) {
+    const SelectionCase& c = GetParam();
+    TTreeView view(nullptr);
+    Build(*view.Items(), "F(a(x y) b) G(c)");
+    TTreeNode* selected = Find(*view.Items(), c.selected);
+    view.SetSelected(selected);
+    CountingControlObserver observer;
+    view.SetObserver(&observer);
+
+    c.act(*view.Items());
+
+    EXPECT_EQ(view.Selected(), c.keptSelection ? selected : nullptr);
+    EXPECT_EQ(observer.Changes, c.keptSelection ? 0 : 1);
+}
+
+const SelectionCase kSelectionCases[] = {
+    {"DeleteOfSelectedNode", "F/a", [](TTreeNodes& n) { Find(n, "F/a")->Delete(); }, false},
+    {"DeleteOfAncestor", "F/a/y", [](TTreeNodes& n) { Find(n, "F")->Delete(); }, false},
+    {"DeleteOfSibling", "F/b", [](TTreeNodes& n) { Find(n, "F/a")->Delete(); }, true},
+    {"DeleteOfChild", "F/a", [](TTreeNodes& n) { Find(n, "F/a/x")->Delete(); }, true},
+    {"DeleteOfOtherTopNode", "F/a/x", [](TTreeNodes& n) { Find(n, "G")->Delete(); }, true},
+    {"DeleteChildrenOfSelectedNode", "F", [](TTreeNodes& n) { Find(n, "F")->DeleteChildren(); }, true},
+    {"DeleteChildrenOfAncestor", "F/a/x", [](TTreeNodes& n) { Find(n, "F")->DeleteChildren(); }, false},
+    {"DeleteChildrenOfSiblingWithSameIndex", "G/c", [](TTreeNodes& n) { Find(n, "F")->DeleteChildren(); }, true},
+    {"Clear", "G/c", [](TTreeNodes& n) { n.Clear(); }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionOnRemoval, testing::ValuesIn(kSelectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
