@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/ReplacingFileWriter.h"
+#include "plugin/PluginFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +12,6 @@
 #include <limits>
 
 namespace {
-constexpr std::size_t GroupHeaderSize = 20;
-constexpr std::size_t RecordHeaderSize = 20;
-constexpr std::uint8_t GroupStamp[4] = {0x1E, 0x27, 0x00, 0x00};
-
 IObj* ObjectOf(const TTreeNode* node) { return static_cast<IObj*>(node->Data()); }
 
 // The bytes an object stands for in a file: its header and Size bytes after it.
@@ -33,10 +30,10 @@ void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t g
     std::memcpy(header.Type, entryText.data(), std::min(entryText.size(), sizeof header.Type));
     header.Raw = std::make_unique<std::uint8_t[]>(GroupHeaderSize);
     std::uint8_t* raw = header.Raw.get();
-    std::memcpy(raw, "GRUP", 4);
+    std::memcpy(raw, TagGRUP, 4);
     for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(groupSize >> (8 * i));
     std::memcpy(raw + 8, header.Type, 4);
-    std::memset(raw + 12, 0, 4);  // group type 0: top level
+    for (int i = 0; i < 4; ++i) raw[12 + i] = static_cast<std::uint8_t>(TopLevelGroupType >> (8 * i));
     std::memcpy(raw + 16, GroupStamp, 4);
     header.Size = 0;  // so that Size + 20 bytes of Raw are the group header alone
 }
