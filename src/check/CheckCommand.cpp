@@ -1,3 +1,50 @@
 #include "check/CheckCommand.h"
 
-int RunCheck(const std::vector<std::string>&, bool, std::ostream&) { return 0; }
+#include "check/FileBytes.h"
+#include "check/FileCheck.h"
+#include "check/TogetherCheck.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+void WriteJson(const nlohmann::json& object, std::ostream& out) {
+    // Paths given on the command line need not be UTF-8; file text is decoded already.
+    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+void WriteBlock(const std::string& title, const std::vector<Finding>& findings, std::ostream& out) {
+    out << title << '\n';
+    for (const Finding& f : findings) out << (f.problem ? "  problem: " : "  ") << f.line << '\n';
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out) {
+    if (files.empty()) return 2;
+    std::vector<FileCheck> checks;
+    checks.reserve(files.size());
+    for (const std::string& path : files) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        checks.push_back(ReadFileBytes(path, bytes, error) ? CheckFileBytes(path, std::move(bytes))
+                                                           : UnreadableFile(path, error));
+    }
+    const TogetherCheck together = CheckTogether(checks);
+    int problems = 0;
+    for (const FileCheck& check : checks) {
+        problems += check.problems;
+        if (json) WriteJson(check.json, out);
+        else WriteBlock(check.path, check.findings, out);
+    }
+    if (files.size() > 1) problems += together.problems;
+    if (json) {
+        nlohmann::json summary = together.json;
+        summary["totalProblems"] = problems;
+        WriteJson(summary, out);
+    } else {
+        if (files.size() > 1) WriteBlock("the " + std::to_string(files.size()) + " files together", together.findings, out);
+        out << (problems == 0 ? "no problems found" : std::to_string(problems) + (problems == 1 ? " problem found" : " problems found")) << '\n';
+    }
+    return problems == 0 ? 0 : 1;
+}

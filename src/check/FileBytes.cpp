@@ -1,0 +1,24 @@
+#include "check/FileBytes.h"
+
+#include "platform/SystemFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+bool ReadFileBytes(const std::string& utf8Path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(utf8Path, "rb", error), &std::fclose);
+    if (!file) return false;
+    bytes.clear();
+    std::uint8_t chunk[1 << 16];
+    while (true) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(file.get())) {
+        error = ErrorText(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,9 @@
+// The whole content of a file, read into memory for the structural reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// False with the system's reason in error when the file cannot be opened or read.
+bool ReadFileBytes(const std::string& utf8Path, std::vector<std::uint8_t>& bytes, std::string& error);

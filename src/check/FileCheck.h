@@ -1,0 +1,29 @@
+// The check of one file on its own: format, structure, header, counts, FormIDs that point nowhere
+// and duplicates. Its facts go to json, its lines to findings.
+#pragma once
+
+#include "check/Finding.h"
+#include "check/PluginFormat.h"
+#include "check/PluginStructure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FileCheck {
+    std::string path;
+    std::vector<std::uint8_t> bytes;  // the structure's text fields point into these
+    bool readable = false;
+    PluginFormat format = PluginFormat::NotPlugin;
+    PluginStructure structure;  // read only for Oblivion files
+    nlohmann::json json;
+    std::vector<Finding> findings;
+    int problems = 0;
+};
+
+// Checks bytes read from path.
+FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes);
+// A file that could not be read, with the system's reason.
+FileCheck UnreadableFile(std::string path, const std::string& error);

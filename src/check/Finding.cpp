@@ -1,0 +1,7 @@
+#include "check/Finding.h"
+
+#include <algorithm>
+
+void PutProblemsFirst(std::vector<Finding>& findings) {
+    std::stable_partition(findings.begin(), findings.end(), [](const Finding& f) { return f.problem; });
+}
