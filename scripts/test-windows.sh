@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Cross-builds everything below the window for 64-bit Windows (MinGW-w64, static), runs the unit
+# tests under Wine, and checks that the Windows torvex-cli gives the same files and listings as
+# the Linux one on the real test data.
+#
+#   scripts/test-windows.sh [LINUX_BUILD_DIR]    (default build-dist; its torvex-cli is built if needed)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+linux_build=$(realpath -m "${1:-build-dist}")
+win_build="$root/build-windows"
+testdata="$root/../shared/testdata"
+
+fail() { echo "test-windows: FAIL: $*" >&2; exit 1; }
+
+echo "== Windows build (MinGW-w64)"
+cmake -C cmake/windows-cli.cmake -S . -B "$win_build" -DTORVEX_WERROR=ON >/dev/null
+cmake --build "$win_build" -j"$jobs"
+win_cli="$win_build/src/cli/torvex-cli.exe"
+[ -f "$win_cli" ] || fail "the build made no $win_cli"
+
+# Linked statically: nothing beyond the DLLs every Windows has.
+extra_dlls=$(x86_64-w64-mingw32-objdump -p "$win_cli" | sed -n 's/^\s*DLL Name: //p' |
+  grep -viE '^(kernel32|msvcrt|advapi32|shell32|user32|ole32|ws2_32|bcrypt|ucrtbase|api-ms-win-.*)\.dll$' || true)
+[ -z "$extra_dlls" ] || fail "torvex-cli.exe needs DLLs that Windows lacks: $extra_dlls"
+
+# Wine without a display, in a prefix of its own inside the build folder.
+export WINEPREFIX="$win_build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
+[ -x "$wine" ] || fail "Wine not found (Debian packages wine, wine64)"
+[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
+
+echo "== Unit tests under Wine"
+# Tests labelled posix use tools a Windows machine lacks; the window's tests are not built.
+(cd "$win_build" && ctest --output-on-failure -j"$jobs" -LE '^posix$')
+
+echo "== torvex-cli on Windows against torvex-cli on Linux"
+cmake --build "$linux_build" --target torvex-cli -j"$jobs" >/dev/null
+linux_cli="$linux_build/src/cli/torvex-cli"
+[ -x "$linux_cli" ] || fail "no Linux torvex-cli in $linux_build"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Both programs run in one folder and are given the same relative input paths, so that the paths
+# they print are the same. A copy of a plugin under a name with non-ASCII characters checks that
+# paths reach the file system unchanged on Windows too.
+mkdir -p "$work/in"
+ln -s "$testdata" "$work/in/data"
+cp "$testdata/oblivion/OOArena.esp" "$work/in/Ärger über Größe – Ω.esp"
+
+# compare NAME STATUS ARGS...: runs torvex-cli ARGS... on Linux and on Windows; both must end
+# with exit status STATUS and print the same listing (line ends aside). @OUT@ in an argument is
+# each side's output folder, which must then hold the same files, byte for byte.
+compare() {
+  local name=$1 expected=$2; shift 2
+  local side rc arg
+  for side in linux windows; do
+    local out="$work/$side/out" args=() program=("$linux_cli")
+    [ "$side" = linux ] || program=("$wine" "$win_cli")
+    mkdir -p "$out"
+    for arg in "$@"; do args+=("${arg//@OUT@/$out}"); done
+    rc=0
+    (cd "$work/in" && "${program[@]}" "${args[@]}") >"$work/$side/stdout" 2>"$work/$side/stderr" || rc=$?
+    [ "$rc" = "$expected" ] ||
+      fail "$name: exit status $rc on $side, not $expected: $(tail -n 3 "$work/$side/stderr" "$work/$side/stdout")"
+    sed -i 's/\r$//' "$work/$side/stdout"
+  done
+  diff "$work/linux/stdout" "$work/windows/stdout" >"$work/diff" ||
+    fail "$name: the listings differ:"$'\n'"$(head -n 10 "$work/diff")"
+  diff -r "$work/linux/out" "$work/windows/out" >"$work/diff" ||
+    fail "$name: the written files differ: $(cat "$work/diff")"
+}
+
+trees=0
+for file in "$work"/in/data/oblivion/* "$work"/in/data/foreign/* "$work/in/Ärger über Größe – Ω.esp"; do
+  compare "tree $(basename "$file")" 0 tree --json "${file#"$work/in/"}"
+  trees=$((trees + 1))
+done
+
+ob=data/oblivion
+compare "merge of everything" 0 merge -o @OUT@/Merged.esp "$ob/OOArena.esp" "$ob/OblivionOnline.esp" \
+  "$ob/OOStartingMod.esp" "$ob/WaterDragonScaleEdit.esp"
+compare "merge of chosen groups into a master" 0 merge --master -o @OUT@/Chosen --drop 1:NPC_ \
+  --drop 2:SCPT-Group --drop 1:CELL "$ob/OOStartingMod.esp" "$ob/OOArena.esp"
+# A non-ASCII output name, written twice: the second merge replaces the first file.
+compare "merge under a non-ASCII name" 0 merge -o "@OUT@/Zusammengefügt – Ω.esp" "Ärger über Größe – Ω.esp" "$ob/Blank.esm"
+compare "merge over an existing file" 0 merge -o "@OUT@/Zusammengefügt – Ω.esp" "$ob/OblivionOnline.esp"
+[ -s "$work/windows/out/Zusammengefügt – Ω.esp" ] || fail "the Windows merge wrote no file"
+compare "merge with a file that cannot be opened" 1 merge -o @OUT@/None.esp "$ob/Missing.esp"
+
+echo "Windows build passed: the unit tests under Wine, and every listing and merge equal to the Linux one"
