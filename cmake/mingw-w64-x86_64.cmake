@@ -1,7 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (packages g++-mingw-w64-x86-64-posix,
-# wine, wine64). The posix threads variant of the compiler is needed for std::thread and
-# std::mutex (GoogleTest uses them). Programs are linked statically, so they need no MinGW DLLs
-# beside them.
+# libz-mingw-w64-dev, wine, wine64). The posix threads variant of the compiler is needed for
+# std::thread and std::mutex (GoogleTest uses them). Programs are linked statically, so they need
+# no MinGW DLLs beside them.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTORVEX_WITH_QT=OFF
 set(CMAKE_SYSTEM_NAME Windows)
@@ -21,6 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# GCC 12 takes std::string concatenations, once inlined, for overlapping copies (GCC bug 105651,
+# a false positive fixed in GCC 13); it would stop a build with warnings as errors.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+# zlib from the sysroot (libz-mingw-w64-dev): its static library, not the import library of zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # The header-only libraries (CLI11, nlohmann-json) are the host's Debian packages. /usr/include
 # itself must not reach the cross compiler (its C library headers are glibc's), so the two are

@@ -10,7 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev zlib1g-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
-  dpkg-dev file help2man zip g++-mingw-w64-x86-64-posix googletest wine wine64
+  dpkg-dev file help2man zip g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do
