@@ -1,0 +1,110 @@
+// The check of one file: built files with one problem each (and files that look alike but hold
+// none), judged through the report's facts.
+#include "CheckBuilders.h"
+#include "check/FileCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace plugin_builder;
+using namespace check_builders;
+using nlohmann::json;
+
+struct OneFile {
+    const char* name;
+    Bytes (*make)();
+    int problems;
+    const char* pointer;  // a JSON field that shows the finding
+    json value;
+};
+
+const Bytes kBook = RecordWithId("BOOK", 0x801, Edid("BookOne"));
+
+const OneFile kFiles[] = {
+    {"SoundFile", [] { return Header(2) + Group("BOOK", kBook); }, 0, "/structure/sound", true},
+    {"RecordPastItsGroupsEnd",
+     [] {
+         Bytes b = Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x802, Edid("BookTwo")));
+         PutU32(b, Header(3).size() + 4, static_cast<std::uint32_t>(20 + kBook.size() + 10));
+         return b;
+     },
+     1, "/structure/offset", Header(3).size() + 20 + kBook.size()},
+    {"WrongHeaderCount", [] { return Header(5) + Group("BOOK", kBook); }, 1, "/header/actualCount", 2},
+    {"DuplicatedFormId",
+     [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x801, Edid("BookTwo"))); }, 1,
+     "/duplicateFormIds/0/formId", "00000801"},
+    {"FormIdOnTwoTypes",
+     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x801, {})) + Group("BOOK", kBook); }, 1,
+     "/duplicateFormIds/0/offsets/1", Header(4).size() + 20 + 20 + 20},
+    {"RepeatedEditorId",
+     [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x802, Edid("BookOne"))); }, 1,
+     "/duplicateEditorIds/0/editorId", "BookOne"},
+    {"EditorIdOnTwoTypes",
+     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookOne"))) + Group("BOOK", kBook); }, 0,
+     "/duplicateEditorIds", json::array()},
+    {"EditorIdRepeatedInACompressedRecord",
+     [] {
+         return Header(3) + Group("NPC_", RecordWithId("NPC_", 0x801, Edid("Guard")) +
+                                              CompressedRecord("NPC_", 0x802, Edid("Guard") + Subrecord("FULL", Text("G"))));
+     },
+     1, "/duplicateEditorIds/0/offsets/1", Header(3).size() + 20 + 20 + Edid("Guard").size()},
+    {"ModIndexBeyondTheMasters",
+     [] { return Header(2, {"Oblivion.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x02000801, Edid("B"))); }, 1,
+     "/unresolvedFormIds/0/modIndex", 2},
+    {"ModIndexOfTheFileItself",
+     [] {
+         return Header(3, {"Oblivion.esm"}) +
+                Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("B")) + RecordWithId("BOOK", 0x801, Edid("C")));
+     },
+     0, "/unresolvedFormIds", json::array()},
+    {"RepeatedTopLevelGroup", [] { return Header(4) + Group("BOOK", kBook) + Group("BOOK", {}) + Group("ACTI", {}); },
+     1, "/repeatedGroups/0/label", "BOOK"},
+    {"LaterGamesFile",
+     [] {
+         Bytes b = Tag("TES4") + U32(18) + Zeros(16) + Subrecord("HEDR", Zeros(12));
+         return b;
+     },
+     1, "/format", "later-game"},
+};
+
+class OneFileCheck : public ::testing::TestWithParam<OneFile> {};
+
+TEST_P(OneFileCheck, FindsItsOneProblem) {
+    const OneFile& c = GetParam();
+    const FileCheck check = CheckFileBytes("built.esp", c.make());
+    EXPECT_EQ(check.problems, c.problems) << check.json.dump(1);
+    EXPECT_EQ(check.json.value(json::json_pointer(c.pointer), json()), c.value) << check.json.dump(1);
+    EXPECT_EQ(check.json["problems"], c.problems);
+    // Problem lines come first and there is one per problem.
+    int problemLines = 0;
+    for (std::size_t i = 0; i < check.findings.size(); ++i) {
+        if (!check.findings[i].problem) continue;
+        EXPECT_EQ(static_cast<int>(i), problemLines++) << check.findings[i].line;
+    }
+    EXPECT_EQ(problemLines, c.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, OneFileCheck, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileCheck, CountMismatchIsNotJudgedAfterABreak) {
+    Bytes b = Header(9) + Group("BOOK", kBook);
+    PutU32(b, Header(9).size() + 4, 21);
+    const FileCheck check = CheckFileBytes("broken.esp", b);
+    EXPECT_EQ(check.problems, 1);
+    EXPECT_EQ(check.json["structure"]["sound"], false);
+}
+
+TEST(FileCheck, LongListsAreCutInTextButWholeInJson) {
+    Bytes records;
+    for (std::uint32_t i = 0; i < kListedInText + 5; ++i) {
+        records += RecordWithId("BOOK", 0x800 + i, Edid("X")) + RecordWithId("BOOK", 0x800 + i, {});
+    }
+    const auto count = static_cast<std::uint32_t>(1 + 2 * (kListedInText + 5));
+    const FileCheck check = CheckFileBytes("many.esp", Header(count) + Group("BOOK", records));
+    EXPECT_EQ(check.json["duplicateFormIds"].size(), kListedInText + 5);
+    EXPECT_EQ(check.problems, static_cast<int>(kListedInText + 5) + 1);  // and the one editor ID
+    EXPECT_EQ(check.findings[kListedInText].line, "... and 5 more duplicated FormIDs");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The command as a user meets it: exit status, the text and JSON forms, and a real merge made by
+// the main window's handlers, checked afterwards.
+#include "CheckBuilders.h"
+#include "check/CheckCommand.h"
+#include "support/FormHarness.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+using namespace plugin_builder;
+using namespace check_builders;
+using nlohmann::json;
+
+struct Outcome {
+    int status;
+    std::string output;
+    std::vector<std::string> lines;
+};
+
+Outcome Check(const std::vector<std::string>& files, bool asJson = false) {
+    std::ostringstream out;
+    Outcome run{RunCheck(files, asJson, out), out.str(), {}};
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+    return run;
+}
+
+TEST(RunCheck, ExitStatusAndLastLine) {
+    const Outcome sound = Check({TestData("oblivion/OOArena.esp")});
+    EXPECT_EQ(sound.status, 0);
+    EXPECT_EQ(sound.lines.front(), TestData("oblivion/OOArena.esp"));
+    EXPECT_EQ(sound.lines.back(), "no problems found");
+
+    const Outcome damaged = Check({TestData("foreign/OblivionOnline-damaged.esp")});
+    EXPECT_EQ(damaged.status, 1);
+    ASSERT_GE(damaged.lines.size(), 2u);
+    EXPECT_EQ(damaged.lines[1].rfind("  problem: structure: broken at byte 3488: ", 0), 0u) << damaged.lines[1];
+    EXPECT_EQ(damaged.lines.back(), "1 problem found");
+
+    const Outcome missing = Check({"/nonexistent/file.esp"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("problem: cannot read the file: "), std::string::npos);
+
+    EXPECT_EQ(Check({}).status, 2);
+}
+
+TEST(RunCheck, SeveralFilesGetABlockTogetherAndOneTotal) {
+    const Outcome run = Check({TestData("oblivion/OOArena.esp"), TestData("oblivion/OblivionOnline.esp")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "the 2 files together"), run.lines.end());
+    const std::size_t problems = std::count_if(run.lines.begin(), run.lines.end(), [](const std::string& l) {
+        return l.rfind("  problem: ", 0) == 0 && l.find("... and ") == std::string::npos;
+    });
+    const Outcome asJson = Check({TestData("oblivion/OOArena.esp"), TestData("oblivion/OblivionOnline.esp")}, true);
+    ASSERT_EQ(asJson.lines.size(), 3u);
+    const json total = json::parse(asJson.lines[2]);
+    EXPECT_EQ(run.lines.back(), std::to_string(total["totalProblems"].get<int>()) + " problems found");
+    EXPECT_LE(problems, total["totalProblems"].get<std::size_t>());
+    EXPECT_EQ(json::parse(asJson.lines[0])["file"], TestData("oblivion/OOArena.esp"));
+    EXPECT_GT(total["formIdCollisions"].size(), 0u);
+}
+
+TEST(RunCheck, FileTextIsDecodedAndControlBytesAreShownEscaped) {
+    const Bytes name = Bytes{'C', 0xE9, 0x01};  // "Cé" and a control byte, in Windows-1252
+    const Bytes edid = Subrecord("EDID", name + Bytes{0});
+    TempFile file(Header(3) + Group("BOOK", RecordWithId("BOOK", 0x801, edid) + RecordWithId("BOOK", 0x802, edid)));
+    const Outcome text = Check({file.Path()});
+    EXPECT_NE(text.output.find("editor ID \"C\xC3\xA9\\x01\" is on 2 BOOK records"), std::string::npos) << text.output;
+    const Outcome asJson = Check({file.Path()}, true);
+    EXPECT_EQ(json::parse(asJson.lines[0])["duplicateEditorIds"][0]["editorId"], "C\xC3\xA9\x01");
+}
+
+// Two plugins that both depend on one master, merged by the window's own handlers: the merged
+// file names no master, so their own records (mod index 01) point nowhere.
+TEST(RunCheck, MergedFileOfTwoDependentPluginsHasUnresolvableFormIds) {
+    const TempFile first(Header(3, {"Base.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("BookA")) +
+                                                                     RecordWithId("BOOK", 0x00000100, Edid("Over"))),
+                         "first.esp");
+    const TempFile second(Header(2, {"Base.esm"}) + Group("ACTI", RecordWithId("ACTI", 0x01000900, Edid("ActB"))),
+                          "second.esp");
+    FormHarness harness;
+    TForm1& form = *harness.form;
+    for (const TempFile* source : {&first, &second}) {
+        harness.Open(source->Path());
+        const TTreeNodes& browser = *form.TreeView1->Items();
+        TTreeNode* root = browser.TopItem(browser.TopCount() - 1);
+        for (TTreeNode* group = root->GetFirstChild(); group != nullptr; group = group->GetNextSibling()) {
+            form.TreeView1->SetSelected(group);
+            form.TreeView2DragDrop(form.TreeView2, form.TreeView1, 40, 40);
+        }
+    }
+    form.FT_PluginButton->SetChecked(true);
+    const std::string mergedName = first.Folder() + "/merged";
+    harness.platform.Answer(mergedName);
+    form.Button1->Click();
+    ASSERT_EQ(form.StatusBar1->SimpleText(), "Merge Complete");
+
+    const Outcome merged = Check({mergedName + ".esp"}, true);
+    EXPECT_EQ(merged.status, 1);
+    const json report = json::parse(merged.lines[0]);
+    EXPECT_EQ(report["structure"]["sound"], true);
+    EXPECT_EQ(report["header"]["masters"], json::array());
+    // The merge list sorts ACTI first: its record follows the 98-byte header and a group header.
+    EXPECT_EQ(report["unresolvedFormIds"], json::parse(R"([{"modIndex":1,"records":2,
+        "first":{"formId":"01000900","type":"ACTI","offset":118}}])"));
+
+    // Checked before merging, the two sources say the same: the master is lost.
+    const Outcome sources = Check({first.Path(), second.Path()}, true);
+    const json together = json::parse(sources.lines.back());
+    EXPECT_EQ(together["lostMasters"][0]["records"], 1);
+    EXPECT_EQ(together["ownRecordsWithoutMaster"].size(), 2u);
+}
+
+}  // namespace
