@@ -1,4 +1,4 @@
-// Plugin bytes for tests, written in a few lines.
+// Plugin bytes for tests, written in a few lines (#include "support/PluginBuilder.h").
 //
 // Every helper returns a Bytes value; join pieces with +. The sizes in headers are computed from
 // the contents, so a well-formed file needs no arithmetic in the test:
@@ -10,7 +10,7 @@
 //         + Group("WRLD", Record("WRLD", Edid("Tamriel"))
 //                        + WorldChildren(0x3C, ExteriorBlock(0, 0, Cell(Edid("Wilderness")))));
 //     TempFile plugin(file);           // a temporary file, removed when `plugin` goes
-//     harness.Open(plugin.Path());     // FormHarness from FormHarness.h
+//     harness.Open(plugin.Path());     // FormHarness from support/FormHarness.h
 //
 // For damaged files, start from well-formed bytes and break them: PutU32 overwrites a 32-bit
 // field (for example a group size at offset + 4), Truncated keeps only the first bytes, and raw

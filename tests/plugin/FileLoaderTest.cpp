@@ -1,0 +1,198 @@
+#include "LoaderTestSupport.h"
+#include "plugin/PluginFormat.h"
+
+using namespace plugin_builder;
+
+namespace {
+
+const std::string Complete = "Load complete!   -   100%";
+
+// Every text the status line shows, in order.
+struct StatusLog : TControlObserver {
+    explicit StatusLog(TStatusBar* bar) { bar->SetObserver(this); }
+    void ControlChanged(TControl& control) override { texts.push_back(static_cast<TStatusBar&>(control).SimpleText()); }
+    std::vector<std::string> texts;
+};
+
+struct Loaded {
+    explicit Loaded(const Bytes& bytes) : file(bytes) { harness.Open(file.Path()); }
+    TForm1& form() { return *harness.form; }
+    const TTreeNode* fileNode() { return form().TreeView1->Items()->TopItem(0); }
+    FormHarness harness;
+    TempFile file;
+};
+
+}  // namespace
+
+TEST(LoadPluginFile, AHeaderAloneGivesTheFileNodeAndCompletion) {
+    Loaded loaded(HeaderRecord(Subrecord("CNAM", Text("author"))));
+    ASSERT_EQ(TopTexts(loaded.form()), std::vector<std::string>{loaded.file.Path()});
+    EXPECT_FALSE(loaded.fileNode()->HasChildren());
+    EXPECT_EQ(loaded.form().StatusBar1->SimpleText(), Complete);
+    EXPECT_EQ(loaded.form().FileName, loaded.file.Path());
+}
+
+TEST(LoadPluginFile, ListedLabelsAreLoadedAndOthersPassedOver) {
+    struct Case {
+        Bytes label;
+        bool listed;
+    };
+    const Case cases[] = {
+        {Tag("SNDG"), true}, {Tag("PGPD"), true}, {Tag("NPC_"), true}, {Tag("WATR"), true},
+        {Tag("PGRD"), false}, {Tag("acti"), false}, {Tag("ACT") + Bytes{0}, false}, {Tag("ACTX"), false},
+        {Tag("JUNK"), false}, {Tag("Zzzz"), false}, {Bytes{0xC1, 'C', 'T', 'I'}, false}, {Tag("0ACT"), false},
+    };
+    for (const Case& c : cases) {
+        const std::string label(c.label.begin(), c.label.end());
+        SCOPED_TRACE(label);
+        Bytes group = Group("XXXX", Record(label, Edid("Inside")));
+        std::copy(c.label.begin(), c.label.end(), group.begin() + 8);
+        Loaded loaded(HeaderRecord() + group + Group("MISC", Record("MISC", Edid("After"))));
+        const TTreeNode* file = loaded.fileNode();
+        std::vector<std::string> groups = {"MISC-Group"};
+        if (c.listed) groups.insert(groups.begin(), label + "-Group");
+        ASSERT_EQ(ChildTexts(file), groups);
+        if (c.listed) {
+            EXPECT_EQ(ChildTexts(file->Item(0)), std::vector<std::string>{"Inside"});
+        }
+        EXPECT_EQ(ChildTexts(file->Item(c.listed ? 1 : 0)), std::vector<std::string>{"After"});
+    }
+}
+
+TEST(LoadPluginFile, OffsetsAndProgressFollowTheBytesAccountedFor) {
+    const Bytes header = HeaderRecord();  // data size 18
+    const Bytes skipped = Group("JUNK", Zeros(60));
+    const Bytes acti = Group("ACTI", Record("ACTI", Edid("Act")));
+    const Bytes book = Group("BOOK", Record("BOOK", Edid("Book")));
+    const Bytes bytes = header + skipped + acti + book;
+    FormHarness harness;
+    StatusLog log(harness.form->StatusBar1);
+    TempFile file(bytes);
+    harness.Open(file.Path());
+
+    const double perByte = 100.0 / static_cast<double>(bytes.size());
+    const auto percentAt = [&](std::size_t accounted) { return std::to_string(static_cast<int>(accounted * perByte)); };
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"Load [ACTI]   " + percentAt(18) + " % loaded.",
+                                                    "Load [BOOK]   " + percentAt(18 + acti.size()) + " % loaded.",
+                                                    Complete}));
+    const TTreeNode* fileNode = harness.form->TreeView1->Items()->TopItem(0);
+    // A group passed over adds nothing to the offsets.
+    EXPECT_EQ(ObjectOf(fileNode->Item(0)->Item(0))->GetOffset(), static_cast<std::int32_t>(18 + acti.size() - 20));
+    EXPECT_EQ(ObjectOf(fileNode->Item(1)->Item(0))->GetOffset(), static_cast<std::int32_t>(18 + acti.size() + book.size() - 20));
+    // The running state is cleared for the next load.
+    EXPECT_EQ(harness.form->FileNode, nullptr);
+    EXPECT_EQ(harness.form->GroupNode, nullptr);
+    EXPECT_EQ(harness.form->RecordNode, nullptr);
+    EXPECT_EQ(harness.form->BytesLoaded, 0);
+    EXPECT_EQ(harness.form->GroupEnd, 0);
+    EXPECT_EQ(harness.form->LoadPercent, 0);
+    EXPECT_EQ(harness.form->PercentPerByte, 0.0);
+    EXPECT_EQ(harness.form->FileSize, static_cast<double>(bytes.size()));
+}
+
+TEST(LoadPluginFile, OpeningTheSameFileTwiceGivesTwoIndependentFileNodes) {
+    Loaded loaded(HeaderRecord() + Group("BOOK", Record("BOOK", Edid("B1")) + Record("BOOK", Edid("B2"))));
+    loaded.harness.Open(loaded.file.Path());
+    const TTreeNodes* items = loaded.form().TreeView1->Items();
+    ASSERT_EQ(TopTexts(loaded.form()), (std::vector<std::string>{loaded.file.Path(), loaded.file.Path()}));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(ChildTexts(items->TopItem(i)), std::vector<std::string>{"BOOK-Group"});
+        EXPECT_EQ(ChildTexts(items->TopItem(i)->Item(0)), (std::vector<std::string>{"B1", "B2"}));
+    }
+    const IObj* first = ObjectOf(items->TopItem(0)->Item(0)->Item(0));
+    const IObj* second = ObjectOf(items->TopItem(1)->Item(0)->Item(0));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->GetOffset(), second->GetOffset());
+    EXPECT_EQ(RawOf(first), RawOf(second));
+}
+
+TEST(LoadPluginFile, AFileThatCannotBeOpenedIsReportedAndAddsNothing) {
+    TempFile folder(Bytes{});
+    const std::string paths[] = {folder.Folder() + "/missing.esp", folder.Folder()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        FormHarness harness;
+        harness.Open(path);
+        const std::string status = harness.form->StatusBar1->SimpleText();
+        const std::string prefix = "Cannot open " + path + ": ";
+        EXPECT_EQ(status.substr(0, prefix.size()), prefix);
+        EXPECT_GT(status.size(), prefix.size());  // the system's reason follows
+        EXPECT_EQ(harness.form->TreeView1->Items()->Count(), 0);
+    }
+}
+
+TEST(LoadPluginFile, AnEmptyFileCompletesWithoutAFileNode) {
+    Loaded loaded(Bytes{});
+    EXPECT_EQ(loaded.form().TreeView1->Items()->Count(), 0);
+    EXPECT_EQ(loaded.form().StatusBar1->SimpleText(), Complete);
+    EXPECT_EQ(loaded.form().LoadPercent, 0);
+}
+
+TEST(LoadPluginFile, CancellingTheDialogReadsNothing) {
+    FormHarness harness;
+    harness.form->StatusBar1->SetSimpleText("before");
+    harness.platform.Answer(std::nullopt);
+    harness.form->BopenFileA->Click();
+    EXPECT_EQ(harness.form->StatusBar1->SimpleText(), "before");
+    EXPECT_EQ(harness.form->TreeView1->Items()->Count(), 0);
+    ASSERT_EQ(harness.platform.Asked().size(), 1u);
+    EXPECT_FALSE(harness.platform.Asked()[0].Save);
+}
+
+TEST(LoadPluginFile, GroupSizesBelowAHeaderArePassedOverWordByWord) {
+    const std::uint32_t sizes[] = {0, 4, 8, 12, 16, 19, 0xFFFFFFFF, 0x80000000, 0xFFFFFFEC};
+    for (const std::uint32_t size : sizes) {
+        SCOPED_TRACE(size);
+        Loaded loaded(HeaderRecord() + Tag("GRUP") + U32(size) + Tag("BOOK") + U32(0) +
+                      Group("BOOK", Record("BOOK", Edid("Found"))));
+        const TTreeNode* file = loaded.fileNode();
+        ASSERT_EQ(ChildTexts(file), std::vector<std::string>{"BOOK-Group"});
+        EXPECT_EQ(ChildTexts(file->Item(0)), std::vector<std::string>{"Found"});
+        EXPECT_EQ(loaded.form().StatusBar1->SimpleText(), Complete);
+    }
+}
+
+TEST(LoadPluginFile, TheWalkGoesOnAtEachGroupsOwnEnd) {
+    struct Case {
+        const char* what;
+        Bytes groups;
+        std::vector<std::string> nodes;
+    };
+    // The nested groups are labelled with a form ID whose bytes read "BOOK": walked again as
+    // top-level words they would pass for a BOOK group.
+    const Case cases[] = {
+        {"an empty listed group shows once", Group("ACTI", {}) + Group("MISC", Record("MISC", Edid("M"))),
+         {"ACTI-Group", "MISC-Group"}},
+        {"an empty nested group ending the WRLD group does not hide the next group",
+         Group("WRLD", Record("WRLD", Edid("W")) + WorldChildren(1, NestedGroup(TagValue("BOOK"), 4, {}))) +
+             Group("BOOK", Record("BOOK", Edid("B"))),
+         {"WRLD-Group", "BOOK-Group"}},
+        {"an empty nested group ending the CELL group does not hide the next group",
+         Group("CELL", Cell(Edid("C")) + CellChildren(TagValue("BOOK"), {})) + Group("BOOK", Record("BOOK", Edid("B"))),
+         {"CELL-Group", "BOOK-Group"}},
+        {"an unlisted group", Group("JUNK", Zeros(8)) + Group("BOOK", Record("BOOK", Edid("B"))), {"BOOK-Group"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded loaded(HeaderRecord() + c.groups);
+        EXPECT_EQ(ChildTexts(loaded.fileNode()), c.nodes);
+        const TTreeNode* last = loaded.fileNode()->GetLastChild();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->Count(), 1);
+    }
+}
+
+TEST(LoadPluginFile, WithoutARecognisedHeaderGroupNodesStandAtTheTop) {
+    const Bytes headers[] = {
+        HeaderRecord(Subrecord("DATA", Zeros(1000))),  // data size 1024, at or above the limit
+        Record("TES3", Subrecord("HEDR", Zeros(12))),
+        Bytes{},
+    };
+    for (const Bytes& header : headers) {
+        SCOPED_TRACE(header.size());
+        Loaded loaded(header + Group("BOOK", Record("BOOK", Edid("Top"))));
+        ASSERT_EQ(TopTexts(loaded.form()), std::vector<std::string>{"BOOK-Group"});
+        EXPECT_EQ(ChildTexts(loaded.fileNode()), std::vector<std::string>{"Top"});
+        EXPECT_EQ(loaded.form().StatusBar1->SimpleText(), Complete);
+    }
+}

@@ -1,0 +1,130 @@
+#include "support/PluginBuilder.h"
+#include "plugin/PluginFormat.h"
+#include "plugin/PluginStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+using namespace plugin_builder;
+
+namespace {
+
+// The stream's semantics over a plain array: what every read and seek must agree with.
+struct ModelStream {
+    const Bytes& bytes;
+    std::int64_t position = 0;
+
+    std::vector<std::uint8_t> Read(std::size_t count) {
+        std::vector<std::uint8_t> out;
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        while (out.size() < count && position < size) out.push_back(bytes[static_cast<std::size_t>(position++)]);
+        return out;
+    }
+    void SkipWordsExcept(std::uint32_t a, std::uint32_t b, std::int64_t limit) {
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        while (position + 4 <= limit && position + 4 <= size) {
+            const std::uint32_t word = MakeUInt32LE(&bytes[static_cast<std::size_t>(position)]);
+            if (word == a || word == b) return;
+            position += 4;
+        }
+    }
+};
+
+Bytes RandomFile(std::mt19937& random, std::size_t size) {
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 200; ++i) {  // tags at any alignment, some across buffer boundaries
+        const std::size_t at = random() % (size - 4);
+        const char* tag = (i % 2) ? "GRUP" : "WRLD";
+        std::copy_n(tag, 4, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(PluginStream, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
+    std::mt19937 random(12345);
+    const Bytes bytes = RandomFile(random, 700'001);
+    TempFile file(bytes);
+    PluginStream stream;
+    std::string error;
+    ASSERT_TRUE(stream.Open(file.Path(), error)) << error;
+    ASSERT_EQ(stream.Size(), static_cast<std::int64_t>(bytes.size()));
+    ModelStream model{bytes};
+    std::vector<std::unique_ptr<std::uint8_t[]>> lent;  // ReadAt copies stay valid, as the loaders keep them
+
+    const std::size_t readSizes[] = {0, 1, 2, 3, 4, 4, 4, 7, 100, 4096, 300'000};
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        switch (random() % 5) {
+        case 0: {
+            const std::size_t count = readSizes[random() % std::size(readSizes)];
+            std::vector<std::uint8_t> got(count);
+            got.resize(stream.Read(got.data(), count));
+            ASSERT_EQ(got, model.Read(count));
+            break;
+        }
+        case 1: {
+            const std::int64_t target = static_cast<std::int64_t>(random() % (bytes.size() + 2000)) - 10;
+            EXPECT_EQ(stream.Seek(target), target >= 0);
+            if (target >= 0) model.position = target;
+            break;
+        }
+        case 2: {
+            const std::int64_t delta = static_cast<std::int64_t>(random() % 20001) - 10000;
+            const std::int64_t target = model.position + delta;
+            EXPECT_EQ(stream.SeekRelative(delta), target >= 0);
+            if (target >= 0) model.position = target;
+            break;
+        }
+        case 3: {
+            const std::int64_t at = static_cast<std::int64_t>(random() % bytes.size());
+            const std::size_t count = readSizes[random() % std::size(readSizes)];
+            lent.emplace_back(new std::uint8_t[count + 1]);
+            const std::size_t got = stream.ReadAt(at, lent.back().get(), count);
+            const std::size_t expected = static_cast<std::size_t>(std::min<std::int64_t>(count, size - at));
+            ASSERT_EQ(got, expected);
+            ASSERT_TRUE(std::equal(lent.back().get(), lent.back().get() + got, bytes.begin() + at));
+            break;
+        }
+        default: {
+            const std::int64_t limit = model.position + static_cast<std::int64_t>(random() % 400'000);
+            stream.SkipWordsExcept(TagValue("GRUP"), TagValue("WRLD"), limit);
+            model.SkipWordsExcept(TagValue("GRUP"), TagValue("WRLD"), limit);
+            break;
+        }
+        }
+        ASSERT_EQ(stream.Position(), model.position);
+    }
+}
+
+TEST(PluginStream, ReadsShortAtTheEndAndNothingPastIt) {
+    TempFile file(Bytes{1, 2, 3, 4, 5, 6});
+    PluginStream stream;
+    std::string error;
+    ASSERT_TRUE(stream.Open(file.Path(), error));
+    std::uint8_t word[4] = {};
+    EXPECT_EQ(stream.Read(word, 4), 4u);
+    EXPECT_EQ(stream.Read(word, 4), 2u);
+    EXPECT_EQ(word[0], 5);
+    EXPECT_EQ(word[1], 6);
+    EXPECT_EQ(stream.Read(word, 4), 0u);
+    EXPECT_TRUE(stream.Seek(1'000'000));
+    EXPECT_EQ(stream.Read(word, 4), 0u);
+    EXPECT_EQ(stream.Position(), 1'000'000);
+}
+
+TEST(PluginStream, OpenFailsWithTheSystemsReason) {
+    PluginStream stream;
+    std::string error;
+    EXPECT_FALSE(stream.Open("/nonexistent-folder/none.esp", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(stream.IsOpen());
+    std::uint8_t word[4];
+    EXPECT_EQ(stream.Read(word, 4), 0u);
+}
