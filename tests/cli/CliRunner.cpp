@@ -1,0 +1,139 @@
+#include "CliRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+std::string Quoted(const std::string& argument) {
+#ifdef _WIN32
+    return "\"" + argument + "\"";
+#else
+    std::string quoted = "'";
+    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+#endif
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::vector<std::string> CliRun::Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<nlohmann::json> CliRun::JsonLines() const {
+    std::vector<nlohmann::json> values;
+    for (const std::string& line : Lines()) {
+        nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_FALSE(value.is_discarded()) << "not JSON: " << line;
+        values.push_back(std::move(value));
+    }
+    return values;
+}
+
+Listing CliRun::Parse(bool json) const {
+    Listing listing;
+    const std::vector<std::string> lines = Lines();
+    if (lines.empty()) return listing;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        ShownNode node;
+        if (json) {
+            const nlohmann::json line = nlohmann::json::parse(lines[i], nullptr, false);
+            if (!line.is_object() || !line.contains("level") || !line.contains("text")) return listing;
+            node.level = line["level"].get<int>();
+            node.text = line["text"].get<std::string>();
+            node.hasObject = line.contains("size");
+            if (node.hasObject != line.contains("offset") || line.size() != (node.hasObject ? 4u : 2u)) return listing;
+            if (node.hasObject) {
+                node.size = line["size"].get<long long>();
+                node.offset = line["offset"].get<long long>();
+            }
+        } else {
+            // The suffix first: a record without editor ID shows an empty text after its indent.
+            static const std::regex objectSuffix(R"(^(.*)  \(size (-?[0-9]+), offset (-?[0-9]+)\)$)");
+            std::string rest = lines[i];
+            std::smatch match;
+            if (std::regex_match(lines[i], match, objectSuffix)) {
+                node.hasObject = true;
+                node.size = std::stoll(match[2]);
+                node.offset = std::stoll(match[3]);
+                rest = match[1];
+            }
+            const std::size_t blanks = std::min(rest.find_first_not_of(' '), rest.size());
+            if (blanks % 2 != 0) return listing;
+            node.level = static_cast<int>(blanks / 2);
+            node.text = rest.substr(blanks);
+        }
+        listing.nodes.push_back(node);
+    }
+    if (json) {
+        const nlohmann::json last = nlohmann::json::parse(lines.back(), nullptr, false);
+        if (!last.is_object() || last.size() != 1 || !last.contains("status")) return listing;
+        listing.status = last["status"].get<std::string>();
+    } else {
+        if (lines.back().rfind("status: ", 0) != 0) return listing;
+        listing.status = lines.back().substr(8);
+    }
+    listing.wellFormed = true;
+    return listing;
+}
+
+CliRun RunCli(const std::vector<std::string>& arguments) {
+    ScratchFolder capture;
+    std::string command = Quoted(TORVEX_CLI);
+    // Appended piece by piece: "literal" + string trips a false -Wrestrict in GCC 12.
+    for (const std::string& argument : arguments) command.append(" ").append(Quoted(argument));
+    command.append(" >").append(Quoted(capture / "out")).append(" 2>").append(Quoted(capture / "err"));
+#ifdef _WIN32
+    command.insert(0, 1, '"').push_back('"');  // cmd.exe strips one pair of quotes around the whole line
+#endif
+    CliRun run;
+    const int result = std::system(command.c_str());
+#ifdef _WIN32
+    run.status = result;
+#else
+    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+#endif
+    run.out = ReadText(capture / "out");
+    run.err = ReadText(capture / "err");
+    return run;
+}
+
+ScratchFolder::ScratchFolder() {
+    // Tests run in parallel processes: a random name, and another one if it is taken.
+    std::random_device random;
+    do {
+        path_ = std::filesystem::temp_directory_path() / ("torvex-cli-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,226 @@
+// `torvex-cli tree` through the built binary: the file browser of the real files and of built
+// ones, in both forms, with the status line and the exit status.
+#include "CliRunner.h"
+#include "support/FormHarness.h"
+#include "support/PluginBuilder.h"
+#include "PluginLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+const std::string kLoadComplete = "Load complete!   -   100%";
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TestData(folder)))
+        if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> EveryTestFile() {
+    std::vector<std::string> files = FilesIn("oblivion");
+    for (const std::string& file : FilesIn("foreign")) files.push_back(file);
+    return files;
+}
+
+// What the file browser shows for one file, from the file's own layout: the file root node, a
+// node per top-level group (every label in the real files is one the browser loads), and under a
+// group of records only, a node per record in file order. Below a group that holds nested groups
+// only the first worldspace is predictable: its node carries the world with its children group.
+struct Expected {
+    ShownNode node;
+    bool exactChildren = true;  // false: shown nodes below it beyond the expected ones are not compared
+};
+
+Expected Entry(int level, const std::string& text, bool exactChildren) {
+    Expected entry;
+    entry.node.level = level;
+    entry.node.text = text;
+    entry.exactChildren = exactChildren;
+    return entry;
+}
+
+Expected Entry(int level, const std::string& text, long long size, bool exactChildren) {
+    Expected entry = Entry(level, text, exactChildren);
+    entry.node.hasObject = true;
+    entry.node.size = size;
+    return entry;
+}
+
+std::vector<Expected> ExpectedBrowser(const std::string& path) {
+    const PluginLayout layout = ReadLayout(plugin_builder::ReadFileBytes(path));
+    EXPECT_TRUE(layout.sound) << path;
+    std::vector<Expected> expected{Entry(0, path, true)};
+    for (const LayoutGroup& group : layout.groups) {
+        expected.push_back(Entry(1, group.label + "-Group", group.Flat()));
+        if (group.Flat()) {
+            for (const LayoutItem& record : group.items)
+                expected.push_back(Entry(2, record.editorId, record.dataSize, true));
+        } else if (group.label == "WRLD" && group.items.size() >= 2 && group.items[1].groupType == 1) {
+            const LayoutItem& world = group.items[0];
+            const long long worldSize = world.dataSize + static_cast<long long>(group.items[1].length);
+            expected.push_back(Entry(2, world.editorId, worldSize, false));
+        }
+    }
+    return expected;
+}
+
+void ExpectBrowser(const std::vector<ShownNode>& nodes, const std::vector<Expected>& expected) {
+    std::size_t n = 0;
+    std::vector<const Expected*> open;  // the expected ancestors of the next node
+    const auto closeDownTo = [&](int level) {
+        while (!open.empty() && open.back()->node.level >= level) {
+            if (!open.back()->exactChildren)
+                while (n < nodes.size() && nodes[n].level > open.back()->node.level) ++n;
+            open.pop_back();
+        }
+    };
+    for (const Expected& entry : expected) {
+        SCOPED_TRACE("expected node " + std::to_string(entry.node.level) + " " + entry.node.text);
+        closeDownTo(entry.node.level);
+        ASSERT_LT(n, nodes.size());
+        EXPECT_EQ(nodes[n].level, entry.node.level);
+        EXPECT_EQ(nodes[n].text, entry.node.text);
+        EXPECT_EQ(nodes[n].hasObject, entry.node.hasObject);
+        if (entry.node.hasObject) {
+            EXPECT_EQ(nodes[n].size, entry.node.size);
+        }
+        ++n;
+        open.push_back(&entry);
+    }
+    closeDownTo(0);
+    EXPECT_EQ(n, nodes.size()) << "nodes beyond the expected ones, from " << (n < nodes.size() ? nodes[n].text : "");
+}
+
+class TreeOfEveryFile : public testing::TestWithParam<std::string> {};
+
+// Foreign and damaged files too: a tree, the completion status, exit 0; the text form shows the
+// same nodes as the JSON form, two blanks per level, size and offset exactly where JSON has them.
+TEST_P(TreeOfEveryFile, EndsWithCompletionInBothForms) {
+    const CliRun text = RunCli({"tree", GetParam()});
+    const CliRun json = RunCli({"tree", "--json", GetParam()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Listing fromText = text.Parse(false);
+    const Listing fromJson = json.Parse(true);
+    ASSERT_TRUE(fromText.wellFormed) << text.out;
+    ASSERT_TRUE(fromJson.wellFormed) << json.out;
+    EXPECT_EQ(fromText.status, kLoadComplete);
+    EXPECT_EQ(fromJson.status, kLoadComplete);
+
+    ASSERT_EQ(fromText.nodes.size(), fromJson.nodes.size());
+    int previousLevel = -1;
+    for (std::size_t i = 0; i < fromJson.nodes.size(); ++i) {
+        SCOPED_TRACE("node " + std::to_string(i) + ": " + fromJson.nodes[i].text);
+        const ShownNode& a = fromText.nodes[i];
+        const ShownNode& b = fromJson.nodes[i];
+        EXPECT_EQ(a.level, b.level);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.hasObject, b.hasObject);
+        EXPECT_EQ(a.size, b.size);
+        EXPECT_EQ(a.offset, b.offset);
+        EXPECT_LE(b.level, previousLevel + 1) << "a node deeper than its parent's children";
+        previousLevel = b.level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestData, TreeOfEveryFile, testing::ValuesIn(EveryTestFile()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = std::filesystem::path(info.param).stem().string();
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+// All real plugins opened in turn into one file browser: each file's nodes follow the file's own
+// layout, the files in the order given.
+TEST(TreeCommand, JsonFollowsEachFilesLayout) {
+    const std::vector<std::string> files = FilesIn("oblivion");
+    std::vector<std::string> arguments{"tree", "--json"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const CliRun run = RunCli(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Listing listing = run.Parse(true);
+    ASSERT_TRUE(listing.wellFormed) << run.out;
+    EXPECT_EQ(listing.status, kLoadComplete);
+
+    std::vector<Expected> expected;
+    for (const std::string& file : files) {
+        const std::vector<Expected> ofFile = ExpectedBrowser(file);
+        expected.insert(expected.end(), ofFile.begin(), ofFile.end());
+    }
+    ExpectBrowser(listing.nodes, expected);
+}
+
+// A file that cannot be opened ends the run with exit 1: the files before it are shown, the
+// status line names it, and no later file is opened over that message.
+TEST(TreeCommand, FileThatCannotBeOpenedEndsTheRun) {
+    ScratchFolder folder;
+    const std::string missing = folder / "missing.esp";
+    const CliRun run = RunCli({"tree", TestData("oblivion/Blank.esm"), missing, TestData("oblivion/Blank.esp")});
+    EXPECT_EQ(run.status, 1);
+    const Listing listing = run.Parse(false);
+    ASSERT_TRUE(listing.wellFormed) << run.out;
+    EXPECT_NE(listing.status.find(missing), std::string::npos) << listing.status;
+    std::vector<std::string> roots;
+    for (const ShownNode& node : listing.nodes)
+        if (node.level == 0) roots.push_back(node.text);
+    EXPECT_EQ(roots, std::vector<std::string>{TestData("oblivion/Blank.esm")});
+}
+
+// The file's bytes are Windows-1252, with the five undefined bytes kept as the code points of the
+// same value; the path in the file root node is the path as given, not decoded again.
+TEST(TreeCommand, TextsAreDecodedFromWindows1252) {
+    using namespace plugin_builder;
+    const TempFile plugin(HeaderRecord() + Group("BOOK", Record("BOOK", Edid("Caf\xE9 \x80 \x81\x8D\x8F\x90\x9D"))),
+                          "B\xC3\xBC" "cher.esp");
+    const std::string decoded = "Caf\u00E9 \u20AC \u0081\u008D\u008F\u0090\u009D";
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        std::vector<std::string> arguments{"tree", plugin.Path()};
+        if (json) arguments.insert(arguments.begin() + 1, "--json");
+        const CliRun run = RunCli(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Listing listing = run.Parse(json);
+        ASSERT_TRUE(listing.wellFormed) << run.out;
+        ASSERT_EQ(listing.nodes.size(), 3u) << run.out;
+        EXPECT_EQ(listing.nodes[0].text, plugin.Path());
+        EXPECT_EQ(listing.nodes[2].text, decoded);
+    }
+}
+
+TEST(TreeCommand, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"tree"},                                    // no FILE
+        {"tree", "--bogus", TestData("oblivion/Blank.esp")},
+        {TestData("oblivion/Blank.esp")},            // no subcommand
+        {"grow", TestData("oblivion/Blank.esp")},    // no such subcommand
+        {"check"},                                   // no FILE
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err, "");
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("torvex-cli ") + TORVEX_VERSION + "\n");
+
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* subcommand : {"tree", "merge", "check"}) EXPECT_NE(help.out.find(subcommand), std::string::npos);
+    const CliRun mergeHelp = RunCli({"merge", "--help"});
+    EXPECT_EQ(mergeHelp.status, 0);
+    for (const char* option : {"--drop", "--master", "-o", "--json"}) EXPECT_NE(mergeHelp.out.find(option), std::string::npos);
+}
+
+}  // namespace
