@@ -1,0 +1,53 @@
+// libFuzzer target: any bytes, opened through "Open File" of the main window on a scripted
+// platform, must end their load with the completion message, and every record object must hold
+// bytes of the input.
+#include "app/Unit1.h"
+#include "forms/ScriptedPlatform.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+// One file per fuzzing process, rewritten for every input and removed at exit.
+struct InputFile {
+    std::string path;
+    InputFile() {
+        std::random_device random;
+        path = (std::filesystem::temp_directory_path() / ("torvex-fuzz-" + std::to_string(random()) + ".esp")).string();
+    }
+    ~InputFile() { std::remove(path.c_str()); }
+};
+const std::string& InputPath() {
+    static const InputFile file;
+    return file.path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    {
+        std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    ScriptedPlatform platform;
+    TApplication app(platform);
+    TForm1* form = nullptr;
+    app.CreateForm(form);
+    platform.Answer(InputPath());
+    form->BopenFileA->Click();
+
+    if (form->StatusBar1->SimpleText() != "Load complete!   -   100%") std::abort();
+    for (TTreeNode* node = form->TreeView1->Items()->GetFirstNode(); node != nullptr; node = node->GetNext()) {
+        const auto* object = static_cast<const IObj*>(node->Data());
+        if (object == nullptr) continue;
+        const std::size_t length = static_cast<std::size_t>(object->Size) + 20;
+        if (length > size) std::abort();
+        if (std::search(data, data + size, object->Raw.get(), object->Raw.get() + length) == data + size) std::abort();
+    }
+    return 0;
+}
