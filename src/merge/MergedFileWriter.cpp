@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 IObj* ObjectOf(const TTreeNode* node) { return static_cast<IObj*>(node->Data()); }
@@ -17,12 +18,18 @@ IObj* ObjectOf(const TTreeNode* node) { return static_cast<IObj*>(node->Data());
 // The bytes an object stands for in a file: its header and Size bytes after it.
 std::uint64_t BytesOf(const IObj& object) { return std::uint64_t{object.Size} + RecordHeaderSize; }
 
-// The nodes below a group entry, in depth-first order: its record entries and anything a drop put
-// below them. Every one that carries an object belongs to the group.
-TTreeNode* FirstBelow(TTreeNode* group) { return group->GetFirstChild(); }
-TTreeNode* NextBelow(TTreeNode* node) {
-    TTreeNode* next = node->GetNext();
-    return next != nullptr && next->Level() > 0 ? next : nullptr;
+// Calls visit for every node below node in depth-first order (each node, then its children): the
+// record entries of a group entry and anything a drop put below them. Every one that carries an
+// object belongs to the group. Children are taken by index, so that the nodes of a large group are
+// fetched from memory side by side rather than one after the other.
+template <class Visit>
+void ForEachNodeBelow(const TTreeNode* node, Visit& visit) {
+    const int count = node->Count();
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* child = node->Item(i);
+        visit(child);
+        if (child->HasChildren()) ForEachNodeBelow(child, visit);
+    }
 }
 
 void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t groupSize) {
@@ -38,17 +45,31 @@ void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t g
     header.Size = 0;  // so that Size + 20 bytes of Raw are the group header alone
 }
 
-// First pass. A group whose size does not fit its 32-bit field cannot be written truthfully.
-bool AttachGroupHeaders(TForm1& form, std::string& error) {
+// The bytes of one object, as the second pass writes them.
+struct Block {
+    const std::uint8_t* bytes;
+    std::size_t size;
+};
+Block BlockOf(const IObj& object) { return {object.Raw.get(), static_cast<std::size_t>(BytesOf(object))}; }
+
+// First pass: sizes every group entry that has record entries, attaches its group-header object,
+// and lists the blocks to write in file order: each group header, then the objects below it. A
+// group whose size does not fit its 32-bit field cannot be written truthfully.
+bool AttachGroupHeaders(TForm1& form, std::vector<Block>& blocks, std::string& error) {
     for (form.GroupNode = form.TreeView2->Items()->GetFirstNode(); form.GroupNode != nullptr;
          form.GroupNode = form.GroupNode->GetNextSibling()) {
         if (!form.GroupNode->HasChildren()) continue;
+        const std::size_t headerBlock = blocks.size();
+        blocks.push_back({});
         std::uint64_t groupSize = GroupHeaderSize;
-        for (form.RecordNode = FirstBelow(form.GroupNode); form.RecordNode != nullptr;
-             form.RecordNode = NextBelow(form.RecordNode)) {
-            form.ChildObj = ObjectOf(form.RecordNode);
-            if (form.ChildObj != nullptr) groupSize += BytesOf(*form.ChildObj);
-        }
+        auto count = [&](TTreeNode* node) {
+            form.RecordNode = node;
+            form.ChildObj = ObjectOf(node);
+            if (form.ChildObj == nullptr) return;
+            blocks.push_back(BlockOf(*form.ChildObj));
+            groupSize += blocks.back().size;
+        };
+        ForEachNodeBelow(form.GroupNode, count);
         if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
             error = "the group " + form.GroupNode->Text() + " would be larger than 4 GB";
             return false;
@@ -56,25 +77,16 @@ bool AttachGroupHeaders(TForm1& form, std::string& error) {
         form.CurObj = form.Records.Make();
         FillGroupHeader(*form.CurObj, form.GroupNode->Text(), static_cast<std::uint32_t>(groupSize));
         form.GroupNode->SetData(form.CurObj);
+        blocks[headerBlock] = BlockOf(*form.CurObj);
     }
     return true;
 }
 
-bool WriteObject(ReplacingFileWriter& out, const IObj& object) {
-    return out.Write(object.Raw.get(), static_cast<std::size_t>(BytesOf(object)));
-}
-
-// Second pass, in the order of the first: each group header, then its records.
-bool WriteGroups(TForm1& form, ReplacingFileWriter& out) {
-    for (form.GroupNode = form.TreeView2->Items()->GetFirstNode(); form.GroupNode != nullptr;
-         form.GroupNode = form.GroupNode->GetNextSibling()) {
-        if (!form.GroupNode->HasChildren()) continue;
-        if (!WriteObject(out, *ObjectOf(form.GroupNode))) return false;
-        for (form.RecordNode = FirstBelow(form.GroupNode); form.RecordNode != nullptr;
-             form.RecordNode = NextBelow(form.RecordNode)) {
-            form.CurObj = ObjectOf(form.RecordNode);
-            if (form.CurObj != nullptr && !WriteObject(out, *form.CurObj)) return false;
-        }
+// Second pass. The list keeps the writing to the record bytes alone: the nodes and objects were
+// fetched once, in the first pass.
+bool WriteBlocks(const std::vector<Block>& blocks, ReplacingFileWriter& out) {
+    for (const Block& block : blocks) {
+        if (!out.Write(block.bytes, block.size)) return false;
     }
     return true;
 }
@@ -94,12 +106,13 @@ bool HasGroupsToMerge(const TForm1& form) {
 
 std::string MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
     std::string error;
-    if (!AttachGroupHeaders(form, error)) return Failure(target, error);
+    std::vector<Block> blocks;
+    if (!AttachGroupHeaders(form, blocks, error)) return Failure(target, error);
 
     std::array<std::uint8_t, MergeHeaderSize> header = MergeHeaderTemplate;
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
     ReplacingFileWriter out(files, target);
-    const bool written = out.Open() && out.Write(header.data(), header.size()) && WriteGroups(form, out) && out.Commit();
+    const bool written = out.Open() && out.Write(header.data(), header.size()) && WriteBlocks(blocks, out) && out.Commit();
     return written ? "Merge Complete" : Failure(target, out.Error());
 }
 
