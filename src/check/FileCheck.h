@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+// Moved, never copied: a copy of bytes would leave the structure's views pointing into the
+// original (a move keeps both buffers where they are).
 struct FileCheck {
+    FileCheck() = default;
+    FileCheck(FileCheck&&) = default;
+    FileCheck& operator=(FileCheck&&) = default;
+    FileCheck(const FileCheck&) = delete;
+    FileCheck& operator=(const FileCheck&) = delete;
+
     std::string path;
     std::vector<std::uint8_t> bytes;  // the structure's text fields point into these
     bool readable = false;
