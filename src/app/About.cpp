@@ -16,7 +16,8 @@ TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
     Label4 = PlaceControl<TLabel>(this, this, "Label4", {8, 8, 121, 37}, "About...");
     Label4->Font = OwnFont(32, TFontStyle::Bold);
     Label4->ParentFont = false;
-    Label1 = PlaceControl<TLabel>(this, this, "Label1", {64, 56, 289, 13}, "Torvex, the Oblivion plugin merger, by Zendrakos");
+    Label1 = PlaceControl<TLabel>(this, this, "Label1", {64, 56, 289, 13},
+                                  "Torvex, the Oblivion plugin merger, by Zendrakos");
     Label2 = PlaceControl<TLabel>(this, this, "Label2", {88, 80, 227, 13}, "Free of charge, and without any warranty.");
     Label5 = PlaceControl<TLabel>(this, this, "Label5", {88, 112, 226, 29}, "torvex.example.org");
     Label5->Font = OwnFont(24, TFontStyle::Bold);

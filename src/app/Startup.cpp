@@ -15,8 +15,10 @@ int TorvexMain(TPlatform& platform) {
     } catch (const Exception& error) {
         app.ShowException(error);
     } catch (...) {
+        // Anything that is not the library's exception has no message the error box may show.
         app.ShowException(Exception(""));
     }
+    // The forms die with the application below; no pointer to them outlives it.
     Form1 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;

@@ -57,14 +57,17 @@ void TForm1::CreateControls() {
     for (TEdit* edit : {NAME_TXT, SIZE_TXT, OFFSET_TXT, EDITORID_TXT}) edit->Color = TColor::clWindow;
     MergePanel = PlaceControl<TPanel>(this, Panel1, "MergePanel", {0, 0, 441, 521}, "", 5);
 
-    label = PlaceControl<TLabel>(this, MergePanel, "label", {16, 464, 166, 13}, "Just, drag'n'drop... It's so simple... :)");
+    label = PlaceControl<TLabel>(this, MergePanel, "label", {16, 464, 166, 13},
+                                 "Just, drag'n'drop... It's so simple... :)");
     Label7 = PlaceControl<TLabel>(this, MergePanel, "Label7", {16, 16, 170, 29}, "File Merging...");
     Label7->Font = OwnFont(24, TFontStyle::Bold);
     Label7->ParentFont = false;
     RadioGroup1 = PlaceControl<TRadioGroup>(this, MergePanel, "RadioGroup1", {16, 48, 145, 65}, "FileTyp", 0);
-    FT_MasterButton = PlaceControl<TRadioButton>(this, MergePanel, "FT_MasterButton", {32, 64, 89, 17}, "Master (*.esm)", 1);
+    FT_MasterButton =
+        PlaceControl<TRadioButton>(this, MergePanel, "FT_MasterButton", {32, 64, 89, 17}, "Master (*.esm)", 1);
     FT_MasterButton->TabStop = false;  // of a group of radio buttons only the checked one is a tab stop
-    FT_PluginButton = PlaceControl<TRadioButton>(this, MergePanel, "FT_PluginButton", {32, 88, 113, 17}, "Plugin (*.esp)", 2);
+    FT_PluginButton =
+        PlaceControl<TRadioButton>(this, MergePanel, "FT_PluginButton", {32, 88, 113, 17}, "Plugin (*.esp)", 2);
     FT_PluginButton->SetChecked(true);
     TreeView2 = PlaceControl<TTreeView>(this, MergePanel, "TreeView2", {16, 120, 409, 337}, "", 3);
     TreeView2->ReadOnly = true;
@@ -77,8 +80,8 @@ void TForm1::CreateControls() {
     RichEdit1->BorderVisible = false;
     RichEdit1->Color = TColor::clMenuBar;
     RichEdit1->SetEnabled(false);
-    RichEdit1->SetLines({"In this version it's just possible to merge groups ", "into a new file. Be sure you use different ID- ",
-                         "Names for your objects!!"});
+    RichEdit1->SetLines({"In this version it's just possible to merge groups ",
+                         "into a new file. Be sure you use different ID- ", "Names for your objects!!"});
 
     BopenFileA->OnClick = [this](TObject* sender) { BopenFileAClick(sender); };
     TreeView1->OnClick = [this](TObject* sender) { TreeView1Click(sender); };
@@ -86,7 +89,11 @@ void TForm1::CreateControls() {
     TreeView2->OnDragOver = [this](TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept) {
         TreeView2DragOver(sender, source, x, y, state, accept);
     };
-    TreeView2->OnDragDrop = [this](TObject* sender, TObject* source, int x, int y) { TreeView2DragDrop(sender, source, x, y); };
-    TreeView2->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) { TreeView2KeyDown(sender, key, shift); };
+    TreeView2->OnDragDrop = [this](TObject* sender, TObject* source, int x, int y) {
+        TreeView2DragDrop(sender, source, x, y);
+    };
+    TreeView2->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) {
+        TreeView2KeyDown(sender, key, shift);
+    };
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
 }

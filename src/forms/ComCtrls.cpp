@@ -7,7 +7,6 @@ namespace {
     throw Exception("Tree node index out of bounds (" + std::to_string(index) + ")");
 }
 
-
 unsigned char FoldAscii(char c) {
     auto byte = static_cast<unsigned char>(c);
     return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
@@ -38,9 +37,7 @@ TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text)
 
 TTreeNode::~TTreeNode() = default;
 
-TTreeNode* TTreeNode::Parent() const {
-    return (parent_ != nullptr && parent_->parent_ != nullptr) ? parent_ : nullptr;
-}
+TTreeNode* TTreeNode::Parent() const { return (parent_ != nullptr && parent_->parent_ != nullptr) ? parent_ : nullptr; }
 
 void TTreeNode::SetText(const std::string& text) {
     text_ = text;
@@ -117,8 +114,7 @@ std::size_t TTreeNode::SubtreeSize() const {
 
 // ---- TTreeNodes ----
 
-TTreeNodes::TTreeNodes(TTreeView* owner)
-    : owner_(owner), root_(new TTreeNode(this, nullptr, std::string())) {}
+TTreeNodes::TTreeNodes(TTreeView* owner) : owner_(owner), root_(new TTreeNode(this, nullptr, std::string())) {}
 
 TTreeNodes::~TTreeNodes() = default;
 

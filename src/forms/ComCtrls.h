@@ -88,7 +88,7 @@ public:
     TTreeNode* AddChild(TTreeNode* Parent, const std::string& text);
 
     int Count() const { return static_cast<int>(count_); }  // every node, all levels
-    TTreeNode* Item(int index) const;                        // depth-first order; a bad index throws Exception
+    TTreeNode* Item(int index) const;                       // depth-first order; a bad index throws Exception
     TTreeNode* GetFirstNode() const;
     int TopCount() const { return root_->Count(); }
     TTreeNode* TopItem(int index) const { return root_->Item(index); }
@@ -119,8 +119,8 @@ private:
 // texts equal that way are ordered by their raw unsigned bytes; identical texts stay as they were.
 bool TreeTextLess(const std::string& a, const std::string& b);
 
-using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
-                                          TDragState State, bool& Accept)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 

@@ -6,9 +6,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetVisible(false);  // a form is shown by Show or by the message loop, never by creation
 }
 
-TApplication::TApplication(TPlatform& platform) : TComponent(nullptr), platform_(platform) {
-    Application = this;
-}
+TApplication::TApplication(TPlatform& platform) : TComponent(nullptr), platform_(platform) { Application = this; }
 
 TApplication::~TApplication() {
     if (Application == this) Application = nullptr;

@@ -8,8 +8,8 @@ void ScriptedPlatform::Run(TApplication& app) {
 }
 
 bool ScriptedPlatform::ExecuteDialog(TCommonDialog& dialog) {
-    asked_.push_back({dialog.IsSave(), dialog.Filter, dialog.DefaultExt, dialog.InitialDir, dialog.Title,
-                      dialog.FilterIndex});
+    asked_.push_back(
+        {dialog.IsSave(), dialog.Filter, dialog.DefaultExt, dialog.InitialDir, dialog.Title, dialog.FilterIndex});
     if (answers_.empty()) return false;
     std::optional<std::string> answer = std::move(answers_.front());
     answers_.pop_front();

@@ -1,13 +1,14 @@
 // The main window and the About box built as their tables give: one row per control.
 #include "LayoutTable.h"
 
-#include "support/FormHarness.h"
 #include "app/About.h"
+#include "support/FormHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// clang-format off
 const std::vector<ControlRow> kForm1Rows = {
     {"Label1", "label", "Form1", 0, {496, 8, 201, 13}, "Zendrakos's - Oblivion Halvorine v. 0.1"},
     {"Label8", "label", "Form1", 1, {8, 32, 57, 13}, "File Browser"},
@@ -48,7 +49,9 @@ const std::vector<ControlRow> kForm1Rows = {
       "Names for your objects!!"},
      -1, false},
 };
+// clang-format on
 
+// clang-format off
 const std::vector<ControlRow> kAboutRows = {
     {.name = "Label4", .kind = "label", .parent = "Form4", .position = 0, .bounds = {8, 8, 121, 37},
      .caption = "About...", .fontHeight = 32, .bold = true},
@@ -58,6 +61,7 @@ const std::vector<ControlRow> kAboutRows = {
      .caption = nullptr, .fontHeight = 24, .bold = true},
     {"Label3", "label", "Form4", 4, {120, 160, 154, 13}, nullptr},
 };
+// clang-format on
 
 class Form1Control : public testing::TestWithParam<ControlRow> {};
 

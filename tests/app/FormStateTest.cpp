@@ -1,9 +1,9 @@
 // The forms as they stand once created: window settings, the main window's initial state, its
 // settings beyond geometry and its event wiring, and its private state all zero.
-#include "support/FormHarness.h"
 #include "app/About.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
+#include "support/FormHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,13 @@ TEST_P(FormSettings, AreAsTheFormGivesThem) {
 }
 
 const FormCase kFormCases[] = {
-    {"Form1", Create<TForm1>, "Zendrakos's - Oblivion File Torvex v 0.1", TFormBorderStyle::bsDialog,
-     {240, 244, 705, 595}, 705, 595},
+    {"Form1",
+     Create<TForm1>,
+     "Zendrakos's - Oblivion File Torvex v 0.1",
+     TFormBorderStyle::bsDialog,
+     {240, 244, 705, 595},
+     705,
+     595},
     {"Form3", Create<TForm3>, "Form3", TFormBorderStyle::bsSizeable, {392, 206, 1142, 656}, 0, 0},
     {"Form4", Create<TForm4>, "About", TFormBorderStyle::bsDialog, {416, 272, 394, 190}, 394, 190},
 };

@@ -116,8 +116,8 @@ TEST(Control, ParentListsChildrenInCreationOrderAndForgetsDeletedOnes) {
     auto* first = new TLabel(nullptr);
     auto* second = new TButton(nullptr);
     auto* third = new TEdit(nullptr);
-    for (TControl* control : {static_cast<TControl*>(first), static_cast<TControl*>(second),
-                              static_cast<TControl*>(third)}) {
+    for (TControl* control :
+         {static_cast<TControl*>(first), static_cast<TControl*>(second), static_cast<TControl*>(third)}) {
         control->SetParent(&parent);
     }
     ASSERT_EQ(parent.ControlCount(), 3);

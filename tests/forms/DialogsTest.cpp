@@ -27,7 +27,8 @@ TEST_P(FilterParsing, SplitsIntoDescriptionAndPattern) {
 }
 
 const FilterCase kFilterCases[] = {
-    {"TwoEntries", "Oblivion Plugins|*.esp|Oblivion Master Files|*.esm",
+    {"TwoEntries",
+     "Oblivion Plugins|*.esp|Oblivion Master Files|*.esm",
      {{"Oblivion Plugins", "*.esp"}, {"Oblivion Master Files", "*.esm"}}},
     {"OneEntry", "Plugins|*.esp", {{"Plugins", "*.esp"}}},
     {"SeveralPatternsInOneEntry", "Plugins and masters|*.esp;*.esm", {{"Plugins and masters", "*.esp;*.esm"}}},

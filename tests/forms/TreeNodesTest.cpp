@@ -164,6 +164,7 @@ TEST_P(TreeOperation, LeavesTreeAndAnnouncesChange) {
     ExpectConsistent(nodes);
 }
 
+// clang-format off
 const TreeCase kTreeCases[] = {
     {"AddChildAtEndOfTree", "F(a b)", [](TTreeNodes& n) { n.AddChild(Find(n, "F"), "c"); }, "F(a b c)",
      {"inserting F 2-2 of 2", "inserted F 2-2 of 3"}},
@@ -204,6 +205,7 @@ const TreeCase kTreeCases[] = {
      },
      "F(b#1)", {"changed b", "changed b#1"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, TreeOperation, testing::ValuesIn(kTreeCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -227,6 +229,7 @@ TEST_P(Collation, AlphaSortOrdersChildren) {
     EXPECT_EQ(Dump(nodes), std::string("x(") + GetParam().sorted + ")");
 }
 
+// clang-format off
 const CollationCase kCollationCases[] = {
     {"LettersIgnoreCase", "b C a", "a b C"},
     {"CaseOnlyDifferenceByBytesUpperFirst", "ab aB Ab AB", "AB Ab aB ab"},
@@ -239,6 +242,7 @@ const CollationCase kCollationCases[] = {
     {"EqualTextsKeepOrder", "b a#1 a#2 c a#3", "a#1 a#2 a#3 b c"},
     {"ByteOrderBeatsOriginalOrder", "b#1 a B#2", "a B#2 b#1"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, Collation, testing::ValuesIn(kCollationCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -338,6 +342,7 @@ TEST_P(SelectionOnRemoval, DropsSelectionInsideRemovedNodesOnly) {
     EXPECT_EQ(observer.Changes, c.keptSelection ? 0 : 1);
 }
 
+// clang-format off
 const SelectionCase kSelectionCases[] = {
     {"DeleteOfSelectedNode", "F/a", [](TTreeNodes& n) { Find(n, "F/a")->Delete(); }, false},
     {"DeleteOfAncestor", "F/a/y", [](TTreeNodes& n) { Find(n, "F")->Delete(); }, false},
@@ -349,6 +354,7 @@ const SelectionCase kSelectionCases[] = {
     {"DeleteChildrenOfSiblingWithSameIndex", "G/c", [](TTreeNodes& n) { Find(n, "F")->DeleteChildren(); }, true},
     {"Clear", "G/c", [](TTreeNodes& n) { n.Clear(); }, false},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectionOnRemoval, testing::ValuesIn(kSelectionCases),
                          [](const auto& info) { return std::string(info.param.name); });
