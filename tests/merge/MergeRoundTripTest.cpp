@@ -132,8 +132,12 @@ TEST_P(RealPluginRoundTrip, WritesSoundGroupsOfTheRecordsRead) {
     const Bytes sourceBytes = ReadFileBytes(source);
     ASSERT_FALSE(sourceBytes.empty()) << source;
     OpenAndDropAll(source);
-    if (!HasGroupsToMerge(form)) GTEST_SKIP() << "no records to merge in " << GetParam();
     const std::string merged = MergeTo("merged");
+    if (!HasGroupsToMerge(form)) {  // a file of no records, such as Blank.esp: nothing is written
+        EXPECT_EQ(form.StatusBar1->SimpleText().rfind("Nothing to merge", 0), 0u);
+        EXPECT_FALSE(fs::exists(merged));
+        return;
+    }
     ASSERT_EQ(form.StatusBar1->SimpleText(), "Merge Complete");
 
     const Bytes out = ReadFileBytes(merged);
