@@ -25,7 +25,8 @@ std::string NodeLine(const TTreeNode& node, const std::string& text, bool json) 
     }
     std::string line = std::string(2 * static_cast<std::size_t>(node.Level()), ' ') + text;
     if (object != nullptr)
-        line += "  (size " + std::to_string(object->GetSize()) + ", offset " + std::to_string(object->GetOffset()) + ")";
+        line +=
+            "  (size " + std::to_string(object->GetSize()) + ", offset " + std::to_string(object->GetOffset()) + ")";
     return line;
 }
 

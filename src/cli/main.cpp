@@ -21,12 +21,15 @@ int main(int argc, char** argv) {
 
     MergeOptions merge;
     CLI::App* mergeCommand = app.add_subcommand(
-        "merge", "Open the FILEs, drop their groups onto the merge list and press \"Merge\"; print the merge list "
-                 "and the status line.");
+        "merge",
+        "Open the FILEs, drop their groups onto the merge list and press \"Merge\"; print the merge list "
+        "and the status line.");
     mergeCommand->add_flag("--json", merge.json, "One JSON object per line");
     mergeCommand->add_flag("--master", merge.master, "Write a master file (.esm) instead of a plugin (.esp)");
-    mergeCommand->add_option("-o,--output", merge.output, "The merged file; the type's extension is appended when "
-                                                          "it does not end with it")
+    mergeCommand
+        ->add_option("-o,--output", merge.output,
+                     "The merged file; the type's extension is appended when "
+                     "it does not end with it")
         ->required();
     mergeCommand
         ->add_option("--drop", merge.drops,

@@ -2,9 +2,9 @@
 // plugin and master, with and without the extension; the file written is checked from its own
 // bytes and re-read with `tree`.
 #include "CliRunner.h"
+#include "PluginLayout.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
-#include "PluginLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,10 @@ struct PrintedGroup {
 std::vector<PrintedGroup> Groups(const std::vector<ShownNode>& nodes, int groupLevel) {
     std::vector<PrintedGroup> groups;
     for (const ShownNode& node : nodes) {
-        if (node.level == groupLevel) groups.push_back({node.text, {}});
-        else if (node.level == groupLevel + 1 && !groups.empty()) groups.back().records.push_back(node);
+        if (node.level == groupLevel)
+            groups.push_back({node.text, {}});
+        else if (node.level == groupLevel + 1 && !groups.empty())
+            groups.back().records.push_back(node);
     }
     return groups;
 }
@@ -181,12 +183,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MergeCase{"EveryGroupAsPlugin", kTwoPlugins, {}, false, "merged", "merged.esp", false},
         MergeCase{"EveryGroupAsMasterNamedWithExtension", kTwoPlugins, {}, true, "merged.esm", "merged.esm", true},
-        MergeCase{"DropsGatherOneType", kTwoPlugins, {"1:NPC_", "2:NPC_-Group", "2:PACK"}, false, "picked.esp",
-                  "picked.esp", true},
+        MergeCase{"DropsGatherOneType",
+                  kTwoPlugins,
+                  {"1:NPC_", "2:NPC_-Group", "2:PACK"},
+                  false,
+                  "picked.esp",
+                  "picked.esp",
+                  true},
         MergeCase{"DropsAsMasterNamedWithoutExtension",
                   {"oblivion/Blank.esm", "oblivion/OOArena.esp"},
                   {"2:WRLD", "1:BOOK", "2:BOOK-Group"},
-                  true, "books", "books.esm", false},
+                  true,
+                  "books",
+                  "books.esm",
+                  false},
         MergeCase{"PluginNamedLikeAMaster", {"oblivion/Blank.esm"}, {}, false, "odd.esm", "odd.esm.esp", true}),
     [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
@@ -199,12 +209,12 @@ TEST(MergeCommand, UsageErrorsWriteNothing) {
         std::string named;                   // in the message
     };
     const std::vector<Case> cases = {
-        {{"--drop", "3:BOOK", blank, arena}, "3:BOOK"},    // no third file
+        {{"--drop", "3:BOOK", blank, arena}, "3:BOOK"},  // no third file
         {{"--drop", "0:BOOK", blank, arena}, "0:BOOK"},
-        {{"--drop", "BOOK", blank}, "BOOK"},               // no N
-        {{"--drop", "1:", blank}, "1:"},                   // no GROUP
+        {{"--drop", "BOOK", blank}, "BOOK"},                                 // no N
+        {{"--drop", "1:", blank}, "1:"},                                     // no GROUP
         {{"--drop", "1:BOOK", "--drop", "1:WRLD", blank, arena}, "1:WRLD"},  // Blank.esm has none
-        {{"--drop", "1:BOO", blank}, "1:BOO"},             // part of a label matches nothing
+        {{"--drop", "1:BOO", blank}, "1:BOO"},                               // part of a label matches nothing
         {{"--drop", "2:CELL-Grou", blank, arena}, "2:CELL-Grou"},
         {{}, "FILE"},
     };

@@ -12,10 +12,10 @@ struct LayoutItem {
     bool isGroup = false;
     std::string type;  // record type, or a nested group's label bytes
     std::size_t offset = 0;
-    std::size_t length = 0;  // every byte of it, header included
+    std::size_t length = 0;      // every byte of it, header included
     std::uint32_t dataSize = 0;  // records: the data size of the header
     std::int32_t groupType = 0;  // nested groups
-    std::string editorId;  // records: the text of a first "EDID" subrecord, up to its NUL
+    std::string editorId;        // records: the text of a first "EDID" subrecord, up to its NUL
 };
 
 struct LayoutGroup {

@@ -1,13 +1,14 @@
 // `torvex-cli tree` through the built binary: the file browser of the real files and of built
 // ones, in both forms, with the status line and the exit status.
 #include "CliRunner.h"
+#include "PluginLayout.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
-#include "PluginLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -132,7 +133,9 @@ TEST_P(TreeOfEveryFile, EndsWithCompletionInBothForms) {
 INSTANTIATE_TEST_SUITE_P(TestData, TreeOfEveryFile, testing::ValuesIn(EveryTestFile()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = std::filesystem::path(info.param).stem().string();
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return name + "_" + std::to_string(info.index);
                          });
 
@@ -177,7 +180,8 @@ TEST(TreeCommand, FileThatCannotBeOpenedEndsTheRun) {
 TEST(TreeCommand, TextsAreDecodedFromWindows1252) {
     using namespace plugin_builder;
     const TempFile plugin(HeaderRecord() + Group("BOOK", Record("BOOK", Edid("Caf\xE9 \x80 \x81\x8D\x8F\x90\x9D"))),
-                          "B\xC3\xBC" "cher.esp");
+                          "B\xC3\xBC"
+                          "cher.esp");
     const std::string decoded = "Caf\u00E9 \u20AC \u0081\u008D\u008F\u0090\u009D";
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "json" : "text");
@@ -195,11 +199,11 @@ TEST(TreeCommand, TextsAreDecodedFromWindows1252) {
 
 TEST(TreeCommand, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {"tree"},                                    // no FILE
+        {"tree"},  // no FILE
         {"tree", "--bogus", TestData("oblivion/Blank.esp")},
-        {TestData("oblivion/Blank.esp")},            // no subcommand
-        {"grow", TestData("oblivion/Blank.esp")},    // no such subcommand
-        {"check"},                                   // no FILE
+        {TestData("oblivion/Blank.esp")},          // no subcommand
+        {"grow", TestData("oblivion/Blank.esp")},  // no such subcommand
+        {"check"},                                 // no FILE
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
@@ -220,7 +224,8 @@ TEST(CommandLine, HelpAndVersion) {
     for (const char* subcommand : {"tree", "merge", "check"}) EXPECT_NE(help.out.find(subcommand), std::string::npos);
     const CliRun mergeHelp = RunCli({"merge", "--help"});
     EXPECT_EQ(mergeHelp.status, 0);
-    for (const char* option : {"--drop", "--master", "-o", "--json"}) EXPECT_NE(mergeHelp.out.find(option), std::string::npos);
+    for (const char* option : {"--drop", "--master", "-o", "--json"})
+        EXPECT_NE(mergeHelp.out.find(option), std::string::npos);
 }
 
 }  // namespace
