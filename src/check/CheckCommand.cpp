@@ -34,8 +34,10 @@ int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out
     int problems = 0;
     for (const FileCheck& check : checks) {
         problems += check.problems;
-        if (json) WriteJson(check.json, out);
-        else WriteBlock(check.path, check.findings, out);
+        if (json)
+            WriteJson(check.json, out);
+        else
+            WriteBlock(check.path, check.findings, out);
     }
     if (files.size() > 1) problems += together.problems;
     if (json) {
@@ -43,8 +45,11 @@ int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out
         summary["totalProblems"] = problems;
         WriteJson(summary, out);
     } else {
-        if (files.size() > 1) WriteBlock("the " + std::to_string(files.size()) + " files together", together.findings, out);
-        out << (problems == 0 ? "no problems found" : std::to_string(problems) + (problems == 1 ? " problem found" : " problems found")) << '\n';
+        if (files.size() > 1)
+            WriteBlock("the " + std::to_string(files.size()) + " files together", together.findings, out);
+        out << (problems == 0 ? "no problems found"
+                              : std::to_string(problems) + (problems == 1 ? " problem found" : " problems found"))
+            << '\n';
     }
     return problems == 0 ? 0 : 1;
 }

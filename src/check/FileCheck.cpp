@@ -54,8 +54,10 @@ private:
     // Each line a problem; the text shows the first few and says how many more there are.
     void Problems(const std::vector<std::string>& lines, const std::string& what) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i < kListedInText) Problem(lines[i]);
-            else ++check_.problems;
+            if (i < kListedInText)
+                Problem(lines[i]);
+            else
+                ++check_.problems;
         }
         if (lines.size() > kListedInText) {
             check_.findings.push_back({true, "... and " + Str(lines.size() - kListedInText) + " more " + what});
@@ -100,8 +102,8 @@ private:
                     ", " + Plural(s_.groupCount, "group", "groups") + ")");
         }
         Fact("header: version " + VersionText(h.version) + (h.master ? ", master flag set" : "") + ", " +
-             Str(h.declaredCount) + " records and groups declared, " + Str(present) + counted +
-             ", next object ID " + FormIdText(h.nextObjectId));
+             Str(h.declaredCount) + " records and groups declared, " + Str(present) + counted + ", next object ID " +
+             FormIdText(h.nextObjectId));
         if (h.masters.empty()) {
             Fact("masters: none");
             return;
@@ -148,9 +150,10 @@ private:
             const RecordEntry& first = *found.second;
             list.push_back({{"modIndex", index},
                             {"records", found.first},
-                            {"first", {{"formId", FormIdText(first.formId)},
-                                       {"type", Windows1252ToUtf8(TypeText(first.type))},
-                                       {"offset", first.offset}}}});
+                            {"first",
+                             {{"formId", FormIdText(first.formId)},
+                              {"type", Windows1252ToUtf8(TypeText(first.type))},
+                              {"offset", first.offset}}}});
             lines.push_back("FormIDs of mod index " + ModIndexText(index) + " name no master (the file names " +
                             Plural(own, "master", "masters") + "): " + Plural(found.first, "record", "records") +
                             ", the first " + ShownText(TypeText(first.type)) + " " + FormIdText(first.formId) +
@@ -178,7 +181,8 @@ private:
         std::size_t shown = 0;
         for (auto r = first; r != last; ++r, ++shown) {
             offsets.push_back((*r)->offset);
-            if (shown < 5) text += (shown ? ", " : "") + ShownText(TypeText((*r)->type)) + " at byte " + Str((*r)->offset);
+            if (shown < 5)
+                text += (shown ? ", " : "") + ShownText(TypeText((*r)->type)) + " at byte " + Str((*r)->offset);
         }
         if (shown > 5) text += ", ...";
         return text;

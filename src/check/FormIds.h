@@ -7,5 +7,5 @@
 
 inline std::uint32_t ModIndex(std::uint32_t formId) { return formId >> 24; }
 
-std::string FormIdText(std::uint32_t formId);     // "0001ABCD"
+std::string FormIdText(std::uint32_t formId);      // "0001ABCD"
 std::string ModIndexText(std::uint32_t modIndex);  // "01"

@@ -10,21 +10,28 @@ PluginFormat DetectFormat(ByteSpan bytes) {
 
 std::string FormatKey(PluginFormat format) {
     switch (format) {
-        case PluginFormat::Oblivion: return "oblivion";
-        case PluginFormat::LaterGame: return "later-game";
-        case PluginFormat::Morrowind: return "morrowind";
-        case PluginFormat::NotPlugin: break;
+        case PluginFormat::Oblivion:
+            return "oblivion";
+        case PluginFormat::LaterGame:
+            return "later-game";
+        case PluginFormat::Morrowind:
+            return "morrowind";
+        case PluginFormat::NotPlugin:
+            break;
     }
     return "not-a-plugin";
 }
 
 std::string FormatDescription(PluginFormat format) {
     switch (format) {
-        case PluginFormat::Oblivion: return "Oblivion file (20-byte headers, HEDR at byte 20)";
+        case PluginFormat::Oblivion:
+            return "Oblivion file (20-byte headers, HEDR at byte 20)";
         case PluginFormat::LaterGame:
             return "a later game's file, not Oblivion's (\"TES4\" with HEDR at byte 24, as Skyrim or Fallout 4 write)";
-        case PluginFormat::Morrowind: return "a Morrowind file, not Oblivion's (\"TES3\")";
-        case PluginFormat::NotPlugin: break;
+        case PluginFormat::Morrowind:
+            return "a Morrowind file, not Oblivion's (\"TES3\")";
+        case PluginFormat::NotPlugin:
+            break;
     }
     return "not a plugin or master file (no \"TES4\" header record with HEDR)";
 }

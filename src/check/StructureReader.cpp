@@ -68,13 +68,20 @@ bool MayHoldGroup(const Container& parent, std::int32_t type) {
             return (label == "WRLD" && type == kWorldChildren) || (label == "CELL" && type == kInteriorBlock) ||
                    (label == "DIAL" && type == kTopicChildren);
         }
-        case kWorldChildren: return type == kExteriorBlock || type == kCellChildren;
-        case kInteriorBlock: return type == kInteriorSubBlock;
-        case kInteriorSubBlock: return type == kCellChildren;
-        case kExteriorBlock: return type == kExteriorSubBlock;
-        case kExteriorSubBlock: return type == kCellChildren;
-        case kCellChildren: return type >= kPersistentChildren && type <= kVisibleDistantChildren;
-        default: return false;
+        case kWorldChildren:
+            return type == kExteriorBlock || type == kCellChildren;
+        case kInteriorBlock:
+            return type == kInteriorSubBlock;
+        case kInteriorSubBlock:
+            return type == kCellChildren;
+        case kExteriorBlock:
+            return type == kExteriorSubBlock;
+        case kExteriorSubBlock:
+            return type == kCellChildren;
+        case kCellChildren:
+            return type >= kPersistentChildren && type <= kVisibleDistantChildren;
+        default:
+            return false;
     }
 }
 
@@ -128,7 +135,9 @@ private:
         return file;
     }
 
-    void Break(std::uint64_t offset, std::string expected) { out_.broken = StructureBreak{offset, std::move(expected)}; }
+    void Break(std::uint64_t offset, std::string expected) {
+        out_.broken = StructureBreak{offset, std::move(expected)};
+    }
 
     bool ReadHeaderRecord() {
         if (!Fits(bytes_, 0, kHeaderSize) || !TagAt(bytes_, 0, "TES4")) {
@@ -204,7 +213,8 @@ private:
             return false;
         }
         if (parent.isFile && !IsRecordType(label)) {
-            Break(pos_ + 8, "expected a record type as the label of a top-level group, found " + Quoted(TagText(label)));
+            Break(pos_ + 8,
+                  "expected a record type as the label of a top-level group, found " + Quoted(TagText(label)));
             return false;
         }
         Container group{false, pos_, pos_ + size, type, label, parent.topLevelIndex};

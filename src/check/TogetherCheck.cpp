@@ -83,14 +83,14 @@ private:
     void ReportCollisions() {
         json formIds = json::array();
         std::vector<std::string> formIdLines;
-        ForEachShared<std::uint32_t>([](const RecordEntry& r) { return std::optional<std::uint32_t>(r.formId); },
-                                     [&](std::uint32_t formId, const std::vector<std::size_t>& holders) {
-                                         json list = json::array();
-                                         const std::string names = FileList(holders, list);
-                                         formIds.push_back({{"formId", FormIdText(formId)}, {"files", list}});
-                                         formIdLines.push_back("FormID " + FormIdText(formId) +
-                                                               " is defined in " + names);
-                                     });
+        ForEachShared<std::uint32_t>(
+            [](const RecordEntry& r) { return std::optional<std::uint32_t>(r.formId); },
+            [&](std::uint32_t formId, const std::vector<std::size_t>& holders) {
+                json list = json::array();
+                const std::string names = FileList(holders, list);
+                formIds.push_back({{"formId", FormIdText(formId)}, {"files", list}});
+                formIdLines.push_back("FormID " + FormIdText(formId) + " is defined in " + names);
+            });
         out_.json["formIdCollisions"] = formIds;
         Problems(formIdLines, "FormIDs defined in more than one file");
 
@@ -140,8 +140,10 @@ private:
             std::uint64_t own = 0;
             for (const RecordEntry& r : files_[i].structure.records) {
                 const std::uint32_t index = ModIndex(r.formId);
-                if (index < byIndex.size()) ++byIndex[index]->records;
-                else if (index == byIndex.size() && index != 0) ++own;
+                if (index < byIndex.size())
+                    ++byIndex[index]->records;
+                else if (index == byIndex.size() && index != 0)
+                    ++own;
             }
             if (own == 0) continue;
             const auto ownIndex = static_cast<std::uint32_t>(names.size());
@@ -154,14 +156,17 @@ private:
         for (const auto& [folded, lost] : masters) {
             json namedBy = json::array();
             const std::string names = FileList(lost.namedBy, namedBy);
-            lostList.push_back({{"master", Windows1252ToUtf8(lost.name)}, {"namedBy", namedBy}, {"records", lost.records}});
+            lostList.push_back(
+                {{"master", Windows1252ToUtf8(lost.name)}, {"namedBy", namedBy}, {"records", lost.records}});
             const std::string line = "master " + Quoted(lost.name) + " (named by " + names +
                                      ") is not named by a merged file: " + Str(lost.records) +
                                      (lost.records == 1 ? " record that refers" : " records that refer") +
                                      " to it will point elsewhere";
-            if (lost.records > 0) lostLines.push_back(line);
-            else out_.findings.push_back({false, "master " + Quoted(lost.name) + " (named by " + names +
-                                                     ") is not named by a merged file; no record refers to it"});
+            if (lost.records > 0)
+                lostLines.push_back(line);
+            else
+                out_.findings.push_back({false, "master " + Quoted(lost.name) + " (named by " + names +
+                                                    ") is not named by a merged file; no record refers to it"});
         }
         out_.json["lostMasters"] = lostList;
         out_.json["ownRecordsWithoutMaster"] = moved;

@@ -30,22 +30,21 @@ const OneFile kFiles[] = {
      },
      1, "/structure/offset", Header(3).size() + 20 + kBook.size()},
     {"WrongHeaderCount", [] { return Header(5) + Group("BOOK", kBook); }, 1, "/header/actualCount", 2},
-    {"DuplicatedFormId",
-     [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x801, Edid("BookTwo"))); }, 1,
-     "/duplicateFormIds/0/formId", "00000801"},
+    {"DuplicatedFormId", [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x801, Edid("BookTwo"))); },
+     1, "/duplicateFormIds/0/formId", "00000801"},
     {"FormIdOnTwoTypes",
      [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x801, {})) + Group("BOOK", kBook); }, 1,
      "/duplicateFormIds/0/offsets/1", Header(4).size() + 20 + 20 + 20},
-    {"RepeatedEditorId",
-     [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x802, Edid("BookOne"))); }, 1,
-     "/duplicateEditorIds/0/editorId", "BookOne"},
+    {"RepeatedEditorId", [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x802, Edid("BookOne"))); },
+     1, "/duplicateEditorIds/0/editorId", "BookOne"},
     {"EditorIdOnTwoTypes",
      [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookOne"))) + Group("BOOK", kBook); }, 0,
      "/duplicateEditorIds", json::array()},
     {"EditorIdRepeatedInACompressedRecord",
      [] {
-         return Header(3) + Group("NPC_", RecordWithId("NPC_", 0x801, Edid("Guard")) +
-                                              CompressedRecord("NPC_", 0x802, Edid("Guard") + Subrecord("FULL", Text("G"))));
+         return Header(3) +
+                Group("NPC_", RecordWithId("NPC_", 0x801, Edid("Guard")) +
+                                  CompressedRecord("NPC_", 0x802, Edid("Guard") + Subrecord("FULL", Text("G"))));
      },
      1, "/duplicateEditorIds/0/offsets/1", Header(3).size() + 20 + 20 + Edid("Guard").size()},
     {"ModIndexBeyondTheMasters",

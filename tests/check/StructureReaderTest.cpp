@@ -113,10 +113,14 @@ TEST(StructureReader, KnownFactsOfTheRealFiles) {
 TEST(StructureReader, ReadsTheWholeWorldspaceNesting) {
     const Bytes refr = RecordWithId("REFR", 0x903, {});
     const Bytes file =
-        Header(0) + Group("WRLD", RecordWithId("WRLD", 0x900, Edid("Tamriel")) +
-                                      WorldChildren(0x900, ExteriorBlock(0, 0, ExteriorSubBlock(0, 0,
-                                          RecordWithId("CELL", 0x901, Edid("Wild")) +
-                                          CellChildren(0x901, TemporaryChildren(0x901, refr))))));
+        Header(0) +
+        Group("WRLD",
+              RecordWithId("WRLD", 0x900, Edid("Tamriel")) +
+                  WorldChildren(
+                      0x900, ExteriorBlock(0, 0,
+                                           ExteriorSubBlock(0, 0,
+                                                            RecordWithId("CELL", 0x901, Edid("Wild")) +
+                                                                CellChildren(0x901, TemporaryChildren(0x901, refr))))));
     const PluginStructure s = ReadStructure(file);
     ASSERT_FALSE(s.broken) << s.broken->offset << ": " << s.broken->expected;
     EXPECT_EQ(s.groupCount, 6u);
@@ -160,7 +164,11 @@ const Damage kDamages[] = {
      },
      kGroupAt + 4, "at least 20"},
     {"GroupPastTheFilesEnd", [] { return Truncated(Sound(), Sound().size() - 1); }, kGroupAt, "the end of the file"},
-    {"BytesTooFewForAHeader", [] { return Sound() + Bytes{1, 2, 3}; }, Sound().size(), "3 bytes remain"},
+    {"BytesTooFewForAHeader",
+     [] {
+         return Sound() + Bytes{1, 2, 3};
+     },
+     Sound().size(), "3 bytes remain"},
     {"RecordTypeThatIsNoTag",
      [] {
          Bytes b = Sound();
@@ -170,9 +178,8 @@ const Damage kDamages[] = {
      kSecondAt, "expected a record or group header"},
     {"RecordOfAnotherTypeInTheGroup", [] { return kHeader + Group("BOOK", kFirst + RecordWithId("ACTI", 9, {})); },
      kSecondAt, "expected a \"BOOK\" record"},
-    {"NestedGroupOfAWrongType",
-     [] { return kHeader + Group("BOOK", NestedGroup(0, TemporaryChildrenType, kFirst)); }, kFirstAt + 12,
-     "expected no group"},
+    {"NestedGroupOfAWrongType", [] { return kHeader + Group("BOOK", NestedGroup(0, TemporaryChildrenType, kFirst)); },
+     kFirstAt + 12, "expected no group"},
     {"RecordAtTheTopLevel", [] { return kHeader + kFirst; }, kGroupAt, "expected a top-level group"},
     {"HeaderRecordPastTheFilesEnd",
      [] {

@@ -21,16 +21,14 @@ TEST(TogetherCheck, FindsCollisionsAndLostMasters) {
     // Both name the same master (spelled in another case); a.esp overrides one of its records.
     const Bytes a = Header(3, {"Base.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("Shared")) +
                                                                 RecordWithId("BOOK", 0x00000100, Edid("Over")));
-    const Bytes b = Header(4, {"base.esm"}) +
-                    Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("Other")) +
-                                      RecordWithId("BOOK", 0x01000802, Edid("Shared")) +
-                                      RecordWithId("BOOK", 0x01000803, Edid("Over2")));
+    const Bytes b = Header(4, {"base.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("Other")) +
+                                                                RecordWithId("BOOK", 0x01000802, Edid("Shared")) +
+                                                                RecordWithId("BOOK", 0x01000803, Edid("Over2")));
     const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
     ASSERT_EQ(files[0].problems + files[1].problems, 0);
 
     const TogetherCheck together = CheckTogether(files);
-    EXPECT_EQ(together.json["formIdCollisions"],
-              json::parse(R"([{"formId":"01000801","files":["a.esp","b.esp"]}])"));
+    EXPECT_EQ(together.json["formIdCollisions"], json::parse(R"([{"formId":"01000801","files":["a.esp","b.esp"]}])"));
     EXPECT_EQ(together.json["editorIdCollisions"],
               json::parse(R"([{"type":"BOOK","editorId":"Shared","files":["a.esp","b.esp"]}])"));
     EXPECT_EQ(together.json["lostMasters"],
