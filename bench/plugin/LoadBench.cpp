@@ -1,0 +1,124 @@
+// Loads a large generated master through "Open File" without a window and prints, measured in
+// this run: the load time as a ratio to one plain read of the file from cache in 1 MB blocks,
+// records per second, and the peak resident memory as a ratio to the file size.
+//
+//   bench_plugin_load [PATH [MEGABYTES]]   (default /tmp/torvex-bench-master.esm, 256)
+//
+// The file is generated when it is missing or of another size; it stays for the next run.
+#include "MasterGenerator.h"
+#include "app/Unit1.h"
+#include "forms/ScriptedPlatform.h"
+#include "plugin/PluginFormat.h"
+#include "plugin/PluginStream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef __unix__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// One read of the whole file in 1 MB blocks; returns the seconds taken.
+double PlainRead(const std::string& path) {
+    std::vector<char> block(1 << 20);
+    const auto start = Clock::now();
+#ifdef __unix__
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    while (::read(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw std::runtime_error("cannot open " + path);
+    while (std::fread(block.data(), 1, block.size(), file) > 0) {
+    }
+    std::fclose(file);
+#endif
+    return Seconds(start);
+}
+
+// Peak resident memory of this process in bytes (0 where the system does not tell).
+std::uint64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// Records in the file, nested ones included, by following the sizes of records and groups.
+std::uint64_t CountRecords(const std::string& path) {
+    PluginStream stream;
+    std::string error;
+    if (!stream.Open(path, error)) throw std::runtime_error(error);
+    std::uint64_t records = 0;
+    std::uint8_t header[20];
+    while (stream.Read(header, 20) == 20) {
+        if (TagEquals(header, TagGRUP)) continue;  // step into the group
+        ++records;
+        stream.SeekRelative(MakeUInt32LE(header + 4));
+    }
+    return records - 1;  // the header record
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : "/tmp/torvex-bench-master.esm";
+    const std::uint64_t megabytes = argc > 2 ? std::stoull(argv[2]) : 256;
+    const std::uint64_t target = megabytes << 20;
+
+    std::error_code ignored;
+    const auto existing = std::filesystem::file_size(path, ignored);
+    if (ignored || existing < target || existing > target + (8 << 20)) {
+        const auto start = Clock::now();
+        const GeneratedMaster made = WriteLargeMaster(path, target);
+        std::cout << "generated " << path << ": " << made.Bytes << " bytes, " << made.Records << " records, "
+                  << made.Groups << " groups in " << Seconds(start) << " s\n";
+    }
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
+
+    PlainRead(path);  // into the cache
+    double plain = PlainRead(path);
+    for (int i = 0; i < 2; ++i) plain = std::min(plain, PlainRead(path));
+
+    ScriptedPlatform platform;
+    TApplication app(platform);
+    TForm1* form = nullptr;
+    app.CreateForm(form);
+    platform.Answer(path);
+    const auto start = Clock::now();
+    form->BopenFileA->Click();
+    const double load = Seconds(start);
+    const std::uint64_t peak = PeakResidentBytes();
+
+    const std::uint64_t records = CountRecords(path);
+    std::cout << "file: " << fileBytes / (1 << 20) << " MB, " << records << " records\n"
+              << "plain read (1 MB blocks, from cache): " << plain * 1000 << " ms\n"
+              << "load: " << load * 1000 << " ms = " << load / plain << " x the plain read (target 3)\n"
+              << "records per second: " << static_cast<double>(records) / load << " ("
+              << form->Records.Count() << " record objects made, " << form->TreeView1->Items()->Count()
+              << " nodes)\n"
+              << "status: " << form->StatusBar1->SimpleText() << "\n";
+    if (peak != 0) {
+        std::cout << "peak resident memory: " << static_cast<double>(peak) / (1 << 20) << " MB = "
+                  << static_cast<double>(peak) / fileBytes << " x the file size (target 1.2)\n";
+    } else {
+        std::cout << "peak resident memory: not available on this system\n";
+    }
+    return 0;
+}
