@@ -79,7 +79,7 @@ std::size_t PluginStream::Fill(std::size_t need) {
 
 std::size_t PluginStream::ReadSlow(std::uint8_t* into, std::size_t count) {
     std::size_t done = static_cast<std::size_t>(end_ - cur_);
-    std::memcpy(into, cur_, done);
+    if (done != 0) std::memcpy(into, cur_, done);
     cur_ = end_;
     while (done < count) {
         const std::size_t rest = count - done;

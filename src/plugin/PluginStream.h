@@ -30,7 +30,7 @@ public:
     // Reads up to count bytes into `into`; returns how many came.
     std::size_t Read(void* into, std::size_t count) {
         if (static_cast<std::size_t>(end_ - cur_) >= count) {
-            std::memcpy(into, cur_, count);
+            if (count != 0) std::memcpy(into, cur_, count);  // a null `into` may come with 0
             cur_ += count;
             return count;
         }
