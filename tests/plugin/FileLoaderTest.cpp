@@ -185,7 +185,7 @@ TEST(LoadPluginFile, TheWalkGoesOnAtEachGroupsOwnEnd) {
 TEST(LoadPluginFile, WithoutARecognisedHeaderGroupNodesStandAtTheTop) {
     const Bytes headers[] = {
         HeaderRecord(Subrecord("DATA", Zeros(1000))),  // data size 1024, at or above the limit
-        Record("TES3", Subrecord("HEDR", Zeros(12))),
+        Record("TES3", Subrecord("HEDR", Zeros(14))),  // 40 bytes: the words meet the group
         Bytes{},
     };
     for (const Bytes& header : headers) {
