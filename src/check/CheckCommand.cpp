@@ -48,7 +48,7 @@ int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out
         if (files.size() > 1)
             WriteBlock("the " + std::to_string(files.size()) + " files together", together.findings, out);
         out << (problems == 0 ? "no problems found"
-                              : std::to_string(problems) + (problems == 1 ? " problem found" : " problems found"))
+                              : std::to_string(problems) + " problems found")
             << '\n';
     }
     return problems == 0 ? 0 : 1;

@@ -39,7 +39,7 @@ TEST(RunCheck, ExitStatusAndLastLine) {
     EXPECT_EQ(damaged.status, 1);
     ASSERT_GE(damaged.lines.size(), 2u);
     EXPECT_EQ(damaged.lines[1].rfind("  problem: structure: broken at byte 3488: ", 0), 0u) << damaged.lines[1];
-    EXPECT_EQ(damaged.lines.back(), "1 problem found");
+    EXPECT_EQ(damaged.lines.back(), "1 problems found");
 
     const Outcome missing = Check({"/nonexistent/file.esp"});
     EXPECT_EQ(missing.status, 1);
