@@ -52,7 +52,7 @@ ln -s "$testdata" "$work/in/data"
 cp "$testdata/oblivion/OOArena.esp" "$work/in/Ärger über Größe – Ω.esp"
 
 # compare NAME STATUS ARGS...: runs torvex-cli ARGS... on Linux and on Windows; both must end
-# with exit status STATUS and print the same listing (line ends aside). @OUT@ in an argument is
+# with exit status STATUS and print the same listing, byte for byte. @OUT@ in an argument is
 # each side's output folder, which must then hold the same files, byte for byte.
 compare() {
   local name=$1 expected=$2; shift 2
@@ -66,7 +66,6 @@ compare() {
     (cd "$work/in" && "${program[@]}" "${args[@]}") >"$work/$side/stdout" 2>"$work/$side/stderr" || rc=$?
     [ "$rc" = "$expected" ] ||
       fail "$name: exit status $rc on $side, not $expected: $(tail -n 3 "$work/$side/stderr" "$work/$side/stdout")"
-    sed -i 's/\r$//' "$work/$side/stdout"
   done
   diff "$work/linux/stdout" "$work/windows/stdout" >"$work/diff" ||
     fail "$name: the listings differ:"$'\n'"$(head -n 10 "$work/diff")"

@@ -2,14 +2,18 @@
 // from the command line; whatever it prints is what the window would show.
 #include "check/CheckCommand.h"
 #include "cli/Commands.h"
+#include "platform/SystemFile.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    UseBinaryStandardStreams();
     CLI::App app{"Open, browse and merge Oblivion plugin (.esp) and master (.esm) files without a window.",
                  "torvex-cli"};
+    app.allow_windows_style_options(false);  // "/name" is a path, as everywhere else
     app.set_version_flag("--version", std::string("torvex-cli ") + TORVEX_VERSION);
     app.require_subcommand(1);
 
@@ -47,7 +51,9 @@ int main(int argc, char** argv) {
     checkCommand->add_option("FILE", checkFiles, "Plugin or master files")->required();
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+        std::reverse(arguments.begin(), arguments.end());  // CLI11 takes the last argument first
+        app.parse(arguments);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kExitOk : kExitUsage;
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -10,6 +11,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After <windows.h>, which they need.
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
 // <windows.h> maps ReplaceFile to ReplaceFileA/W, which would rename ours in this file only.
 #undef ReplaceFile
 #endif
@@ -62,5 +67,33 @@ bool SeekFile(std::FILE* file, long long offset) {
     return _fseeki64(file, offset, SEEK_SET) == 0;
 #else
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < count; ++i) {
+            const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+            std::string utf8(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, utf8.data(), size, nullptr, nullptr);
+            utf8.resize(utf8.size() - 1);  // the terminating NUL
+            arguments.push_back(std::move(utf8));
+        }
+        LocalFree(wide);
+        return arguments;
+    }
+#endif
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+void UseBinaryStandardStreams() {
+#ifdef _WIN32
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 std::filesystem::path PathFromUtf8(const std::string& utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
@@ -26,3 +27,11 @@ std::string ErrorText(int errorNumber);
 // Moves a file's position to an absolute byte offset, also beyond 2 GB (fseek takes a long,
 // which is 32 bits on Windows). Returns false when the system refuses.
 bool SeekFile(std::FILE* file, long long offset);
+
+// The program's arguments after its name, as UTF-8 text. On Windows argv holds them in the
+// local code page, which cannot spell every file name; they are taken from the wide command line.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Lets standard output and error write "\n" as it stands, so that a listing is the same bytes on
+// every system (Windows would write "\r\n").
+void UseBinaryStandardStreams();
