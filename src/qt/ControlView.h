@@ -5,6 +5,8 @@
 
 #include "forms/Controls.h"
 
+#include <QSize>
+
 #include <memory>
 
 class QWidget;
@@ -26,6 +28,9 @@ public:
 protected:
     // Geometry: by default the control's bounds within its parent.
     virtual void Place();
+    // The size the widget takes for the control's bounds: by default the bounds' own. Kinds whose
+    // caption must be read whole grow to fit it (the layout was made for another font's widths).
+    virtual QSize FittedSize(QSize bounds) const { return bounds; }
     // What this kind of control shows beyond geometry, enabled state and visibility.
     virtual void Refresh() {}
     // The part of the font and colour set up that differs by kind.

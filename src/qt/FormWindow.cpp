@@ -41,9 +41,9 @@ private:
 
 FormWindow::FormWindow(TForm& form) : window_(std::make_unique<QWidget>()) {
     auto view = std::make_unique<FormView>(form, window_.get());
-    Build(form, window_.get());
-    view->Attach();  // last: the window is shown with every control in place
+    view->Attach();  // first: the controls are measured in the form's font
     views_.push_back(std::move(view));
+    Build(form, window_.get());
 }
 
 FormWindow::~FormWindow() = default;

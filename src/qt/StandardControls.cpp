@@ -4,6 +4,7 @@
 #include "qt/HandlerCall.h"
 #include "qt/TreeWidget.h"
 
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <type_traits>
 
 namespace {
 
@@ -51,6 +57,8 @@ public:
 
 protected:
     void Refresh() override { widget()->setText(DisplayText(control().Caption())); }
+    // As the library's auto-sized labels do: the text's size, at least the layout's.
+    QSize FittedSize(QSize bounds) const override { return bounds.expandedTo(widget()->sizeHint()); }
 };
 
 class ButtonView : public KindView<QPushButton, TButton> {
@@ -76,6 +84,26 @@ protected:
     }
 };
 
+// A disabled rich-text box takes no input but shows its text as it is, not greyed.
+class RichTextBox : public QTextEdit {
+public:
+    explicit RichTextBox(QWidget* parent) : QTextEdit(parent) {
+        setAcceptRichText(false);
+        QPalette shown = palette();
+        shown.setColor(QPalette::Disabled, QPalette::Text, shown.color(QPalette::Active, QPalette::Text));
+        setPalette(shown);
+    }
+    // Lines as far apart as the dialog font's: the form fits three lines into a box 41 pixels
+    // high, where a sans font of this desktop would space them wider.
+    void TightenLines() {
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat lines;
+        lines.setLineHeight(QFontInfo(font()).pixelSize() + 2, QTextBlockFormat::FixedHeight);
+        all.mergeBlockFormat(lines);
+    }
+};
+
 // The memo (QPlainTextEdit, the user's edits go back to its lines) and the rich-text box
 // (QTextEdit showing plain text only, read-only).
 template <class Box>
@@ -84,6 +112,7 @@ public:
     TextBoxView(TMemo& memo, QWidget* parent, bool readOnly) : KindView<Box, TMemo>(memo, parent) {
         Box* box = this->widget();
         box->setReadOnly(readOnly);
+        box->document()->setDocumentMargin(1);  // the library's boxes hold their text close to the edge
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the form's boxes have no scroll bars
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (!memo.BorderVisible) box->setFrameStyle(QFrame::NoFrame);
@@ -100,22 +129,12 @@ protected:
         if (this->widget()->toPlainText() == text) return;
         refreshing_ = true;
         this->widget()->setPlainText(text);
+        if constexpr (std::is_same_v<Box, RichTextBox>) this->widget()->TightenLines();
         refreshing_ = false;
     }
 
 private:
     bool refreshing_ = false;
-};
-
-// A disabled rich-text box takes no input but shows its text as it is, not greyed.
-class RichTextBox : public QTextEdit {
-public:
-    explicit RichTextBox(QWidget* parent) : QTextEdit(parent) {
-        setAcceptRichText(false);
-        QPalette shown = palette();
-        shown.setColor(QPalette::Disabled, QPalette::Text, shown.color(QPalette::Active, QPalette::Text));
-        setPalette(shown);
-    }
 };
 
 // Exclusivity is the form layer's: a check made by the user goes to SetChecked, which unchecks the
@@ -138,14 +157,21 @@ protected:
         button->setAutoExclusive(true);
         refreshing_ = false;
     }
+    QSize FittedSize(QSize bounds) const override { return bounds.expandedTo(QSize(widget()->sizeHint().width(), 0)); }
 
 private:
     bool refreshing_ = false;
 };
 
+// The caption sits in the frame's top line, as the library draws it, so that what the form puts
+// 16 pixels below the top lies inside the frame.
 class GroupBoxView : public KindView<QGroupBox, TGroupBox> {
 public:
-    using KindView::KindView;
+    GroupBoxView(TGroupBox& box, QWidget* parent) : KindView(box, parent) {
+        widget()->setStyleSheet(QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0 2px; }"));
+    }
 
 protected:
     void Refresh() override { widget()->setTitle(DisplayText(control().Caption())); }

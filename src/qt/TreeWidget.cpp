@@ -103,6 +103,9 @@ void TreeWidget::StartDrag(const QModelIndex& pressed) {
     auto* drag = new QDrag(this);
     drag->setMimeData(MakeDragData(tree_));
     drag->exec(Qt::CopyAction);
+    // The drag took the mouse release: leave the drag-selecting state that the press and the first
+    // moves began, or the view ignores the next press (the first click after a drag selects nothing).
+    setState(NoState);
 }
 
 void TreeWidget::keyPressEvent(QKeyEvent* event) {

@@ -52,6 +52,12 @@ std::optional<QString> ShownText(QWidget* widget) {
     return std::nullopt;
 }
 
+// Labels and radio buttons are placed where the form says and grow to show their whole caption in
+// this desktop's font; every other control has exactly its bounds.
+bool GrowsToFitCaption(QWidget* widget) {
+    return (qobject_cast<QLabel*>(widget) && widget->objectName() != "StatusBar1") || qobject_cast<QRadioButton*>(widget);
+}
+
 QString ExpectedText(TControl& control) {
     if (auto* memo = dynamic_cast<TMemo*>(&control)) {
         QStringList lines;
@@ -77,7 +83,14 @@ TEST(QtWindowLayout, EveryControlIsAWidgetOfItsKindWhereTheFormPutsIt) {
         EXPECT_EQ(widget->metaObject()->className(), kWidgetClass.at(control->Name));
         EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), control->Parent()->Name);
         const TRect bounds = control->Bounds();
-        EXPECT_EQ(widget->geometry(), QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height));
+        const QRect placed(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+        if (GrowsToFitCaption(widget)) {
+            EXPECT_EQ(widget->pos(), placed.topLeft());
+            EXPECT_GE(widget->width(), std::max(placed.width(), widget->sizeHint().width()));
+            EXPECT_GE(widget->height(), std::max(placed.height(), qobject_cast<QLabel*>(widget) ? widget->sizeHint().height() : 0));
+        } else {
+            EXPECT_EQ(widget->geometry(), placed);
+        }
         EXPECT_EQ(widget->isEnabled(), control->Enabled());
         EXPECT_TRUE(widget->isVisible());
         if (auto text = ShownText(widget)) {
