@@ -31,6 +31,7 @@ MERGE_LIST = on_merge_panel(16, 120, 409, 337)
 MASTER_BUTTON = on_merge_panel(32, 64, 89, 17)
 MERGE_BUTTON = on_merge_panel(352, 480, 65, 25)
 STATUS_BAR = (0, 574, 705, 21)
+INDENT = 19  # of both trees: a node's text begins one indent further in than its parent's
 
 # What the person does: open each file, expand it, drag these groups of it onto the merge list.
 FILES = ["OOArena.esp", "OblivionOnline.esp"]
@@ -126,32 +127,41 @@ class TorvexWindow:
     # -- tree rows --
 
     def measure_rows(self):
-        """Clicks the file browser's first row and measures the selection band it draws: the rows
-        of pixels that changed across nearly the whole width."""
+        """Clicks the text of the file browser's first row, a few pixels below the tree's top edge,
+        and measures the selection band it draws: the rows of pixels that changed about as much
+        as the most changed one."""
         before = self.look(FILE_BROWSER)
-        self.click(FILE_BROWSER[0] + FILE_BROWSER[2] // 2, FILE_BROWSER[1] + 6)
+        self.click(FILE_BROWSER[0] + self.text_x(0), FILE_BROWSER[1] + 6)
 
         def band():
             after = self.look(FILE_BROWSER)
-            rows = [y for y in range(after.height)
-                    if sum(a != b for a, b in zip(before.row(y), after.row(y))) > after.width * 3 // 2]
-            return rows if rows and rows == list(range(rows[0], rows[-1] + 1)) else None
+            changed = [sum(a != b for a, b in zip(before.row(y), after.row(y))) for y in range(after.height)]
+            if max(changed) < 20 * 3:
+                return None
+            rows = [y for y, count in enumerate(changed) if count >= max(changed) // 2]
+            return rows if rows == list(range(rows[0], rows[-1] + 1)) else None
 
         rows = wait_for("the selection band on the file browser's first row", band, timeout=5)
         self.row_top, self.row_height = rows[0], len(rows)
         if not 8 <= self.row_height <= 48:
             raise TestFailure(f"the selected row is {self.row_height} pixels high: not a tree row")
 
-    def row_centre(self, tree_box, row):
+    @staticmethod
+    def text_x(level):
+        """A point a few characters into the text of a node of that level (roots are level 0),
+        where a press hits the node."""
+        return INDENT * (level + 1) + 14
+
+    def row_point(self, tree_box, row, level):
         y = self.row_top + row * self.row_height + self.row_height // 2
         if y >= tree_box[3] - self.row_height:
             raise TestFailure(f"row {row} lies below the visible part of the tree")
-        return tree_box[0] + min(100, tree_box[2] // 2), tree_box[1] + y
+        return tree_box[0] + self.text_x(level), tree_box[1] + y
 
     def shown_rows(self, tree_box):
         """The count of rows from the top that show something other than the tree's background."""
         tree = self.look(tree_box)
-        background = tree.pixel(tree.width - 4, tree.height - 4)
+        background = tree.commonest_pixel()  # the tree's base colour: rows of text cover little of it
         count = 0
         while True:
             top = self.row_top + count * self.row_height
@@ -179,15 +189,15 @@ class TorvexWindow:
         self.wait_closed(dialog, "Open File")
         self.wait_changed(f"the status line after loading {path}", STATUS_BAR, status)
 
-    def expand(self, tree_box, row, rows_after, what):
+    def expand(self, tree_box, row, level, rows_after, what):
         """Selects a row with a click and opens it with the Right key."""
-        self.click(*self.row_centre(tree_box, row))
+        self.click(*self.row_point(tree_box, row, level))
         self.display.key("Right")
         self.wait_rows(f"expanding {what} on row {row}", tree_box, rows_after)
 
     def drag_to_merge_list(self, row, text, merge_rows_after):
         """Presses on a row of the file browser, drags it onto the merge list and releases there."""
-        x, y = self.row_centre(FILE_BROWSER, row)
+        x, y = self.row_point(FILE_BROWSER, row, 1)
         tx, ty = centre(MERGE_LIST)
         status = self.look(STATUS_BAR)
         self.display.press(*self.point(x, y))
@@ -229,7 +239,7 @@ def walk_through(window, sources, paths, out_dir):
             window.measure_rows()
         window.wait_rows(f"the file node of {path}", FILE_BROWSER, rows_before + 1)
         groups = list(sources[index])
-        window.expand(FILE_BROWSER, rows_before, rows_before + 1 + len(groups), "the file node")
+        window.expand(FILE_BROWSER, rows_before, 0, rows_before + 1 + len(groups), "the file node")
         for text in DROPS.get(index, []):
             merge_groups.add(text)
             window.drag_to_merge_list(rows_before + 1 + groups.index(text), text, len(merge_groups))
@@ -242,7 +252,7 @@ def walk_through(window, sources, paths, out_dir):
     shown = len(merge_list)
     for row in reversed(range(len(merge_list))):
         shown += len(merge_list[row][1])
-        window.expand(MERGE_LIST, row, shown, f"the merge list's {merge_list[row][0]}")
+        window.expand(MERGE_LIST, row, 0, shown, f"the merge list's {merge_list[row][0]}")
     window.choose_master()
     written = os.path.join(out_dir, OUTPUT_STEM + ".esm")
     window.merge(os.path.join(out_dir, OUTPUT_STEM), written)

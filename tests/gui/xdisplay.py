@@ -1,6 +1,7 @@
 """A private X server for driving a program as a person does: xdotool is the mouse and the
 keyboard, ImageMagick's import the eyes. Nothing here knows about Torvex."""
 
+import collections
 import os
 import select
 import subprocess
@@ -32,6 +33,10 @@ class Image:
     def pixel(self, x, y):
         start = (y * self.width + x) * 3
         return self.pixels[start:start + 3]
+
+    def commonest_pixel(self):
+        samples = (self.pixels[i:i + 3] for i in range(0, len(self.pixels), 3 * 7))
+        return collections.Counter(samples).most_common(1)[0][0]
 
     def row(self, y, left=0, right=None):
         right = self.width if right is None else right
