@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHeaderView>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -40,6 +41,10 @@ TreeWidget::TreeWidget(TTreeView& tree, QWidget* parent)
     : QTreeView(parent), tree_(tree), model_(new TreeModel(tree, this)) {
     setModel(model_);
     setHeaderHidden(true);
+    // Long texts (a file's path) are shown whole, with a scroll bar, not cut short.
+    setTextElideMode(Qt::ElideNone);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setUniformRowHeights(true);
     setIndentation(tree.Indent);
     setSelectionMode(QAbstractItemView::SingleSelection);
