@@ -9,6 +9,7 @@ screen shows. A failure says what did not appear and leaves a screenshot in the 
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -229,7 +230,8 @@ class TorvexWindow:
         self.wait_changed("the status line after merging", STATUS_BAR, status)
 
 
-def walk_through(window, sources, paths, out_dir):
+def walk_through(window, sources, paths, out_dir, written):
+    """Returns the merge list as the drops must have left it."""
     rows_before = 0  # rows of the files opened earlier, each expanded
     drops = []
     merge_groups = set()
@@ -254,10 +256,9 @@ def walk_through(window, sources, paths, out_dir):
         shown += len(merge_list[row][1])
         window.expand(MERGE_LIST, row, 0, shown, f"the merge list's {merge_list[row][0]}")
     window.choose_master()
-    written = os.path.join(out_dir, OUTPUT_STEM + ".esm")
     window.merge(os.path.join(out_dir, OUTPUT_STEM), written)
     window.screenshot(os.path.join(out_dir, "window-merged.png"))
-    return written, merge_list
+    return merge_list
 
 
 def main():
@@ -277,6 +278,9 @@ def main():
             os.remove(stale)
     display = window = None
     try:
+        missing = [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
+        if missing:
+            raise TestFailure(f"{', '.join(missing)} missing: scripts/setup.sh installs xvfb, xdotool and imagemagick")
         sources = [read_groups(args.cli, path) for path in paths]
         for index, texts in DROPS.items():
             unread = [text for text in texts if sources[index].get(text) is None]
@@ -285,12 +289,15 @@ def main():
         display = XDisplay()
         window = TorvexWindow(display, args.torvex, out_dir)
         window.wait_shown()
-        written, merge_list = walk_through(window, sources, paths, out_dir)
+        merge_list = walk_through(window, sources, paths, out_dir, written)
         data = check_merged_file(written, True, merge_list)
-    except TestFailure as failure:
+    except (TestFailure, subprocess.SubprocessError, OSError) as failure:
         if display is not None:
             display.save(failure_shot)
         print(f"FAILED: {failure}", file=sys.stderr)
+        if window is not None and window.process.poll() is not None:
+            print(f"torvex had ended with status {window.process.returncode}; its output is in torvex.log",
+                  file=sys.stderr)
         if display is not None:
             print(f"screenshot: {failure_shot}", file=sys.stderr)
         return 1
