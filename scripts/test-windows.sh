@@ -31,10 +31,12 @@ export WINEPREFIX="$win_build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 unset DISPLAY WAYLAND_DISPLAY
 wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
 [ -x "$wine" ] || fail "Wine not found (Debian packages wine, wine64)"
-[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
+# Make or update the prefix and start its services once, before the tests start in parallel.
+"$wine" wineboot >/dev/null 2>&1 || fail "wineboot could not set up $WINEPREFIX"
 
 echo "== Unit tests under Wine"
-# Tests labelled posix use tools a Windows machine lacks; the window's tests are not built.
+# A test that needs tools a Windows machine lacks carries the label posix; the window's tests are
+# not built.
 (cd "$win_build" && ctest --output-on-failure -j"$jobs" -LE '^posix$')
 
 echo "== torvex-cli on Windows against torvex-cli on Linux"
