@@ -44,5 +44,6 @@ const TFont& EffectiveFont(const TControl& control) {
 // font on to what lies in it.
 void ControlView::Style() {
     widget_->setFont(FontOf(EffectiveFont(control_)));
+    if (!control_.TabStop) widget_->setFocusPolicy(Qt::FocusPolicy(widget_->focusPolicy() & ~Qt::TabFocus));
     ApplyBackground(*widget_, control_.Color);
 }
