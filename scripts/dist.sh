@@ -24,7 +24,7 @@ name="torvex-cli-$version-windows-x86_64"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-cp build-windows/src/cli/torvex-cli.exe "$stage/$name/"
+x86_64-w64-mingw32-strip -o "$stage/$name/torvex-cli.exe" build-windows/src/cli/torvex-cli.exe
 sed 's/$/\r/' LICENSE >"$stage/$name/LICENSE.txt"
 rm -f "dist/$name.zip"
 (cd "$stage" && zip -qr "$OLDPWD/dist/$name.zip" "$name")
