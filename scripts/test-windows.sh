@@ -54,8 +54,9 @@ ln -s "$testdata" "$work/in/data"
 cp "$testdata/oblivion/OOArena.esp" "$work/in/Ärger über Größe – Ω.esp"
 
 # compare NAME STATUS ARGS...: runs torvex-cli ARGS... on Linux and on Windows; both must end
-# with exit status STATUS and print the same listing, byte for byte. @OUT@ in an argument is
-# each side's output folder, which must then hold the same files, byte for byte.
+# with exit status STATUS (with "same": Windows with Linux's status) and print the same listing,
+# byte for byte. @OUT@ in an argument is each side's output folder, which must then hold the same
+# files, byte for byte.
 compare() {
   local name=$1 expected=$2; shift 2
   local side rc arg
@@ -66,6 +67,7 @@ compare() {
     for arg in "$@"; do args+=("${arg//@OUT@/$out}"); done
     rc=0
     (cd "$work/in" && "${program[@]}" "${args[@]}") >"$work/$side/stdout" 2>"$work/$side/stderr" || rc=$?
+    [ "$expected" != same ] || expected=$rc
     [ "$rc" = "$expected" ] ||
       fail "$name: exit status $rc on $side, not $expected: $(tail -n 3 "$work/$side/stderr" "$work/$side/stdout")"
   done
@@ -75,10 +77,9 @@ compare() {
     fail "$name: the written files differ: $(cat "$work/diff")"
 }
 
-trees=0
 for file in "$work"/in/data/oblivion/* "$work"/in/data/foreign/* "$work/in/Ärger über Größe – Ω.esp"; do
   compare "tree $(basename "$file")" 0 tree --json "${file#"$work/in/"}"
-  trees=$((trees + 1))
+  compare "check $(basename "$file")" same check --json "${file#"$work/in/"}"
 done
 
 ob=data/oblivion
@@ -89,7 +90,7 @@ compare "merge of chosen groups into a master" 0 merge --master -o @OUT@/Chosen 
 # A non-ASCII output name, written twice: the second merge replaces the first file.
 compare "merge under a non-ASCII name" 0 merge -o "@OUT@/Zusammengefügt – Ω.esp" "Ärger über Größe – Ω.esp" "$ob/Blank.esm"
 compare "merge over an existing file" 0 merge -o "@OUT@/Zusammengefügt – Ω.esp" "$ob/OblivionOnline.esp"
-[ -s "$work/windows/out/Zusammengefügt – Ω.esp" ] || fail "the Windows merge wrote no file"
+compare "check of files together" same check "$ob/OOArena.esp" "$ob/OOStartingMod.esp" "Ärger über Größe – Ω.esp"
 compare "merge with a file that cannot be opened" 1 merge -o @OUT@/None.esp "$ob/Missing.esp"
 
-echo "Windows build passed: the unit tests under Wine, and every listing and merge equal to the Linux one"
+echo "Windows build passed: the unit tests under Wine, and every listing, check and merge equal to the Linux one"
