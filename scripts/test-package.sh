@@ -71,8 +71,8 @@ if [ "$(id -u)" -eq 0 ]; then
   if dpkg-query -W -f='${Status}' torvex 2>/dev/null | grep -q "install ok installed"; then
     echo "test-package: note: replacing the installed torvex package; it is removed afterwards"
   fi
+  installed=yes  # also when dpkg -i stops halfway: whatever it left is removed
   dpkg -i "$deb" >/dev/null
-  installed=yes
   prefix=/usr
 else
   echo "test-package: not root, running the package's files from a temporary folder"
