@@ -3,7 +3,7 @@
 # std::thread and std::mutex (GoogleTest uses them). Programs are linked statically, so they need
 # no MinGW DLLs beside them.
 #
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTORVEX_WITH_QT=OFF
+#   cmake -C cmake/windows-cli.cmake -S . -B build-windows    (this file, the window left out)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -24,7 +24,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # GCC 12 takes std::string concatenations, once inlined, for overlapping copies (GCC bug 105651,
 # a false positive fixed in GCC 13); it would stop a build with warnings as errors.
 set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
-# zlib from the sysroot (libz-mingw-w64-dev): its static library, not the import library of zlib1.dll.
+# zlib from the sysroot (libz-mingw-w64-dev): its static library, not the import library of
+# zlib1.dll.
 set(ZLIB_USE_STATIC_LIBS ON)
 
 # The header-only libraries (CLI11, nlohmann-json) are the host's Debian packages. /usr/include
@@ -39,8 +40,9 @@ if(NOT CMAKE_IN_TRY_COMPILE)
       file(CREATE_LINK "/usr/${link}" "${TORVEX_HOST_HEADERS}/${link}" SYMBOLIC)
     endif()
   endforeach()
-  set(CLI11_DIR "${TORVEX_HOST_HEADERS}/share/cmake/CLI11" CACHE PATH "CLI11 package for the cross build")
-  set(nlohmann_json_DIR "${TORVEX_HOST_HEADERS}/share/cmake/nlohmann_json" CACHE PATH "nlohmann-json package for the cross build")
+  set(CLI11_DIR "${TORVEX_HOST_HEADERS}/share/cmake/CLI11" CACHE PATH "CLI11 for the cross build")
+  set(nlohmann_json_DIR "${TORVEX_HOST_HEADERS}/share/cmake/nlohmann_json"
+      CACHE PATH "nlohmann-json for the cross build")
 endif()
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${TORVEX_HOST_HEADERS}/include")
 

@@ -2,7 +2,8 @@
 # and the unit tests), cross-compiled with MinGW-w64 on Debian:
 #
 #   cmake -C cmake/windows-cli.cmake -S . -B build-windows && cmake --build build-windows
-set(CMAKE_TOOLCHAIN_FILE "${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake" CACHE FILEPATH "MinGW-w64 toolchain")
+set(CMAKE_TOOLCHAIN_FILE "${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake"
+    CACHE FILEPATH "MinGW-w64 toolchain")
 set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type")
 # Qt for Windows is not available to this cross build; the window is built on Windows itself.
 set(TORVEX_WITH_QT OFF CACHE BOOL "Build the window")

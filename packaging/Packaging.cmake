@@ -7,10 +7,12 @@ endif()
 
 include(GNUInstallDirs)
 
-install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}" RENAME copyright)
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+        RENAME copyright)
 
-# The man page follows the program: help2man runs the torvex-cli just built.
-if(TARGET torvex-cli)
+# The man page follows the program: help2man runs the torvex-cli just built. Sanitizer builds are
+# never packaged, and their instrumented program is not run while building.
+if(TARGET torvex-cli AND NOT TORVEX_SANITIZE)
   find_program(TORVEX_HELP2MAN help2man)
   find_program(TORVEX_GZIP gzip)
   if(TORVEX_HELP2MAN AND TORVEX_GZIP)
