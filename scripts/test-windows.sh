@@ -40,6 +40,7 @@ echo "== Unit tests under Wine"
 (cd "$win_build" && ctest --output-on-failure -j"$jobs" -LE '^posix$')
 
 echo "== torvex-cli on Windows against torvex-cli on Linux"
+[ -f "$linux_build/CMakeCache.txt" ] || cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$linux_build" --target torvex-cli -j"$jobs" >/dev/null
 linux_cli="$linux_build/src/cli/torvex-cli"
 [ -x "$linux_cli" ] || fail "no Linux torvex-cli in $linux_build"
