@@ -39,7 +39,6 @@ public:
     const TForm1& Form() const { return *form_; }
     std::string Status() const { return form_->StatusBar1->SimpleText(); }
     // The paths answered to "Open File", in order.
-    const std::vector<std::string>& OpenedPaths() const { return openedPaths_; }
     // Messages the error box would have shown.
     const std::vector<std::string>& Errors() const { return platform_.Exceptions(); }
 

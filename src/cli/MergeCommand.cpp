@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
-#include "cli/DisplayText.h"
+#include "app/NodeText.h"
+#include "platform/Windows1252.h"
 #include "cli/FormDriver.h"
 #include "cli/NodeListing.h"
 
@@ -30,7 +31,7 @@ std::optional<DropRequest> ParseDrop(const std::string& spec, std::size_t fileCo
 
 // GROUP is a label ("ACTI") or a group node's text ("ACTI-Group"), as the file browser shows it.
 bool NamesGroup(const TTreeNode& node, const std::string& group) {
-    const std::string text = FileText(node.Text());
+    const std::string text = NodeTextToUtf8(node);
     return text == group || text == group + "-Group";
 }
 
@@ -48,7 +49,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     for (const std::string& spec : options.drops) {
         const std::optional<DropRequest> request = ParseDrop(spec, options.files.size());
         if (!request) {
-            err << "torvex-cli merge: --drop " << OwnText(spec) << " names no file: N:GROUP needs N from 1 to "
+            err << "torvex-cli merge: --drop " << ProgramTextToUtf8(spec) << " names no file: N:GROUP needs N from 1 to "
                 << options.files.size() << " and a GROUP\n";
             return kExitUsage;
         }
@@ -72,15 +73,15 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
             ++matched;
         }
         if (matched == 0) {
-            err << "torvex-cli merge: --drop " << OwnText(options.drops[r]) << " matches no group node of "
-                << OwnText(options.files[requests[r].file]) << '\n';
+            err << "torvex-cli merge: --drop " << ProgramTextToUtf8(options.drops[r]) << " matches no group node of "
+                << ProgramTextToUtf8(options.files[requests[r].file]) << '\n';
             return kExitUsage;
         }
     }
     for (TTreeNode* group : dragged) driver.Drop(group);
 
     const std::vector<std::string> mergeList =
-        ListNodes(*driver.Form().TreeView2->Items(), driver.OpenedPaths(), options.json);
+        ListNodes(*driver.Form().TreeView2->Items(), options.json);
     driver.Merge(options.master, SaveDialogName(options.output, options.master));
     PrintReport(mergeList, driver.Status(), driver.Errors(), options.json, out, err);
     return driver.Status() == kMergeComplete ? kExitOk : kExitFailed;

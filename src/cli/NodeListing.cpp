@@ -1,17 +1,13 @@
 #include "cli/NodeListing.h"
 
-#include "cli/DisplayText.h"
+#include "app/NodeText.h"
+#include "platform/Windows1252.h"
 #include "plugin/Iobject.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
-
-std::string NodeText(const TTreeNode& node, const std::vector<std::string>& paths) {
-    const bool isPath = node.Level() == 0 && std::find(paths.begin(), paths.end(), node.Text()) != paths.end();
-    return isPath ? OwnText(node.Text()) : FileText(node.Text());
-}
 
 std::string NodeLine(const TTreeNode& node, const std::string& text, bool json) {
     const auto* object = static_cast<const IObj*>(node.Data());
@@ -32,22 +28,22 @@ std::string NodeLine(const TTreeNode& node, const std::string& text, bool json) 
 
 }  // namespace
 
-std::vector<std::string> ListNodes(const TTreeNodes& nodes, const std::vector<std::string>& paths, bool json) {
+std::vector<std::string> ListNodes(const TTreeNodes& nodes, bool json) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(nodes.Count()));
     for (const TTreeNode* node = nodes.GetFirstNode(); node != nullptr; node = node->GetNext())
-        lines.push_back(NodeLine(*node, NodeText(*node, paths), json));
+        lines.push_back(NodeLine(*node, NodeTextToUtf8(*node), json));
     return lines;
 }
 
 std::string StatusLine(const std::string& status, bool json) {
-    if (json) return nlohmann::ordered_json{{"status", OwnText(status)}}.dump();
-    return "status: " + OwnText(status);
+    if (json) return nlohmann::ordered_json{{"status", ProgramTextToUtf8(status)}}.dump();
+    return "status: " + ProgramTextToUtf8(status);
 }
 
 void PrintReport(const std::vector<std::string>& nodeLines, const std::string& status,
                  const std::vector<std::string>& errors, bool json, std::ostream& out, std::ostream& err) {
     for (const std::string& line : nodeLines) out << line << '\n';
     out << StatusLine(status, json) << '\n';
-    for (const std::string& error : errors) err << "torvex-cli: " << OwnText(error) << '\n';
+    for (const std::string& error : errors) err << "torvex-cli: " << ProgramTextToUtf8(error) << '\n';
 }

@@ -10,9 +10,8 @@
 
 // Text form: two blanks per level, the node's text, and "  (size S, offset O)" for a node that
 // carries a record object. JSON form: {"level": L, "text": T} with "size" and "offset" for such a
-// node. A top-level node whose text is one of paths is a file root node and shows a path; every
-// other text is the file's own bytes.
-std::vector<std::string> ListNodes(const TTreeNodes& nodes, const std::vector<std::string>& paths, bool json);
+// node. Texts are decoded as NodeTextToUtf8 says.
+std::vector<std::string> ListNodes(const TTreeNodes& nodes, bool json);
 
 // "status: S", or {"status": S}.
 std::string StatusLine(const std::string& status, bool json);

@@ -5,7 +5,7 @@
 int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err) {
     FormDriver driver;
     const bool opened = driver.OpenAll(options.files);
-    PrintReport(ListNodes(*driver.Form().TreeView1->Items(), driver.OpenedPaths(), options.json), driver.Status(),
+    PrintReport(ListNodes(*driver.Form().TreeView1->Items(), options.json), driver.Status(),
                 driver.Errors(), options.json, out, err);
     return opened ? kExitOk : kExitFailed;
 }

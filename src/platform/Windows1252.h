@@ -7,3 +7,11 @@
 #include <string_view>
 
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// Text the program made itself (captions, paths, status messages with the system's reasons) is
+// UTF-8 already; a status may still carry an editor ID, so bytes that are not valid UTF-8 are taken
+// as Windows-1252 rather than shown broken.
+std::string ProgramTextToUtf8(std::string_view bytes);

@@ -1,10 +1,9 @@
 // Texts of the form layer as a person reads them, and back.
 //
-// Texts the program makes (captions, status texts, a chosen file's path) are UTF-8; texts from a
-// plugin file (editor IDs, labels) are the game's Windows-1252 bytes. Both meet in the trees and
-// the status line ("Add: " and an editor ID, a file node named by its path), so a text that is
-// valid UTF-8 is shown as UTF-8 and any other is decoded as Windows-1252. Either way the result is
-// plain text for widgets that never interpret markup.
+// Texts the program makes (captions, status texts, a chosen file's path) are UTF-8, though a status
+// may carry an editor ID in the file's Windows-1252 bytes (ProgramTextToUtf8); tree nodes are
+// decoded by NodeTextToUtf8. Either way the result is plain text for widgets that never interpret
+// markup.
 #pragma once
 
 #include <QString>

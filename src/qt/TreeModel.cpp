@@ -1,6 +1,6 @@
 #include "qt/TreeModel.h"
 
-#include "qt/DisplayText.h"
+#include "app/NodeText.h"
 
 TreeModel::TreeModel(TTreeView& tree, QObject* parent) : QAbstractItemModel(parent), tree_(tree) {
     tree_.Items()->SetObserver(this);
@@ -35,7 +35,7 @@ int TreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return QVariant();
-    return DisplayText(NodeAt(index)->Text());
+    return QString::fromStdString(NodeTextToUtf8(*NodeAt(index)));
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
