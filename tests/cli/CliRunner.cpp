@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 
+#include "platform/SystemFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,10 +109,11 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
     command.insert(0, 1, '"').push_back('"');  // cmd.exe strips one pair of quotes around the whole line
 #endif
     CliRun run;
-    const int result = std::system(command.c_str());
 #ifdef _WIN32
-    run.status = result;
+    // The narrow std::system would read the UTF-8 line in the local code page.
+    run.status = _wsystem(PathFromUtf8(command).wstring().c_str());
 #else
+    const int result = std::system(command.c_str());
     run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
 #endif
     run.out = ReadText(capture / "out");

@@ -97,8 +97,7 @@ std::size_t ChildrenWithObjects(const TTreeNode* entry) {
 class MergeRoundTripTest : public ::testing::Test {
 protected:
     MergeRoundTripTest() {
-        folder_ = fs::temp_directory_path() / ("torvex-roundtrip-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(folder_);
+        folder_ = plugin_builder::NewTempFolder();
     }
     ~MergeRoundTripTest() override {
         std::error_code ignored;

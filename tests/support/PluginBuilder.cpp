@@ -1,5 +1,7 @@
 #include "PluginBuilder.h"
 
+#include "platform/SystemFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -99,7 +101,7 @@ Bytes Truncated(const Bytes& bytes, std::size_t keep) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(keep, bytes.size())));
 }
 
-static std::filesystem::path NewTempFolder() {
+std::filesystem::path NewTempFolder() {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     const auto base = std::filesystem::temp_directory_path();
@@ -111,20 +113,21 @@ static std::filesystem::path NewTempFolder() {
 
 TempFile::TempFile(const Bytes& bytes, const std::string& name) {
     const auto folder = NewTempFolder();
-    folder_ = folder.string();
-    path_ = (folder / name).string();
-    std::ofstream out(path_, std::ios::binary);
+    const auto file = folder / PathFromUtf8(name);
+    folder_ = PathToUtf8(folder);
+    path_ = PathToUtf8(file);
+    std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path_);
 }
 
 TempFile::~TempFile() {
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(PathFromUtf8(folder_), ignored);
 }
 
 Bytes ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -84,8 +85,11 @@ Bytes Cell(const Bytes& data);
 void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value);
 Bytes Truncated(const Bytes& bytes, std::size_t keep);
 
+// A new empty folder of its own under the system's temporary folder, unique across processes.
+std::filesystem::path NewTempFolder();
+
 // A file holding bytes in a folder of its own under the system's temporary folder; name is the
-// file's name there (its extension need not be .esp). Removed with its folder on destruction.
+// file's UTF-8 name there (its extension need not be .esp). Removed with its folder on destruction.
 class TempFile {
 public:
     explicit TempFile(const Bytes& bytes, const std::string& name = "test.esp");
