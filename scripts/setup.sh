@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev zlib1g-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
   dpkg-dev file help2man zip g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
 )
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the Release build with warnings as errors, the same
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a
-# bounded time on their seed corpus.
+# Sets everything up and runs every test: the Release build with warnings as errors (the window's
+# tests among them, offscreen and on a real X server), the Debian package installed and used, the
+# command line and unit tests built for Windows and run under Wine, the tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,6 +12,12 @@ echo "== Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVEX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+
+echo "== Debian package"
+scripts/test-package.sh build
+
+echo "== Windows build under Wine"
+scripts/test-windows.sh build
 
 echo "== Sanitizer build and tests"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
