@@ -51,7 +51,8 @@ TTreeNode* AddGroup(TForm1& form, TTreeNode* file, const char* type, int count, 
         IObj* record = form.Records.Make();
         record->Size = dataSize;
         std::memcpy(record->Type, type, 4);
-        record->Raw = std::make_unique<std::uint8_t[]>(dataSize + 20);
+        record->Raw = MakeRawBytes(dataSize + 20);
+        std::memset(record->Raw.get(), 0, dataSize + 20);
         std::memcpy(record->Raw.get(), type, 4);
         std::memcpy(record->Raw.get() + 4, &dataSize, 4);
         const unsigned number = scattered ? (static_cast<unsigned>(i) * 7919u) % static_cast<unsigned>(count) : static_cast<unsigned>(i);

@@ -35,7 +35,7 @@ void ForEachNodeBelow(const TTreeNode* node, Visit& visit) {
 void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t groupSize) {
     std::memset(header.Type, 0, sizeof header.Type);
     std::memcpy(header.Type, entryText.data(), std::min(entryText.size(), sizeof header.Type));
-    header.Raw = std::make_unique<std::uint8_t[]>(GroupHeaderSize);
+    header.Raw = MakeRawBytes(GroupHeaderSize);
     std::uint8_t* raw = header.Raw.get();
     std::memcpy(raw, TagGRUP, 4);
     for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(groupSize >> (8 * i));

@@ -4,17 +4,15 @@
 
 #include "plugin/Iobject.h"
 
-#include <memory>
-#include <vector>
+#include <deque>
 
 class RecordStore {
 public:
-    IObj* Make() {
-        objects_.push_back(std::make_unique<IObj>());
-        return objects_.back().get();
-    }
+    // A deque keeps its elements in place as it grows and holds many in each allocation: a load
+    // makes hundreds of thousands of objects.
+    IObj* Make() { return &objects_.emplace_back(); }
     std::size_t Count() const { return objects_.size(); }
 
 private:
-    std::vector<std::unique_ptr<IObj>> objects_;
+    std::deque<IObj> objects_;
 };

@@ -37,7 +37,7 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
             if (recordEnd > readLimit) break;
 
             const auto length = static_cast<std::size_t>(size) + RecordHeaderSize;
-            std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[length]);
+            RawBytes raw = MakeRawBytes(length);
             if (stream.ReadAt(recordStart, raw.get(), length) != length) break;
             BytesLoaded = WrappingAdd(BytesLoaded, static_cast<std::int64_t>(length));
 

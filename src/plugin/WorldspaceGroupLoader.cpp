@@ -69,7 +69,7 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
                 childSize >= GroupHeaderSize && wordStart + childSize <= readLimit) {
                 const std::uint32_t size = lastWorld->DataSize + static_cast<std::uint32_t>(childSize);
                 const auto length = static_cast<std::size_t>(size) + RecordHeaderSize;
-                std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[length]);
+                RawBytes raw = MakeRawBytes(length);
                 if (stream.ReadAt(lastWorld->Start, raw.get(), length) == length) {
                     CurObj = Records.Make();
                     CurObj->Size = size;

@@ -12,7 +12,7 @@ TTreeNode* BrowserTree::Record(TTreeNode* parent, const std::string& editorId, s
     IObj* object = form_.Records.Make();
     object->Size = dataSize;
     std::memcpy(object->Type, parent->Text().data(), 4);
-    object->Raw = std::make_unique<std::uint8_t[]>(dataSize + 20);
+    object->Raw = MakeRawBytes(dataSize + 20);
     std::uint8_t* raw = object->Raw.get();
     std::memcpy(raw, object->Type, 4);
     for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(dataSize >> (8 * i));
