@@ -46,13 +46,7 @@ std::vector<std::uint8_t> Header(bool master) {
 // A folder of its own for the files a test writes, removed afterwards.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        static int serial = 0;
-        path_ = fs::temp_directory_path() / ("torvex-merge-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              "-" + std::to_string(++serial) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
+    ScratchFolder() : path_(plugin_builder::NewTempFolder()) {}
     ~ScratchFolder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
