@@ -3,10 +3,13 @@
 //   drop:  a group of 100 000 records onto a list of 100 000 entries, against sorting the 200 000
 //          names once (the least a sorted drop must do);
 //   merge: a 256 MB merge list written to /tmp, against copying a file of the same size with
-//          read()/write() in 1 MB blocks.
+//          read()/write() in 1 MB blocks: once a list of a million small records (the worst case
+//          for the walk), and once every group of a generated Oblivion.esm-shaped master, opened
+//          as a user would (most of its bytes are in its worldspace).
 #include "app/Unit1.h"
 #include "forms/ScriptedPlatform.h"
 #include "merge/MergedFileWriter.h"
+#include "MasterGenerator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -112,6 +115,54 @@ void CopyFile(const std::string& from, const std::string& to) {
     close(out);
 }
 
+std::filesystem::path BenchFolder() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "torvex-merge-bench";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+struct MergeTimes {
+    double merge, walk, copy, megabytes;
+};
+
+// Merges the form's list to the bench folder (best of 3), the same with the writes thrown away, and
+// a copy of the written file; the files are removed afterwards.
+MergeTimes TimeMerge(TForm1& form, ScriptedPlatform& platform) {
+    const std::filesystem::path folder = BenchFolder();
+    const std::string merged = (folder / "merged").string();
+    const std::string copied = (folder / "copied.esp").string();
+
+    MergeTimes times{};
+    times.merge = BestOf(3, [&] {
+        std::filesystem::remove(merged + ".esp");
+        platform.Answer(merged);
+        const auto start = Clock::now();
+        form.Button1->Click();
+        return SecondsSince(start);
+    });
+    if (form.StatusBar1->SimpleText() != "Merge Complete") std::fprintf(stderr, "merge: %s\n", form.StatusBar1->SimpleText().c_str());
+    // The same merge with the writes thrown away: what the walk over the list and the gathering of
+    // the records cost by themselves.
+    struct DiscardingFiles : OutputFiles {
+        bool Write(std::FILE*, const std::uint8_t*, std::size_t, std::string&) override { return true; }
+    } discarding;
+    times.walk = BestOf(3, [&] {
+        const auto start = Clock::now();
+        MergeToFile(form, merged + "-discarded.esp", false, discarding);
+        return SecondsSince(start);
+    });
+    const auto size = std::filesystem::file_size(merged + ".esp");
+    times.megabytes = static_cast<double>(size) / (1 << 20);
+    times.copy = BestOf(3, [&] {
+        std::filesystem::remove(copied);
+        const auto start = Clock::now();
+        CopyFile(merged + ".esp", copied);
+        return SecondsSince(start);
+    });
+    std::filesystem::remove_all(folder);
+    return times;
+}
+
 void BenchMerge(TApplication& app, ScriptedPlatform& platform, bool scattered) {
     constexpr std::uint32_t DataSize = 236;  // 256 bytes a record, as small records are common
     constexpr int Records = (256 << 20) / (DataSize + 20);
@@ -121,41 +172,27 @@ void BenchMerge(TApplication& app, ScriptedPlatform& platform, bool scattered) {
     Drop(*form, AddGroup(*form, file, "NPC_", Records / 2, DataSize, scattered));
     Drop(*form, AddGroup(*form, file, "STAT", Records - Records / 2, DataSize, scattered));
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "torvex-merge-bench";
-    std::filesystem::create_directories(folder);
-    const std::string merged = (folder / "merged").string();
-    const std::string copied = (folder / "copied.esp").string();
-
-    const double merge = BestOf(3, [&] {
-        std::filesystem::remove(merged + ".esp");
-        platform.Answer(merged);
-        const auto start = Clock::now();
-        form->Button1->Click();
-        return SecondsSince(start);
-    });
-    // The same merge with the writes thrown away: what the walk over the list and the gathering of
-    // the records cost by themselves.
-    struct DiscardingFiles : OutputFiles {
-        bool Write(std::FILE*, const std::uint8_t*, std::size_t, std::string&) override { return true; }
-    } discarding;
-    const double walk = BestOf(3, [&] {
-        const auto start = Clock::now();
-        MergeToFile(*form, merged + "-discarded.esp", false, discarding);
-        return SecondsSince(start);
-    });
-    if (form->StatusBar1->SimpleText() != "Merge Complete") std::fprintf(stderr, "merge: %s\n", form->StatusBar1->SimpleText().c_str());
-    const auto size = std::filesystem::file_size(merged + ".esp");
-    const double copy = BestOf(3, [&] {
-        std::filesystem::remove(copied);
-        const auto start = Clock::now();
-        CopyFile(merged + ".esp", copied);
-        return SecondsSince(start);
-    });
-    std::filesystem::remove_all(folder);
+    const MergeTimes times = TimeMerge(*form, platform);
     std::printf("merge of %d records in %s order, %.0f MB: %.3f s (of which walking and gathering %.3f s); copy of the same size: %.3f s; "
                 "ratio %.2f (target: at most 1.5)\n",
-                Records, scattered ? "scattered" : "creation", static_cast<double>(size) / (1 << 20), merge, walk, copy,
-                merge / copy);
+                Records, scattered ? "scattered" : "creation", times.megabytes, times.merge, times.walk, times.copy,
+                times.merge / times.copy);
+}
+
+void BenchMasterMerge(TApplication& app, ScriptedPlatform& platform) {
+    const std::string master = (BenchFolder() / "master.esm").string();
+    const GeneratedMaster generated = WriteLargeMaster(master, 256ull << 20);
+    TForm1* form = nullptr;
+    app.CreateForm(form);
+    platform.Answer(master);
+    form->BopenFileA->Click();
+    TTreeNode* file = form->TreeView1->Items()->GetFirstNode();
+    for (TTreeNode* group = file->GetFirstChild(); group != nullptr; group = group->GetNextSibling()) Drop(*form, group);
+    const MergeTimes times = TimeMerge(*form, platform);
+    std::printf("merge of every group of a generated master (%llu records), %.0f MB: %.3f s (of which walking and gathering %.3f s); "
+                "copy of the same size: %.3f s; ratio %.2f (target: at most 1.5)\n",
+                static_cast<unsigned long long>(generated.Records), times.megabytes, times.merge, times.walk, times.copy,
+                times.merge / times.copy);
 }
 }  // namespace
 
@@ -165,5 +202,6 @@ int main() {
     BenchDrop(app);
     BenchMerge(app, platform, true);
     BenchMerge(app, platform, false);
+    BenchMasterMerge(app, platform);
     return 0;
 }
