@@ -1,6 +1,8 @@
 // Loads a large generated master through "Open File" without a window and prints, measured in
-// this run: the load time as a ratio to one plain read of the file from cache in 1 MB blocks,
-// records per second, and the peak resident memory as a ratio to the file size.
+// this run: the load time as a ratio to one plain read of the file from cache in 1 MB blocks, and
+// to one read of the whole file into freshly allocated record memory (what any loader that keeps
+// its own copy of the bytes pays at least: the system must clear every new page), records per
+// second, and the peak resident memory as a ratio to the file size.
 //
 //   bench_plugin_load [PATH [MEGABYTES]]   (default /tmp/torvex-bench-master.esm, 256)
 //
@@ -48,6 +50,17 @@ double PlainRead(const std::string& path) {
     }
     std::fclose(file);
 #endif
+    return Seconds(start);
+}
+
+// One read of the whole file from cache into record memory allocated for it; returns the seconds.
+double ReadIntoFreshMemory(const std::string& path, std::size_t size) {
+    const auto start = Clock::now();
+    RawBytes bytes = MakeRawBytes(size);
+    PluginStream stream;
+    std::string error;
+    if (!stream.Open(path, error)) throw std::runtime_error(error);
+    if (stream.Read(bytes.get(), size) != size) throw std::runtime_error("short read of " + path);
     return Seconds(start);
 }
 
@@ -106,10 +119,13 @@ int main(int argc, char** argv) {
     const double load = Seconds(start);
     const std::uint64_t peak = PeakResidentBytes();
 
+    const double fresh = ReadIntoFreshMemory(path, static_cast<std::size_t>(fileBytes));
     const std::uint64_t records = CountRecords(path);
     std::cout << "file: " << fileBytes / (1 << 20) << " MB, " << records << " records\n"
               << "plain read (1 MB blocks, from cache): " << plain * 1000 << " ms\n"
-              << "load: " << load * 1000 << " ms = " << load / plain << " x the plain read (target 3)\n"
+              << "read into fresh record memory: " << fresh * 1000 << " ms = " << fresh / plain << " x the plain read\n"
+              << "load: " << load * 1000 << " ms = " << load / plain << " x the plain read (target 3), " << load / fresh
+              << " x the read into fresh memory\n"
               << "records per second: " << static_cast<double>(records) / load << " ("
               << form->Records.Count() << " record objects made, " << form->TreeView1->Items()->Count()
               << " nodes)\n"
