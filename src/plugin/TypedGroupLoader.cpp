@@ -13,20 +13,12 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
     StatusBar1->SetSimpleText("Load [" + recordType + "]   " + std::to_string(LoadPercent) + " % loaded.");
     GroupNode = TreeView1->Items()->AddChild(FileNode, recordType + "-Group");
 
-    // Nothing at or past the group's end is read, nor past the file's end.
-    const std::int64_t groupStart = stream.Position() - 16;
-    const std::int64_t groupLimit = groupStart + groupSize;
-    const std::int64_t readLimit = std::min(groupLimit, stream.Size());
+    const auto [groupLimit, readLimit] = BoundsOfGroup(stream, groupSize);
     const std::uint32_t typeValue = TagValue(recordType.c_str());
 
     std::int64_t consumed = 0;
     while (consumed < groupSize) {
-        // Words that are not the type only count: step over them in one go.
-        const std::int64_t wordsLeft = (groupSize - consumed + 3) / 4;
-        const std::int64_t before = stream.Position();
-        stream.SkipWordsExcept(typeValue, typeValue, std::min(groupLimit, before + 4 * wordsLeft));
-        consumed += stream.Position() - before;
-        if (consumed >= groupSize) break;
+        if (!SkipToTag(stream, typeValue, typeValue, groupLimit, groupSize, consumed)) break;
 
         const std::int64_t recordStart = stream.Position();
         if (!ReadWordWithin(stream, groupLimit, TagBuf)) break;

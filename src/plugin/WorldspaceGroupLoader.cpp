@@ -24,22 +24,14 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
     StatusBar1->SetSimpleText("Load [WorldSpace], Just wait ... " + std::to_string(LoadPercent) + " % loaded.");
     GroupNode = TreeView1->Items()->AddChild(FileNode, "WRLD-Group");
 
-    // Nothing at or past the group's end is read, nor past the file's end.
-    const std::int64_t groupStart = stream.Position() - 16;
-    const std::int64_t groupLimit = groupStart + groupSize;
-    const std::int64_t readLimit = std::min(groupLimit, stream.Size());
+    const auto [groupLimit, readLimit] = BoundsOfGroup(stream, groupSize);
     constexpr std::uint32_t worldValue = TagValue(TagWRLD);
     constexpr std::uint32_t groupValue = TagValue(TagGRUP);
 
     std::optional<WorldRecord> lastWorld;
     std::int64_t consumed = 0;
     while (consumed < groupSize) {
-        // Words that are neither tag only count: step over them in one go.
-        const std::int64_t wordsLeft = (groupSize - consumed + 3) / 4;
-        const std::int64_t before = stream.Position();
-        stream.SkipWordsExcept(worldValue, groupValue, std::min(groupLimit, before + 4 * wordsLeft));
-        consumed += stream.Position() - before;
-        if (consumed >= groupSize) break;
+        if (!SkipToTag(stream, worldValue, groupValue, groupLimit, groupSize, consumed)) break;
 
         const std::int64_t wordStart = stream.Position();
         if (!ReadWordWithin(stream, groupLimit, TagBuf)) break;
