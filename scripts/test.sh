@@ -24,7 +24,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang
   -DTORVEX_SANITIZE=ON -DTORVEX_FUZZ=ON -DTORVEX_BENCH=OFF -DTORVEX_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 \
-  ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs")
+  ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
 
 if [ -x fuzz/run.sh ]; then
   echo "== Fuzzing"
