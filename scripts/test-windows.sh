@@ -28,6 +28,9 @@ extra_dlls=$(x86_64-w64-mingw32-objdump -p "$win_cli" | sed -n 's/^\s*DLL Name: 
 
 # Wine without a display, in a prefix of its own inside the build folder.
 export WINEPREFIX="$win_build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names files on the Unix side in the locale's character set: without a UTF-8 locale (a fresh
+# machine may have none set) a Windows file name with "ü" in it cannot be made at all.
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
 [ -x "$wine" ] || fail "Wine not found (Debian packages wine, wine64)"
