@@ -117,10 +117,14 @@ class TorvexWindow:
         return last[0]
 
     def dialog(self, what):
-        """The one visible window besides the main window: a modal dialog."""
+        """The one visible window besides the main window: a modal dialog, once it has the keyboard.
+        Without a window manager a dialog takes the focus a moment after it is shown, and keys
+        typed before then go to whatever window lies under the mouse."""
         def others():
             return [w for w in self.display.visible_windows() if w != self.window]
-        return wait_for(f"the {what} dialog appearing", others)[0]
+        dialog = wait_for(f"the {what} dialog appearing", others)[0]
+        wait_for(f"the {what} dialog taking the keyboard", lambda: self.display.focused_window() == dialog)
+        return dialog
 
     def wait_closed(self, window, what):
         wait_for(f"the {what} dialog closing", lambda: window not in self.display.visible_windows())

@@ -133,6 +133,11 @@ class XDisplay:
         code, out = self.xdotool("search", "--onlyvisible", "--name", name_pattern)
         return [int(w) for w in out.split()] if code == 0 else []
 
+    def focused_window(self):
+        """Id of the window that has the keyboard focus (0 when none can be told)."""
+        code, out = self.xdotool("getwindowfocus", "-f")
+        return int(out) if code == 0 and out.strip().isdigit() else 0
+
     def window_geometry(self, window):
         code, out = self.xdotool("getwindowgeometry", "--shell", window)
         if code != 0:
