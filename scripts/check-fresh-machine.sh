@@ -12,6 +12,7 @@ command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get inst
 keep=${1:+yes}  # a folder given by name is kept for a look afterwards
 target=${1:-$(mktemp -d)}
 system="$target/root"
+mkdir -p "$target"
 cleanup() {
   umount -R "$system/dev" "$system/sys" 2>/dev/null || true
   umount "$system/proc" 2>/dev/null || true
