@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <sstream>
 #ifndef _WIN32
@@ -121,23 +120,3 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
     return run;
 }
 
-ScratchFolder::ScratchFolder() {
-    // Tests run in parallel processes: a random name, and another one if it is taken.
-    std::random_device random;
-    do {
-        path_ = std::filesystem::temp_directory_path() / ("torvex-cli-test-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(path_));
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchFolder::Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}

@@ -1,6 +1,8 @@
 // Runs the built torvex-cli as a user's shell would and collects what it printed.
 #pragma once
 
+#include "support/ScratchFolder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -37,17 +39,3 @@ struct CliRun {
 
 CliRun RunCli(const std::vector<std::string>& arguments);
 
-// An empty folder of its own under the system's temporary folder, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> Names() const;  // the files in it, sorted
-
-private:
-    std::filesystem::path path_;
-};

@@ -4,6 +4,7 @@
 #include "merge/MergedFileWriter.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,24 +43,6 @@ std::vector<std::uint8_t> Header(bool master) {
     return bytes;
 }
 
-// A folder of its own for the files a test writes, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() : path_(plugin_builder::NewTempFolder()) {}
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
 
 class MergedFileWriterTest : public ::testing::Test {
 protected:
@@ -126,7 +108,7 @@ TEST_P(MergedFileTypeCase, NamesAndMarksTheFile) {
     Drop("one.esp/ACTI-Group");
     EXPECT_EQ(Merge(type.master, folder / type.typed), "Merge Complete");
 
-    EXPECT_EQ(folder.Names(), std::set<std::string>{type.written}) << "no temporary file is left";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{type.written}) << "no temporary file is left";
     const Bytes written = ReadFileBytes(folder / type.written);
     EXPECT_EQ(written, Join({Header(type.master), GroupHeader(43, "ACTI"), BytesOf("one.esp/ACTI-Group/ActA")}));
     ASSERT_EQ(harness.platform.Asked().size(), 1u);
@@ -282,7 +264,7 @@ TEST_F(MergedFileWriterTest, TargetThatIsAFolder) {
     fs::create_directory(folder / "Test.esp");
     const std::string status = Merge(false, folder / "Test");
     EXPECT_EQ(status.rfind("Merge failed: " + (folder / "Test.esp") + ": ", 0), 0u) << status;
-    EXPECT_EQ(folder.Names(), std::set<std::string>{"Test.esp"});
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Test.esp"});
     EXPECT_TRUE(fs::is_directory(folder / "Test.esp"));
 }
 
@@ -346,7 +328,7 @@ TEST_P(MergedFileFaultCase, LeavesNoFileAndKeepsTheOlderOne) {
         FaultyFiles files(fault.fault, fault.room);
         EXPECT_EQ(MergeToFile(form, target, false, files), "Merge failed: " + target + ": " + ErrorText(fault.reason));
         if (older) {
-            EXPECT_EQ(folder.Names(), std::set<std::string>{"Test.esp"});
+            EXPECT_EQ(folder.Names(), std::vector<std::string>{"Test.esp"});
             EXPECT_EQ(ReadFileBytes(target), (Bytes{'o', 'l', 'd', 'e', 'r'}));
         } else {
             EXPECT_TRUE(folder.Names().empty());
