@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 from merged_file import check_merged_file, expected_merge_list, read_groups
-from xdisplay import TestFailure, XDisplay, wait_for
+from xdisplay import TestFailure, XDisplay, stop_process, wait_for
 
 TITLE = "Zendrakos's - Oblivion File Torvex v 0.1"
 CLIENT_SIZE = (705, 595)
@@ -75,13 +75,7 @@ class TorvexWindow:
         self.origin = (x, y)
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         self.log.close()
         self.home.cleanup()
 

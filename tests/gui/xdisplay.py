@@ -12,6 +12,17 @@ class TestFailure(Exception):
     """What the person would have noticed: the message says what did not appear."""
 
 
+def stop_process(process):
+    """Ends process if it still runs: politely first, then for good."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def wait_for(what, probe, timeout=10.0, interval=0.05):
     """Polls probe until it returns something true and returns that; fails after timeout seconds."""
     end = time.monotonic() + timeout
@@ -107,13 +118,7 @@ class XDisplay:
         return subprocess.run(["xdotool", "getmouselocation"], env=self.env, capture_output=True).returncode == 0
 
     def close(self):
-        if self.server.poll() is None:
-            self.server.terminate()
-            try:
-                self.server.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
+        stop_process(self.server)
 
     def __enter__(self):
         return self
