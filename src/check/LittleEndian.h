@@ -2,6 +2,8 @@
 // the bytes are there, so the check sits at the one place where a length comes from the file.
 #pragma once
 
+#include "plugin/PluginFormat.h"
+
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -15,13 +17,10 @@ inline bool Fits(ByteSpan bytes, std::uint64_t offset, std::uint64_t count) {
 }
 
 inline std::uint16_t U16At(ByteSpan bytes, std::uint64_t offset) {
-    return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+    return static_cast<std::uint16_t>(MakeUInt32LE(bytes[offset], bytes[offset + 1], 0, 0));
 }
 
-inline std::uint32_t U32At(ByteSpan bytes, std::uint64_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
+inline std::uint32_t U32At(ByteSpan bytes, std::uint64_t offset) { return MakeUInt32LE(bytes.data() + offset); }
 
 inline float F32At(ByteSpan bytes, std::uint64_t offset) {
     const std::uint32_t bits = U32At(bytes, offset);
