@@ -23,21 +23,11 @@ FormDriver::~FormDriver() {
     Form4 = nullptr;
 }
 
-void FormDriver::Raise(const std::function<void()>& event) {
-    try {
-        event();
-    } catch (const std::exception& error) {
-        app_.ShowException(error);
-    } catch (...) {
-        app_.ShowException(Exception(""));
-    }
-}
-
 bool FormDriver::Open(const std::string& path) {
     TTreeNodes& nodes = *form_->TreeView1->Items();
     const int first = nodes.TopCount();
     platform_.Answer(path);
-    Raise([&] { form_->BopenFileA->Click(); });
+    app_.HandleEvent([&] { form_->BopenFileA->Click(); });
     openedPaths_.push_back(path);
     openedNodes_.push_back({first, nodes.TopCount()});
     return Status() == kLoadComplete;
@@ -70,12 +60,12 @@ void FormDriver::Drop(TTreeNode* node) {
     browser->SetSelected(node);
     bool accept = true;
     if (mergeList->OnDragOver)
-        Raise([&] { mergeList->OnDragOver(mergeList, browser, 0, 0, TDragState::dsDragMove, accept); });
-    if (accept && mergeList->OnDragDrop) Raise([&] { mergeList->OnDragDrop(mergeList, browser, 0, 0); });
+        app_.HandleEvent([&] { mergeList->OnDragOver(mergeList, browser, 0, 0, TDragState::dsDragMove, accept); });
+    if (accept && mergeList->OnDragDrop) app_.HandleEvent([&] { mergeList->OnDragDrop(mergeList, browser, 0, 0); });
 }
 
 void FormDriver::Merge(bool master, const std::string& name) {
     (master ? form_->FT_MasterButton : form_->FT_PluginButton)->SetChecked(true);
     platform_.Answer(name);
-    Raise([&] { form_->Button1->Click(); });
+    app_.HandleEvent([&] { form_->Button1->Click(); });
 }

@@ -38,14 +38,10 @@ public:
 
     const TForm1& Form() const { return *form_; }
     std::string Status() const { return form_->StatusBar1->SimpleText(); }
-    // The paths answered to "Open File", in order.
     // Messages the error box would have shown.
     const std::vector<std::string>& Errors() const { return platform_.Exceptions(); }
 
 private:
-    // Runs an event handler as the message loop does: an exception it throws goes to the error box.
-    void Raise(const std::function<void()>& event);
-
     ScriptedPlatform platform_;
     TApplication app_{platform_};
     TForm1* form_ = nullptr;

@@ -18,3 +18,13 @@ void TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& error) { platform_.ShowException(error.what()); }
+
+void TApplication::HandleEvent(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "forms/Controls.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ public:
     void Run();
     // The error box with the exception's message text.
     void ShowException(const std::exception& error);
+    // Runs an event handler as the message loop does: an exception that escapes it is shown in the
+    // error box (an exception of no standard type with an empty message) and the program goes on.
+    void HandleEvent(const std::function<void()>& handler);
 
     TForm* MainForm() const { return mainForm_; }
     const std::vector<TForm*>& Forms() const { return forms_; }
