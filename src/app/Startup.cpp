@@ -4,13 +4,17 @@
 #include "app/Unit1.h"
 #include "app/Unit3.h"
 
+void CreateTorvexForms(TApplication& app) {
+    app.Initialize();
+    app.CreateForm(Form1);
+    app.CreateForm(Form3);
+    app.CreateForm(Form4);
+}
+
 int TorvexMain(TPlatform& platform) {
     TApplication app(platform);
     try {
-        app.Initialize();
-        app.CreateForm(Form1);
-        app.CreateForm(Form3);
-        app.CreateForm(Form4);
+        CreateTorvexForms(app);
         app.Run();
     } catch (const Exception& error) {
         app.ShowException(error);

@@ -1,6 +1,7 @@
 #include "cli/FormDriver.h"
 
 #include "app/About.h"
+#include "app/Startup.h"
 #include "app/Unit3.h"
 
 namespace {
@@ -9,10 +10,7 @@ const char* const kLoadComplete = "Load complete!   -   100%";
 
 // The forms of start-up, in its order; the main window is shown as the message loop shows it.
 FormDriver::FormDriver() {
-    app_.Initialize();
-    app_.CreateForm(Form1);
-    app_.CreateForm(Form3);
-    app_.CreateForm(Form4);
+    CreateTorvexForms(app_);
     form_ = Form1;
     app_.Run();
 }
