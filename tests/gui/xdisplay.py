@@ -3,7 +3,7 @@ keyboard, ImageMagick's import the eyes. Nothing here knows about Torvex."""
 
 import collections
 import os
-import random
+import select
 import subprocess
 import time
 
@@ -83,29 +83,36 @@ def parse_ppm(data):
 
 
 class XDisplay:
-    """An Xvfb screen of its own on a free display number.
-
-    The number is drawn at random from a high range and the next one is tried when that server does
-    not come up: a number taken by another server, even one in another folder tree that only holds
-    the display's abstract socket, makes Xvfb end at once, which the lowest-free choice of
-    -displayfd cannot see."""
+    """An Xvfb screen of its own, on a display number the server picks as free."""
 
     def __init__(self, width=1280, height=1024):
         self.size = (width, height)
-        for number in random.sample(range(100, 900), 20):
-            self.server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.env = dict(os.environ, DISPLAY=f":{number}")
-            try:
-                wait_for("the X server accepting clients", lambda: self.server.poll() is not None or self._answers(),
-                         timeout=10)
-            except TestFailure:
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            number = self._read_display_number(read_end)
+        finally:
+            os.close(read_end)
+        self.env = dict(os.environ, DISPLAY=f":{number}")
+        wait_for("the X server accepting clients", lambda: self._answers(), timeout=10)
+
+    def _read_display_number(self, fd):
+        text = b""
+        end = time.monotonic() + 10
+        while not text.endswith(b"\n"):
+            remaining = end - time.monotonic()
+            if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
                 self.close()
-                raise
-            if self.server.poll() is None:
-                return
-        raise TestFailure("no free display: 20 Xvfb servers ended at once")
+                raise TestFailure("Xvfb did not report a display number within 10 s")
+            chunk = os.read(fd, 16)
+            if not chunk:
+                self.close()
+                raise TestFailure("Xvfb ended before it reported a display number")
+            text += chunk
+        return int(text)
 
     def _answers(self):
         return subprocess.run(["xdotool", "getmouselocation"], env=self.env, capture_output=True).returncode == 0
