@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${TORVEX_JOBS:-$(nproc)}
 [ "$jobs" -le 4 ] || jobs=4
 mkdir -p dist
 

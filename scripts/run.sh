@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target torvex
+cmake --build build -j"${TORVEX_JOBS:-$(nproc)}" --target torvex
 exec build/src/qt/torvex "$@"

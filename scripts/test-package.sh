@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== Debian package"
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake --build "$build" -j"${TORVEX_JOBS:-$(nproc)}" >/dev/null
 cpack -G DEB -B "$work/cpack" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 debs=("$work"/cpack/torvex_*.deb)

@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-jobs=$(nproc)
+jobs=${TORVEX_JOBS:-$(nproc)}
 [ "$jobs" -le 4 ] || jobs=4
 linux_build=$(realpath -m "${1:-build-dist}")
 win_build="$root/build-windows"
