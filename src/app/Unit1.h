@@ -50,6 +50,7 @@ public:
     TTreeView* TreeView2;  // the merge list
     TGroupBox* GroupBox1;
     TButton* Button1;
+    TCheckBox* GameReadyBox;  // asks for the game-ready merge; unchecked, "Merge" is the plain one
     // On GroupBox1.
     TRichEdit* RichEdit1;
 

@@ -75,6 +75,9 @@ void TForm1::CreateControls() {
     TreeView2->DragMode = TDragMode::dmManual;
     GroupBox1 = PlaceControl<TGroupBox>(this, MergePanel, "GroupBox1", {168, 48, 257, 65}, "Help", 4);
     Button1 = PlaceControl<TButton>(this, MergePanel, "Button1", {352, 480, 65, 25}, "Merge", 5);
+    // behaviour.md "Game-ready merge": the box that asks for it, made after every described control.
+    GameReadyBox = PlaceControl<TCheckBox>(this, MergePanel, "GameReadyBox", {16, 484, 321, 17},
+                                           "Game-ready (keep masters, fix FormIDs)", 6);
 
     RichEdit1 = PlaceControl<TRichEdit>(this, GroupBox1, "RichEdit1", {8, 16, 241, 41});
     RichEdit1->BorderVisible = false;

@@ -74,6 +74,17 @@ void TRadioButton::SetChecked(bool value) {
     Changed();
 }
 
+void TCheckBox::SetChecked(bool value) {
+    if (checked_ == value) return;
+    checked_ = value;
+    Changed();
+}
+
+void TCheckBox::Click() {
+    SetChecked(!checked_);
+    if (OnClick) OnClick(this);
+}
+
 void TStatusBar::SetSimpleText(const std::string& text) {
     simpleText_ = text;
     Changed();  // announced even when unchanged: each message is shown as it is set

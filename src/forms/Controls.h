@@ -139,6 +139,19 @@ private:
     bool checked_ = false;
 };
 
+// A box the user checks and unchecks; each click flips Checked and then raises OnClick.
+class TCheckBox : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    bool Checked() const { return checked_; }
+    void SetChecked(bool value);
+    TNotifyEvent OnClick;
+    void Click();  // what a click on the box does
+
+private:
+    bool checked_ = false;
+};
+
 class TPanel : public TWinControl {
 public:
     using TWinControl::TWinControl;

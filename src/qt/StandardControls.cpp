@@ -4,6 +4,7 @@
 #include "qt/HandlerCall.h"
 #include "qt/TreeWidget.h"
 
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -163,6 +164,25 @@ private:
     bool refreshing_ = false;
 };
 
+// A click goes to the control, which flips its state and raises its click; the box then shows the
+// control's state, whatever the handler made of it.
+class CheckBoxView : public KindView<QCheckBox, TCheckBox> {
+public:
+    CheckBoxView(TCheckBox& box, QWidget* parent) : KindView(box, parent) {
+        QObject::connect(widget(), &QCheckBox::clicked, [this, &box] {
+            CallHandler([&box] { box.Click(); });
+            Refresh();
+        });
+    }
+
+protected:
+    void Refresh() override {
+        widget()->setText(DisplayText(control().Caption()));
+        widget()->setChecked(control().Checked());
+    }
+    QSize FittedSize(QSize bounds) const override { return bounds.expandedTo(QSize(widget()->sizeHint().width(), 0)); }
+};
+
 // The caption sits in the frame's top line, as the library draws it, so that what the form puts
 // 16 pixels below the top lies inside the frame.
 class GroupBoxView : public KindView<QGroupBox, TGroupBox> {
@@ -241,6 +261,7 @@ std::unique_ptr<ControlView> MakeControlView(TControl& control, QWidget* parent)
     if (!view) view = TryMake<TextBoxView<RichTextBox>, TRichEdit>(control, parent, true);
     if (!view) view = TryMake<TextBoxView<QPlainTextEdit>, TMemo>(control, parent, false);
     if (!view) view = TryMake<RadioButtonView, TRadioButton>(control, parent);
+    if (!view) view = TryMake<CheckBoxView, TCheckBox>(control, parent);
     if (!view) view = TryMake<GroupBoxView, TGroupBox>(control, parent);
     if (!view) view = TryMake<PanelView, TPanel>(control, parent);
     if (!view) view = TryMake<StatusBarView, TStatusBar>(control, parent);

@@ -43,6 +43,7 @@ const std::vector<ControlRow> kForm1Rows = {
     {"TreeView2", "tree view", "MergePanel", 5, {16, 120, 409, 337}, "", {}, 3},
     {"GroupBox1", "group box", "MergePanel", 6, {168, 48, 257, 65}, "Help", {}, 4},
     {"Button1", "button", "MergePanel", 7, {352, 480, 65, 25}, "Merge", {}, 5},
+    {"GameReadyBox", "check box", "MergePanel", 8, {16, 484, 321, 17}, "Game-ready (keep masters, fix FormIDs)", {}, 6},
 
     {"RichEdit1", "rich edit", "GroupBox1", 0, {8, 16, 241, 41}, "",
      {"In this version it's just possible to merge groups ", "into a new file. Be sure you use different ID- ",

@@ -95,6 +95,8 @@ TEST_F(Form1State, FreshWindowHasPluginTypeEmptyTreesAndStatusLine) {
     EXPECT_FALSE(form.FT_MasterButton->Checked());
     EXPECT_TRUE(form.FT_PluginButton->TabStop);
     EXPECT_FALSE(form.FT_MasterButton->TabStop);
+    EXPECT_FALSE(form.GameReadyBox->Checked());
+    EXPECT_TRUE(form.GameReadyBox->TabStop);
     EXPECT_EQ(form.TreeView1->Items()->Count(), 0);
     EXPECT_EQ(form.TreeView2->Items()->Count(), 0);
     EXPECT_EQ(form.TreeView1->Selected(), nullptr);

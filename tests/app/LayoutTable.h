@@ -34,6 +34,7 @@ inline std::string KindOf(const TControl* control) {
     if (dynamic_cast<const TRadioGroup*>(control)) return "radio group";
     if (dynamic_cast<const TGroupBox*>(control)) return "group box";
     if (dynamic_cast<const TRadioButton*>(control)) return "radio button";
+    if (dynamic_cast<const TCheckBox*>(control)) return "check box";
     if (dynamic_cast<const TTreeView*>(control)) return "tree view";
     if (dynamic_cast<const TStatusBar*>(control)) return "status bar";
     if (dynamic_cast<const TPanel*>(control)) return "panel";

@@ -74,6 +74,27 @@ TEST_F(RadioFixture, EveryButtonWhoseStateChangedIsAnnounced) {
     EXPECT_EQ(log.Changes[a], 1);
 }
 
+// A click flips the box before its handler runs, so the handler reads the new state; a check set
+// by the code raises no click.
+TEST(CheckBox, ClickFlipsTheStateThenRaisesOnClickAndEveryChangeIsAnnounced) {
+    TCheckBox box(nullptr);
+    ChangeLog log;
+    log.Watch(&box);
+    std::vector<bool> seen;
+    box.OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, &box);
+        seen.push_back(box.Checked());
+    };
+    EXPECT_FALSE(box.Checked());
+    box.Click();
+    box.Click();
+    box.SetChecked(true);
+    box.SetChecked(true);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(box.Checked());
+    EXPECT_EQ(log.Changes[&box], 3);
+}
+
 TEST(StatusBar, KeepsLastTextAndAnnouncesEveryMessage) {
     TStatusBar bar(nullptr);
     EXPECT_EQ(bar.SimpleText(), "");

@@ -2,6 +2,7 @@
 // edit boxes, the status line, and exceptions that escape a handler.
 #include "WindowHarness.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +90,28 @@ TEST(QtEvents, RadioButtonsFollowTheUserAndTheCode) {
     h.form.FT_PluginButton->SetChecked(false);  // none checked, which a click can never do
     EXPECT_FALSE(plugin->isChecked());
     EXPECT_FALSE(master->isChecked());
+}
+
+TEST(QtEvents, TheCheckBoxFollowsTheUserAndTheCode) {
+    WindowHarness h;
+    auto* box = h.Find<QCheckBox>("GameReadyBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Game-ready (keep masters, fix FormIDs)");
+    EXPECT_FALSE(box->isChecked());
+    int clicks = 0;
+    h.form.GameReadyBox->OnClick = [&](TObject*) { ++clicks; };
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_TRUE(h.form.GameReadyBox->Checked());
+    EXPECT_EQ(clicks, 1);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_FALSE(h.form.GameReadyBox->Checked());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(clicks, 2);
+
+    h.form.GameReadyBox->SetChecked(true);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST(QtEvents, EditBoxesShowTheirTextAndTakeWhatIsTyped) {

@@ -6,6 +6,7 @@
 #include "qt/QtPlatform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,7 +39,8 @@ const std::map<std::string, std::string> kWidgetClass{
     {"OFFSET_TXT", "QLineEdit"},  {"EDITORID_TXT", "QLineEdit"}, {"MergePanel", "QFrame"},
     {"label", "QLabel"},          {"Label7", "QLabel"},         {"RadioGroup1", "QGroupBox"},
     {"FT_MasterButton", "QRadioButton"}, {"FT_PluginButton", "QRadioButton"}, {"TreeView2", "QTreeView"},
-    {"GroupBox1", "QGroupBox"},   {"Button1", "QPushButton"},   {"RichEdit1", "QTextEdit"},
+    {"GroupBox1", "QGroupBox"},   {"Button1", "QPushButton"},   {"GameReadyBox", "QCheckBox"},
+    {"RichEdit1", "QTextEdit"},
 };
 
 // The text a widget shows for its control's caption or lines, for the kinds that show one.
@@ -52,10 +54,11 @@ std::optional<QString> ShownText(QWidget* widget) {
     return std::nullopt;
 }
 
-// Labels and radio buttons are placed where the form says and grow to show their whole caption in
-// this desktop's font; every other control has exactly its bounds.
+// Labels, radio buttons and check boxes are placed where the form says and grow to show their whole
+// caption in this desktop's font; every other control has exactly its bounds.
 bool GrowsToFitCaption(QWidget* widget) {
-    return (qobject_cast<QLabel*>(widget) && widget->objectName() != "StatusBar1") || qobject_cast<QRadioButton*>(widget);
+    return (qobject_cast<QLabel*>(widget) && widget->objectName() != "StatusBar1") || qobject_cast<QRadioButton*>(widget) ||
+           qobject_cast<QCheckBox*>(widget);
 }
 
 QString ExpectedText(TControl& control) {
