@@ -10,7 +10,9 @@
 #include "MasterGenerator.h"
 #include "app/Unit1.h"
 #include "forms/ScriptedPlatform.h"
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 #include "plugin/PluginStream.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "check/FileCheck.h"
 
-#include "check/FormIds.h"
+#include "check/FormIdText.h"
 #include "check/ShownText.h"
 #include "check/StructureReader.h"
 #include "platform/Windows1252.h"
@@ -34,7 +34,7 @@ public:
 
     void Run() {
         ReportFormat();
-        if (check_.format != PluginFormat::Oblivion) return;
+        if (check_.format != FileGame::Oblivion) return;
         ReportStructure();
         ReportHeader();
         ReportUnresolvedFormIds();
@@ -65,11 +65,11 @@ private:
     }
 
     void ReportFormat() {
-        check_.json["format"] = FormatKey(check_.format);
-        if (check_.format == PluginFormat::Oblivion) {
-            Fact("format: " + FormatDescription(check_.format));
+        check_.json["format"] = GameKey(check_.format);
+        if (check_.format == FileGame::Oblivion) {
+            Fact("format: " + GameDescription(check_.format));
         } else {
-            Problem("format: " + FormatDescription(check_.format) + "; it is not checked further");
+            Problem("format: " + GameDescription(check_.format) + "; it is not checked further");
         }
     }
 
@@ -258,8 +258,8 @@ FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
     check.bytes = std::move(bytes);
     check.readable = true;
     check.json["file"] = check.path;
-    check.format = DetectFormat(check.bytes);
-    if (check.format == PluginFormat::Oblivion) check.structure = ReadStructure(check.bytes);
+    check.format = DetectGame(check.bytes);
+    if (check.format == FileGame::Oblivion) check.structure = ReadStructure(check.bytes);
     FileReporter(check).Run();
     PutProblemsFirst(check.findings);
     check.json["problems"] = check.problems;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "check/Finding.h"
-#include "check/PluginFormat.h"
+#include "check/GameText.h"
 #include "check/PluginStructure.h"
 
 #include <nlohmann/json.hpp>
@@ -24,7 +24,7 @@ struct FileCheck {
     std::string path;
     std::vector<std::uint8_t> bytes;  // the structure's text fields point into these
     bool readable = false;
-    PluginFormat format = PluginFormat::NotPlugin;
+    FileGame format = FileGame::NotPlugin;
     PluginStructure structure;  // read only for Oblivion files
     nlohmann::json json;
     std::vector<Finding> findings;

@@ -11,11 +11,6 @@
 #include <string_view>
 #include <vector>
 
-constexpr std::uint32_t kCompressedFlag = 0x00040000;
-constexpr std::uint32_t kMasterFlag = 0x00000001;
-constexpr std::uint64_t kHeaderSize = 20;  // record and group headers alike
-constexpr std::uint64_t kSubrecordHeaderSize = 6;
-
 using FourCC = std::array<char, 4>;
 
 struct RecordEntry {

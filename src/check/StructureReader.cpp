@@ -1,31 +1,28 @@
 #include "check/StructureReader.h"
 
-#include "check/EditorId.h"
+#include "format/HeaderRecord.h"
+#include "format/Layout.h"
 #include "check/ShownText.h"
+#include "format/EditorId.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
 
-// Group types of the format.
-enum : std::int32_t {
-    kTopLevel = 0,
-    kWorldChildren = 1,
-    kInteriorBlock = 2,
-    kInteriorSubBlock = 3,
-    kExteriorBlock = 4,
-    kExteriorSubBlock = 5,
-    kCellChildren = 6,
-    kTopicChildren = 7,
-    kPersistentChildren = 8,
-    kTemporaryChildren = 9,
-    kVisibleDistantChildren = 10,
-};
-
+constexpr std::uint64_t kHeaderSize = RecordHeaderSize;
+static_assert(RecordHeaderSize == GroupHeaderSize, "records and groups share one header size");
 // How far from a broken header the reader looks for the header that really comes next, to say by
 // how many bytes the item before it is off.
 constexpr std::uint64_t kResyncDistance = 16;
+
+// A compressed record's editor ID is inflated into store, which owns it.
+std::string_view EditorIdOf(ByteSpan data, std::uint32_t flags, std::deque<std::string>& store) {
+    if (!(flags & RecordFlagCompressed)) return EditorIdOfData(data);
+    std::string editorId = EditorIdOfCompressedData(data);
+    if (editorId.empty()) return {};
+    return store.emplace_back(std::move(editorId));
+}
 
 std::string Str(std::uint64_t value) { return std::to_string(value); }
 
@@ -54,32 +51,32 @@ struct Container {
 
     std::string Name() const {
         if (isFile) return "the file";
-        if (groupType == kTopLevel) return "the top-level " + Quoted(TagText(label)) + " group at byte " + Str(start);
+        if (groupType == TopLevelGroupType) return "the top-level " + Quoted(TagText(label)) + " group at byte " + Str(start);
         return "the group of type " + std::to_string(groupType) + " at byte " + Str(start);
     }
 };
 
 // Which group types may sit directly inside a container.
 bool MayHoldGroup(const Container& parent, std::int32_t type) {
-    if (parent.isFile) return type == kTopLevel;
+    if (parent.isFile) return type == TopLevelGroupType;
     switch (parent.groupType) {
-        case kTopLevel: {
+        case TopLevelGroupType: {
             const std::string_view label = TagText(parent.label);
-            return (label == "WRLD" && type == kWorldChildren) || (label == "CELL" && type == kInteriorBlock) ||
-                   (label == "DIAL" && type == kTopicChildren);
+            return (label == "WRLD" && type == WorldChildrenGroupType) || (label == "CELL" && type == InteriorCellBlockGroupType) ||
+                   (label == "DIAL" && type == TopicChildrenGroupType);
         }
-        case kWorldChildren:
-            return type == kExteriorBlock || type == kCellChildren;
-        case kInteriorBlock:
-            return type == kInteriorSubBlock;
-        case kInteriorSubBlock:
-            return type == kCellChildren;
-        case kExteriorBlock:
-            return type == kExteriorSubBlock;
-        case kExteriorSubBlock:
-            return type == kCellChildren;
-        case kCellChildren:
-            return type >= kPersistentChildren && type <= kVisibleDistantChildren;
+        case WorldChildrenGroupType:
+            return type == ExteriorCellBlockGroupType || type == CellChildrenGroupType;
+        case InteriorCellBlockGroupType:
+            return type == InteriorCellSubBlockGroupType;
+        case InteriorCellSubBlockGroupType:
+            return type == CellChildrenGroupType;
+        case ExteriorCellBlockGroupType:
+            return type == ExteriorCellSubBlockGroupType;
+        case ExteriorCellSubBlockGroupType:
+            return type == CellChildrenGroupType;
+        case CellChildrenGroupType:
+            return type >= CellPersistentChildrenGroupType && type <= CellVisibleDistantChildrenGroupType;
         default:
             return false;
     }
@@ -87,7 +84,7 @@ bool MayHoldGroup(const Container& parent, std::int32_t type) {
 
 std::string AllowedGroupTypes(const Container& parent) {
     std::string list;
-    for (std::int32_t type = kTopLevel; type <= kVisibleDistantChildren; ++type) {
+    for (std::int32_t type = TopLevelGroupType; type <= LastGroupType; ++type) {
         if (!MayHoldGroup(parent, type)) continue;
         list += (list.empty() ? "" : " or ") + std::to_string(type);
     }
@@ -140,58 +137,42 @@ private:
     }
 
     bool ReadHeaderRecord() {
-        if (!Fits(bytes_, 0, kHeaderSize) || !TagAt(bytes_, 0, "TES4")) {
-            Break(0, "expected the header record \"TES4\"");
-            return false;
-        }
-        const std::uint64_t dataSize = U32At(bytes_, 4);
-        if (!Fits(bytes_, kHeaderSize, dataSize)) {
-            Break(4, "expected a header record that ends inside the file, but it declares " + Str(dataSize) +
-                         " data bytes, reaching byte " + Str(kHeaderSize + dataSize) + " of " + Str(bytes_.size()));
-            return false;
-        }
-        const std::uint64_t end = kHeaderSize + dataSize;
-        out_.header.master = (U32At(bytes_, 8) & kMasterFlag) != 0;
-        for (std::uint64_t at = kHeaderSize; at < end;) {
-            if (end - at < kSubrecordHeaderSize) {
-                Break(at, "expected a subrecord header of 6 bytes, but " + Str(end - at) +
+        const HeaderRecordRead read = ::ReadHeaderRecord(bytes_);
+        const HeaderRecord& h = read.header;
+        out_.header.master = h.master;
+        out_.header.version = h.version;
+        out_.header.declaredCount = h.recordCount;
+        out_.header.nextObjectId = h.nextObjectId;
+        for (const MasterFile& m : h.masters) out_.header.masters.push_back(m.name);
+        out_.hasHeader = read.hedrRead;
+        const std::uint64_t at = read.offset;
+        switch (read.problem) {
+            case HeaderRecordProblem::None:
+                pos_ = read.end;
+                return true;
+            case HeaderRecordProblem::Missing:
+                Break(0, "expected the header record \"TES4\"");
+                break;
+            case HeaderRecordProblem::OverrunsFile:
+                Break(at, "expected a header record that ends inside the file, but it declares " + Str(read.size) +
+                              " data bytes, reaching byte " + Str(kHeaderSize + read.size) + " of " + Str(bytes_.size()));
+                break;
+            case HeaderRecordProblem::SubrecordCut:
+                Break(at, "expected a subrecord header of 6 bytes, but " + Str(read.end - at) +
                               " bytes remain of the header record");
-                return false;
-            }
-            const std::uint64_t size = U16At(bytes_, at + 4);
-            const std::uint64_t dataAt = at + kSubrecordHeaderSize;
-            if (size > end - dataAt) {
-                Break(at, "expected a subrecord that ends inside the header record (byte " + Str(end) +
-                              "), but it reaches byte " + Str(dataAt + size));
-                return false;
-            }
-            if (at == kHeaderSize && !ReadHedr(at, size)) return false;
-            if (TagAt(bytes_, at, "MAST")) {
-                const std::string_view name = TextAt(bytes_, dataAt, size);
-                out_.header.masters.push_back(name.substr(0, name.find('\0')));
-            }
-            at = dataAt + size;
+                break;
+            case HeaderRecordProblem::SubrecordOverruns:
+                Break(at, "expected a subrecord that ends inside the header record (byte " + Str(read.end) +
+                              "), but it reaches byte " + Str(at + SubrecordHeaderSize + read.size));
+                break;
+            case HeaderRecordProblem::HedrTooShort:
+                Break(at, "expected 12 data bytes in HEDR, found " + Str(read.size));
+                break;
+            case HeaderRecordProblem::NoHedr:
+                Break(at, "expected the HEDR subrecord at the start of the header record's data");
+                break;
         }
-        if (!out_.hasHeader) {
-            Break(kHeaderSize, "expected the HEDR subrecord at the start of the header record's data");
-            return false;
-        }
-        pos_ = end;
-        return true;
-    }
-
-    bool ReadHedr(std::uint64_t at, std::uint64_t size) {
-        if (!TagAt(bytes_, at, "HEDR")) return true;  // reported once the header record is read
-        if (size < 12) {
-            Break(at + 4, "expected 12 data bytes in HEDR, found " + Str(size));
-            return false;
-        }
-        const std::uint64_t data = at + kSubrecordHeaderSize;
-        out_.header.version = F32At(bytes_, data);
-        out_.header.declaredCount = U32At(bytes_, data + 4);
-        out_.header.nextObjectId = U32At(bytes_, data + 8);
-        out_.hasHeader = true;
-        return true;
+        return false;
     }
 
     bool ReadGroup(const Container& parent) {
@@ -239,7 +220,7 @@ private:
             Break(pos_, "expected a top-level group \"GRUP\", found a " + Quoted(TagText(type)) + " record");
             return false;
         }
-        if (parent.groupType == kTopLevel && type != parent.label) {
+        if (parent.groupType == TopLevelGroupType && type != parent.label) {
             Break(pos_, "expected a " + Quoted(TagText(parent.label)) + " record in " + parent.Name() + ", found a " +
                             Quoted(TagText(type)) + " record");
             return false;
@@ -252,11 +233,11 @@ private:
             return false;
         }
         RecordEntry record{pos_, U32At(bytes_, pos_ + 12), U32At(bytes_, pos_ + 8), type, {}};
-        record.editorId = EditorIdOf(bytes_.subspan(pos_, kHeaderSize + dataSize), record.flags, out_.editorIdStore);
+        record.editorId = EditorIdOf(bytes_.subspan(pos_ + kHeaderSize, dataSize), record.flags, out_.editorIdStore);
         out_.records.push_back(record);
         TopLevelGroup& top = out_.topLevelGroups[parent.topLevelIndex];
         ++top.records;
-        if (record.flags & kCompressedFlag) ++top.compressed;
+        if (record.flags & RecordFlagCompressed) ++top.compressed;
         last_ = Item{true, pos_, false, type};
         pos_ += kHeaderSize + dataSize;
         return true;

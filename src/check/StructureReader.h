@@ -5,7 +5,7 @@
 // size field's value.
 #pragma once
 
-#include "check/LittleEndian.h"
+#include "format/ByteSpan.h"
 #include "check/PluginStructure.h"
 
 // bytes must outlive the result: its text fields point into them.

@@ -1,6 +1,6 @@
 #include "check/TogetherCheck.h"
 
-#include "check/FormIds.h"
+#include "check/FormIdText.h"
 #include "check/ShownText.h"
 #include "platform/Windows1252.h"
 

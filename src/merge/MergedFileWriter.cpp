@@ -3,7 +3,9 @@
 #include "app/Unit1.h"
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/ReplacingFileWriter.h"
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 
 #include <algorithm>
 #include <array>
@@ -38,9 +40,9 @@ void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t g
     header.Raw = MakeRawBytes(GroupHeaderSize);
     std::uint8_t* raw = header.Raw.get();
     std::memcpy(raw, TagGRUP, 4);
-    for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(groupSize >> (8 * i));
-    std::memcpy(raw + 8, header.Type, 4);
-    for (int i = 0; i < 4; ++i) raw[12 + i] = static_cast<std::uint8_t>(TopLevelGroupType >> (8 * i));
+    StoreUInt32LE(raw + GroupSizeOffset, groupSize);
+    std::memcpy(raw + GroupLabelOffset, header.Type, 4);
+    StoreUInt32LE(raw + GroupTypeOffset, TopLevelGroupType);
     std::memcpy(raw + 16, GroupStamp, 4);
     header.Size = 0;  // so that Size + 20 bytes of Raw are the group header alone
 }

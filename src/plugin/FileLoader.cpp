@@ -3,13 +3,18 @@
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
 #include "plugin/GroupTypeTable.h"
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 #include "plugin/PluginStream.h"
 
 #include <cstdint>
 #include <limits>
 
 namespace {
+
+// A header record is accepted only when its data size is below this.
+constexpr std::int32_t HeaderDataSizeLimit = 1000;
 
 std::int32_t TruncatedPercent(double percent) {
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();

@@ -33,9 +33,6 @@ bool SkipToTag(PluginStream& stream, std::uint32_t first, std::uint32_t second, 
 // result is true; otherwise the record has no editor ID and editorIdData keeps its value.
 bool ReadEditorId(PluginStream& stream, std::int64_t limit, char* tagBuf, std::string& editorIdData);
 
-// The text of editor ID data: up to its first NUL byte, or all of it.
-std::string EditorIdText(const std::string& editorIdData);
-
 // The loaders' counters are signed 32-bit values that sizes from any file may push past their
 // range; they wrap instead of overflowing.
 inline std::int32_t WrappingAdd(std::int32_t counter, std::int64_t amount) {

@@ -1,6 +1,8 @@
 #include "plugin/GroupTypeTable.h"
 
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 
 const std::array<std::vector<std::string_view>, GroupTypeTableLastLetter - GroupTypeTableFirstLetter + 1>
     GroupTypeTable = {{

@@ -1,7 +1,9 @@
 #include "plugin/PluginStream.h"
 
 #include "platform/SystemFile.h"
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 
 #include <algorithm>
 #if defined(__SSE2__) || defined(_M_X64)

@@ -3,7 +3,10 @@
 // record, and the words go on from that record's end.
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
-#include "plugin/PluginFormat.h"
+#include "format/ByteSpan.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 #include "plugin/PluginStream.h"
 
 #include <algorithm>
@@ -35,7 +38,7 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
 
             stream.Seek(recordStart + RecordHeaderSize);
             std::string text;
-            if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = EditorIdText(EditorIdBuf);
+            if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = NulTerminatedText(EditorIdBuf);
             consumed += static_cast<std::int64_t>(size) + 10;
             stream.Seek(recordEnd);
 

@@ -3,7 +3,10 @@
 // Walked in 4-byte words that react to "WRLD" and "GRUP".
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
-#include "plugin/PluginFormat.h"
+#include "format/ByteSpan.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 #include "plugin/PluginStream.h"
 
 #include <algorithm>
@@ -43,7 +46,7 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
 
             stream.Seek(wordStart + RecordHeaderSize);
             std::string text;
-            if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = EditorIdText(EditorIdBuf);
+            if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = NulTerminatedText(EditorIdBuf);
             consumed += world.DataSize;
             WorldNode = TreeView1->Items()->AddChild(GroupNode, text);
             stream.Seek(world.End());

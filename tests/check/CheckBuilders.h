@@ -30,16 +30,3 @@ inline Bytes Header(std::uint32_t count, std::initializer_list<std::string_view>
 }
 }  // namespace check_builders
 
-#include <zlib.h>
-
-namespace check_builders {
-// A record stored compressed: the inflated size, then data deflated with zlib.
-inline Bytes CompressedRecord(std::string_view type, std::uint32_t formId, const Bytes& data) {
-    uLongf packedSize = compressBound(static_cast<uLong>(data.size()));
-    Bytes packed(packedSize);
-    compress2(packed.data(), &packedSize, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
-    packed.resize(packedSize);
-    return RecordWithId(type, formId, plugin_builder::U32(static_cast<std::uint32_t>(data.size())) + packed,
-                        0x00040000);
-}
-}  // namespace check_builders

@@ -1,7 +1,8 @@
 // The structural reader on the real test files and on built files broken in one place each.
 #include "CheckBuilders.h"
-#include "check/PluginFormat.h"
+#include "check/GameText.h"
 #include "check/StructureReader.h"
+#include "format/Layout.h"
 #include "support/FormHarness.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ void CountItems(const Bytes& b, std::size_t at, std::size_t end, Counts& counts)
 
 struct RealFile {
     const char* path;
-    PluginFormat format;
+    FileGame format;
     std::optional<std::uint64_t> breakAt;
 };
 
@@ -48,8 +49,8 @@ TEST_P(RealFileStructure, FormatStructureAndCountsMatchTheFile) {
     const RealFile& file = GetParam();
     const Bytes bytes = ReadFileBytes(TestData(file.path));
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(DetectFormat(bytes), file.format);
-    if (file.format != PluginFormat::Oblivion) return;
+    EXPECT_EQ(DetectGame(bytes), file.format);
+    if (file.format != FileGame::Oblivion) return;
 
     const PluginStructure s = ReadStructure(bytes);
     ASSERT_TRUE(s.hasHeader);
@@ -83,17 +84,17 @@ TEST_P(RealFileStructure, FormatStructureAndCountsMatchTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     TestData, RealFileStructure,
-    ::testing::Values(RealFile{"oblivion/Blank.esm", PluginFormat::Oblivion, {}},
-                      RealFile{"oblivion/Blank.esp", PluginFormat::Oblivion, {}},
-                      RealFile{"oblivion/Blank - Master Dependent.esm", PluginFormat::Oblivion, {}},
-                      RealFile{"oblivion/OOStartingMod.esp", PluginFormat::Oblivion, {}},
-                      RealFile{"oblivion/OOArena.esp", PluginFormat::Oblivion, {}},
-                      RealFile{"oblivion/OblivionOnline.esp", PluginFormat::Oblivion, {}},
-                      RealFile{"oblivion/WaterDragonScaleEdit.esp", PluginFormat::Oblivion, {}},
-                      RealFile{"foreign/Skyrim-Blank.esm", PluginFormat::LaterGame, {}},
-                      RealFile{"foreign/Fallout4-Blank.esp", PluginFormat::LaterGame, {}},
-                      RealFile{"foreign/Morrowind-Blank.esm", PluginFormat::Morrowind, {}},
-                      RealFile{"foreign/OblivionOnline-damaged.esp", PluginFormat::Oblivion, 3488}));
+    ::testing::Values(RealFile{"oblivion/Blank.esm", FileGame::Oblivion, {}},
+                      RealFile{"oblivion/Blank.esp", FileGame::Oblivion, {}},
+                      RealFile{"oblivion/Blank - Master Dependent.esm", FileGame::Oblivion, {}},
+                      RealFile{"oblivion/OOStartingMod.esp", FileGame::Oblivion, {}},
+                      RealFile{"oblivion/OOArena.esp", FileGame::Oblivion, {}},
+                      RealFile{"oblivion/OblivionOnline.esp", FileGame::Oblivion, {}},
+                      RealFile{"oblivion/WaterDragonScaleEdit.esp", FileGame::Oblivion, {}},
+                      RealFile{"foreign/Skyrim-Blank.esm", FileGame::LaterGame, {}},
+                      RealFile{"foreign/Fallout4-Blank.esp", FileGame::LaterGame, {}},
+                      RealFile{"foreign/Morrowind-Blank.esm", FileGame::Morrowind, {}},
+                      RealFile{"foreign/OblivionOnline-damaged.esp", FileGame::Oblivion, 3488}));
 
 TEST(StructureReader, KnownFactsOfTheRealFiles) {
     const Bytes starting = ReadFileBytes(TestData("oblivion/OOStartingMod.esp"));
@@ -178,7 +179,7 @@ const Damage kDamages[] = {
      kSecondAt, "expected a record or group header"},
     {"RecordOfAnotherTypeInTheGroup", [] { return kHeader + Group("BOOK", kFirst + RecordWithId("ACTI", 9, {})); },
      kSecondAt, "expected a \"BOOK\" record"},
-    {"NestedGroupOfAWrongType", [] { return kHeader + Group("BOOK", NestedGroup(0, TemporaryChildrenType, kFirst)); },
+    {"NestedGroupOfAWrongType", [] { return kHeader + Group("BOOK", NestedGroup(0, CellTemporaryChildrenGroupType, kFirst)); },
      kFirstAt + 12, "expected no group"},
     {"RecordAtTheTopLevel", [] { return kHeader + kFirst; }, kGroupAt, "expected a top-level group"},
     {"HeaderRecordPastTheFilesEnd",

@@ -1,5 +1,7 @@
 #include "support/PluginBuilder.h"
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 #include "plugin/PluginStream.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,9 @@
 // files end their loads, and every record object holds bytes that are in the file.
 #include "LoaderTestSupport.h"
 #include "plugin/GroupTypeTable.h"
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "LoaderTestSupport.h"
-#include "plugin/PluginFormat.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 
 using namespace plugin_builder;
 

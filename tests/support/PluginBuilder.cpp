@@ -1,5 +1,9 @@
 #include "PluginBuilder.h"
 
+#include "format/Compression.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
 #include "platform/SystemFile.h"
 
 #include <algorithm>
@@ -24,12 +28,15 @@ Bytes& operator+=(Bytes& left, const Bytes& right) {
 }
 
 Bytes U16(std::uint16_t value) {
-    return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
+    Bytes bytes(2);
+    StoreUInt16LE(bytes.data(), value);
+    return bytes;
 }
 
 Bytes U32(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF),
-            static_cast<std::uint8_t>((value >> 16) & 0xFF), static_cast<std::uint8_t>(value >> 24)};
+    Bytes bytes(4);
+    StoreUInt32LE(bytes.data(), value);
+    return bytes;
 }
 
 Bytes Tag(std::string_view tag) { return Bytes(tag.begin(), tag.end()); }
@@ -43,7 +50,7 @@ Bytes Subrecord(std::string_view tag, const Bytes& data) {
     return Tag(tag) + U16(static_cast<std::uint16_t>(data.size())) + data;
 }
 
-Bytes Edid(std::string_view text) { return Subrecord("EDID", Text(text)); }
+Bytes Edid(std::string_view text) { return Subrecord(TagEDID, Text(text)); }
 
 Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags) {
     return Tag(type) + U32(static_cast<std::uint32_t>(data.size())) + U32(flags) + Zeros(8) + data;
@@ -51,15 +58,15 @@ Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags) {
 
 Bytes HeaderRecord(const Bytes& more) {
     const Bytes hedr = U32(0x3F800000) /* 1.0f */ + U32(0) + U32(0x800);
-    return Record("TES4", Subrecord("HEDR", hedr) + more);
+    return Record(TagTES4, Subrecord(TagHEDR, hedr) + more);
 }
 
 static Bytes GroupWithLabel(const Bytes& label, std::int32_t groupType, const Bytes& contents) {
-    return Tag("GRUP") + U32(static_cast<std::uint32_t>(20 + contents.size())) + label +
-           U32(static_cast<std::uint32_t>(groupType)) + Bytes{0x1E, 0x27, 0x00, 0x00} + contents;
+    return Tag(TagGRUP) + U32(static_cast<std::uint32_t>(GroupHeaderSize + contents.size())) + label +
+           U32(static_cast<std::uint32_t>(groupType)) + Bytes(std::begin(GroupStamp), std::end(GroupStamp)) + contents;
 }
 
-Bytes Group(std::string_view label, const Bytes& contents) { return GroupWithLabel(Tag(label), TopLevel, contents); }
+Bytes Group(std::string_view label, const Bytes& contents) { return GroupWithLabel(Tag(label), TopLevelGroupType, contents); }
 
 Bytes NestedGroup(std::uint32_t label, std::int32_t groupType, const Bytes& contents) {
     return GroupWithLabel(U32(label), groupType, contents);
@@ -70,27 +77,34 @@ static std::uint32_t GridLabel(std::int16_t x, std::int16_t y) {
 }
 
 Bytes WorldChildren(std::uint32_t worldFormId, const Bytes& contents) {
-    return NestedGroup(worldFormId, WorldChildrenType, contents);
+    return NestedGroup(worldFormId, WorldChildrenGroupType, contents);
 }
 Bytes InteriorBlock(std::uint32_t block, const Bytes& contents) {
-    return NestedGroup(block, InteriorBlockType, contents);
+    return NestedGroup(block, InteriorCellBlockGroupType, contents);
 }
 Bytes InteriorSubBlock(std::uint32_t subBlock, const Bytes& contents) {
-    return NestedGroup(subBlock, InteriorSubBlockType, contents);
+    return NestedGroup(subBlock, InteriorCellSubBlockGroupType, contents);
 }
 Bytes ExteriorBlock(std::int16_t x, std::int16_t y, const Bytes& contents) {
-    return NestedGroup(GridLabel(x, y), ExteriorBlockType, contents);
+    return NestedGroup(GridLabel(x, y), ExteriorCellBlockGroupType, contents);
 }
 Bytes ExteriorSubBlock(std::int16_t x, std::int16_t y, const Bytes& contents) {
-    return NestedGroup(GridLabel(x, y), ExteriorSubBlockType, contents);
+    return NestedGroup(GridLabel(x, y), ExteriorCellSubBlockGroupType, contents);
 }
 Bytes CellChildren(std::uint32_t cellFormId, const Bytes& contents) {
-    return NestedGroup(cellFormId, CellChildrenType, contents);
+    return NestedGroup(cellFormId, CellChildrenGroupType, contents);
 }
 Bytes TemporaryChildren(std::uint32_t cellFormId, const Bytes& contents) {
-    return NestedGroup(cellFormId, TemporaryChildrenType, contents);
+    return NestedGroup(cellFormId, CellTemporaryChildrenGroupType, contents);
 }
-Bytes Cell(const Bytes& data) { return Record("CELL", data); }
+Bytes Cell(const Bytes& data) { return Record(TagCELL, data); }
+
+Bytes CompressedRecord(std::string_view type, std::uint32_t formId, const Bytes& data) {
+    const std::vector<std::uint8_t> stored = DeflateRecordData(data);
+    Bytes record = Record(type, Bytes(stored.begin(), stored.end()), RecordFlagCompressed);
+    PutU32(record, RecordFormIdOffset, formId);
+    return record;
+}
 
 void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value) {
     const Bytes word = U32(value);

@@ -46,7 +46,7 @@ Bytes Subrecord(std::string_view tag, const Bytes& data);
 // The editor ID subrecord "EDID" with text and its terminating NUL.
 Bytes Edid(std::string_view text);
 
-// A record: type tag, data size, flags, two zero words, then data (normally subrecords).
+// A record: type tag, data size, flags, FormID 0, a zero word, then data (normally subrecords).
 Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags = 0);
 // The header record "TES4" whose data is an "HEDR" subrecord (version 1.0, record count, next
 // object ID) followed by more (e.g. Subrecord("CNAM", Text("author"))).
@@ -57,19 +57,7 @@ Bytes HeaderRecord(const Bytes& more = {});
 Bytes Group(std::string_view label, const Bytes& contents);
 Bytes NestedGroup(std::uint32_t label, std::int32_t groupType, const Bytes& contents);
 
-// Group types of nested groups.
-enum GroupType : std::int32_t {
-    TopLevel = 0,
-    WorldChildrenType = 1,
-    InteriorBlockType = 2,
-    InteriorSubBlockType = 3,
-    ExteriorBlockType = 4,
-    ExteriorSubBlockType = 5,
-    CellChildrenType = 6,
-    TopicChildrenType = 7,
-    PersistentChildrenType = 8,
-    TemporaryChildrenType = 9,
-};
+// Nested groups of the types in format/Layout.h.
 Bytes WorldChildren(std::uint32_t worldFormId, const Bytes& contents);
 Bytes InteriorBlock(std::uint32_t block, const Bytes& contents);
 Bytes InteriorSubBlock(std::uint32_t subBlock, const Bytes& contents);
@@ -80,6 +68,8 @@ Bytes CellChildren(std::uint32_t cellFormId, const Bytes& contents);
 Bytes TemporaryChildren(std::uint32_t cellFormId, const Bytes& contents);
 // A "CELL" record with the given data.
 Bytes Cell(const Bytes& data);
+// A record whose data is stored compressed (the size, then data deflated), with its FormID set.
+Bytes CompressedRecord(std::string_view type, std::uint32_t formId, const Bytes& data);
 
 // Damage.
 void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value);

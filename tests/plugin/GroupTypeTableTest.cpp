@@ -1,37 +1,9 @@
 #include "plugin/GroupTypeTable.h"
-#include "plugin/PluginFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-TEST(MakeUInt32LE, AssemblesLeastSignificantFirst) {
-    struct Case {
-        std::uint8_t b0, b1, b2, b3;
-        std::uint32_t value;
-    };
-    const Case cases[] = {
-        {0x00, 0x01, 0, 0, 256},         // a 16-bit subrecord size
-        {1, 2, 0, 0, 513},
-        {0, 0, 0, 1, 1u << 24},
-        {0x78, 0x56, 0x34, 0x12, 0x12345678},
-        {0xFF, 0xFF, 0xFF, 0xFF, 0xFFFFFFFF},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(MakeUInt32LE(c.b0, c.b1, c.b2, c.b3), c.value);
-        const std::uint8_t bytes[4] = {c.b0, c.b1, c.b2, c.b3};
-        EXPECT_EQ(MakeUInt32LE(bytes), c.value);
-    }
-}
-
-TEST(MakeUInt32LE, SizesReadAsSignedValues) {
-    const std::uint8_t allOnes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(SignedSize(allOnes), -1);
-    const std::uint8_t highBit[4] = {0, 0, 0, 0x80};
-    EXPECT_LT(SignedSize(highBit), 0);
-}
 
 TEST(GroupTypeTable, HoldsEachOfTheSixtySixLabelsUnderItsFirstLetter) {
     std::set<std::string> labels;

@@ -2,10 +2,10 @@
 // position of a master in the file's list of masters, or the file's own when it equals their number.
 #pragma once
 
+#include "format/FormId.h"
+
 #include <cstdint>
 #include <string>
-
-inline std::uint32_t ModIndex(std::uint32_t formId) { return formId >> 24; }
 
 std::string FormIdText(std::uint32_t formId);      // "0001ABCD"
 std::string ModIndexText(std::uint32_t modIndex);  // "01"

@@ -1,4 +1,4 @@
-#include "check/FormIds.h"
+#include "check/FormIdText.h"
 
 #include <cstdio>
 

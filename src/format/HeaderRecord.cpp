@@ -1,0 +1,72 @@
+#include "format/HeaderRecord.h"
+
+#include "format/Layout.h"
+#include "format/Subrecords.h"
+#include "format/Tags.h"
+
+namespace {
+constexpr std::size_t HedrSize = 12;
+constexpr std::size_t MasterDataSize = 8;
+
+std::string_view TextOf(std::span<const std::uint8_t> data) {
+    return NulTerminatedText(TextAt(data, 0, data.size()));
+}
+}  // namespace
+
+HeaderRecordRead ReadHeaderRecord(ByteSpan fileBytes) {
+    HeaderRecordRead read;
+    if (!Fits(fileBytes, 0, RecordHeaderSize) || !TagAt(fileBytes, 0, TagTES4)) {
+        read.problem = HeaderRecordProblem::Missing;
+        return read;
+    }
+    const std::uint64_t dataSize = U32At(fileBytes, RecordDataSizeOffset);
+    if (!Fits(fileBytes, RecordHeaderSize, dataSize)) {
+        read.problem = HeaderRecordProblem::OverrunsFile;
+        read.offset = RecordDataSizeOffset;
+        read.size = dataSize;
+        return read;
+    }
+    read.end = RecordHeaderSize + static_cast<std::size_t>(dataSize);
+    HeaderRecord& header = read.header;
+    header.master = (U32At(fileBytes, RecordFlagsOffset) & RecordFlagMaster) != 0;
+
+    bool hedrTooShort = false;
+    std::uint32_t previousTag = 0;
+    const auto visit = [&](const Subrecord& s) {
+        const std::uint32_t tag = s.tag;
+        if (s.offset == 0 && tag == TagValue(TagHEDR)) {
+            if (s.data.size() < HedrSize) {
+                hedrTooShort = true;
+                read.size = s.data.size();
+            } else if (!hedrTooShort) {
+                header.version = MakeFloatLE(s.data.data());
+                header.recordCount = MakeUInt32LE(s.data.data() + 4);
+                header.nextObjectId = MakeUInt32LE(s.data.data() + 8);
+                read.hedrRead = true;
+            }
+        } else if (tag == TagValue(TagMAST)) {
+            header.masters.push_back({TextOf(s.data), std::nullopt});
+        } else if (tag == TagValue(TagDATA) && previousTag == TagValue(TagMAST) && s.data.size() == MasterDataSize) {
+            header.masters.back().data = MakeUInt32LE(s.data.data()) | (std::uint64_t{MakeUInt32LE(s.data.data() + 4)} << 32);
+        } else if (tag == TagValue(TagCNAM)) {
+            header.author = TextOf(s.data);
+        } else if (tag == TagValue(TagSNAM)) {
+            header.description = TextOf(s.data);
+        }
+        previousTag = tag;
+    };
+    const std::optional<SubrecordBreak> broken =
+        WalkSubrecords(fileBytes.subspan(RecordHeaderSize, static_cast<std::size_t>(dataSize)), visit);
+    if (hedrTooShort) {
+        read.problem = HeaderRecordProblem::HedrTooShort;
+        read.offset = RecordHeaderSize + SubrecordDataSizeOffset;
+    } else if (broken) {
+        read.problem = broken->headerCut ? HeaderRecordProblem::SubrecordCut : HeaderRecordProblem::SubrecordOverruns;
+        read.offset = RecordHeaderSize + broken->offset;
+        read.size = broken->size;
+    } else if (!read.hedrRead) {
+        read.problem = HeaderRecordProblem::NoHedr;
+        read.offset = RecordHeaderSize;
+    }
+    return read;
+}
