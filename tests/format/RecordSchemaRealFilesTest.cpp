@@ -1,0 +1,88 @@
+// The record schema over the shared real plugins, walked by the tests' own record walk: every
+// FormID it places lies inside a subrecord of its tag and names a master or the file itself,
+// every placed reference that is not deleted yields its base object, and the group labels it calls FormIDs are the
+// FormIDs of the world, cell or topic that the group belongs to.
+#include "format/RecordSchema.h"
+#include "support/PluginBuilder.h"
+#include "support/RecordWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace record_walk;
+
+namespace {
+
+std::vector<std::string> OblivionPlugins() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TORVEX_TESTDATA_DIR) + "/oblivion")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".esp" || extension == ".esm") names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class RealPlugin : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        file_ = WalkFile(plugin_builder::ReadFileBytes(std::string(TORVEX_TESTDATA_DIR) + "/oblivion/" + GetParam()));
+    }
+    WalkedFile file_;
+};
+
+bool InsideSubrecordOfTag(const WalkedRecord& record, std::uint32_t tag, std::size_t offset) {
+    for (const WalkedSubrecord& s : record.subrecords) {
+        if (s.tag == tag && offset >= s.dataOffset && offset + 4 <= s.dataOffset + s.size) return true;
+    }
+    return false;
+}
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& data, std::size_t at) {
+    return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+}
+
+TEST_P(RealPlugin, FormIdsLieInsideTheirSubrecordsAndNameAKnownFile) {
+    const std::uint32_t ownIndex = static_cast<std::uint32_t>(file_.masters.size());
+    for (const WalkedRecord& record : file_.records) {
+        std::size_t previous = 0;
+        bool first = true;
+        ForEachFormId(record.type, record.data, [&](std::uint32_t tag, std::size_t offset) {
+            ASSERT_TRUE(InsideSubrecordOfTag(record, tag, offset)) << "record at byte " << record.offset << ", offset " << offset;
+            EXPECT_TRUE(first || offset > previous) << "record at byte " << record.offset;
+            EXPECT_LE(WordAt(record.data, offset) >> 24, ownIndex) << "record at byte " << record.offset << ", offset " << offset;
+            previous = offset;
+            first = false;
+        });
+    }
+}
+
+TEST_P(RealPlugin, EveryPlacedReferenceYieldsItsBaseObject) {
+    for (const WalkedRecord& record : file_.records) {
+        if (record.type != TagWord("REFR") && record.type != TagWord("ACHR") && record.type != TagWord("ACRE")) continue;
+        if (record.data.empty()) continue;  // a deleted reference keeps its header only
+        bool base = false;
+        ForEachFormId(record.type, record.data, [&](std::uint32_t tag, std::size_t) { base = base || tag == TagWord("NAME"); });
+        EXPECT_TRUE(base) << "reference at byte " << record.offset;
+    }
+}
+
+TEST_P(RealPlugin, GroupLabelsCalledFormIdsAreTheirOwnersFormIds) {
+    for (const WalkedGroup& group : file_.groups) {
+        if (!GroupLabelHoldsFormId(group.groupType)) continue;
+        // World, cell and topic children follow their world, cell or topic; a cell's persistent,
+        // temporary and distant children lie inside its cell-children group, labelled alike.
+        const std::uint32_t owner = group.groupType >= 8 ? group.parentLabel : group.precedingRecordFormId;
+        EXPECT_EQ(group.label, owner) << "group of type " << group.groupType << " at byte " << group.offset;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedPlugins, RealPlugin, ::testing::ValuesIn(OblivionPlugins()), [](const auto& info) {
+    std::string name;
+    for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+}  // namespace
