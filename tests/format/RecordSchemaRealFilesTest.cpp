@@ -3,12 +3,11 @@
 // every placed reference that is not deleted yields its base object, and the group labels it calls FormIDs are the
 // FormIDs of the world, cell or topic that the group belongs to.
 #include "format/RecordSchema.h"
-#include "support/PluginBuilder.h"
 #include "support/RecordWalk.h"
+#include "support/SharedPlugins.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,19 +15,10 @@ using namespace record_walk;
 
 namespace {
 
-std::vector<std::string> OblivionPlugins() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(TORVEX_TESTDATA_DIR) + "/oblivion")) {
-        const std::string extension = entry.path().extension().string();
-        if (extension == ".esp" || extension == ".esm") names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
 class RealPlugin : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        file_ = WalkFile(plugin_builder::ReadFileBytes(std::string(TORVEX_TESTDATA_DIR) + "/oblivion/" + GetParam()));
+        file_ = WalkFile(shared_plugins::ReadOblivionPlugin(GetParam()));
     }
     WalkedFile file_;
 };
@@ -38,10 +28,6 @@ bool InsideSubrecordOfTag(const WalkedRecord& record, std::uint32_t tag, std::si
         if (s.tag == tag && offset >= s.dataOffset && offset + 4 <= s.dataOffset + s.size) return true;
     }
     return false;
-}
-
-std::uint32_t WordAt(const std::vector<std::uint8_t>& data, std::size_t at) {
-    return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
 }
 
 TEST_P(RealPlugin, FormIdsLieInsideTheirSubrecordsAndNameAKnownFile) {
@@ -79,10 +65,7 @@ TEST_P(RealPlugin, GroupLabelsCalledFormIdsAreTheirOwnersFormIds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedPlugins, RealPlugin, ::testing::ValuesIn(OblivionPlugins()), [](const auto& info) {
-    std::string name;
-    for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(SharedPlugins, RealPlugin, ::testing::ValuesIn(shared_plugins::OblivionPlugins()),
+                         [](const auto& info) { return shared_plugins::TestName(info.param); });
 
 }  // namespace

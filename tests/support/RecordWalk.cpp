@@ -10,7 +10,7 @@ namespace {
 
 std::uint32_t Word(std::span<const std::uint8_t> bytes, std::size_t at) {
     if (at + 4 > bytes.size()) throw std::runtime_error("a word past the end at " + std::to_string(at));
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    return WordAt(bytes, at);
 }
 std::uint16_t Half(std::span<const std::uint8_t> bytes, std::size_t at) {
     if (at + 2 > bytes.size()) throw std::runtime_error("a half word past the end at " + std::to_string(at));
@@ -91,6 +91,10 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t WordAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
 
 std::uint32_t TagWord(const char* tag) {
     return static_cast<std::uint8_t>(tag[0]) | (static_cast<std::uint8_t>(tag[1]) << 8) |

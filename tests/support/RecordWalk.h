@@ -42,6 +42,9 @@ struct WalkedFile {
 
 WalkedFile WalkFile(std::span<const std::uint8_t> bytes);
 
+// The little-endian word at bytes[at] (which must hold it).
+std::uint32_t WordAt(std::span<const std::uint8_t> bytes, std::size_t at);
+
 // The four characters of a tag as a little-endian word, as the file holds them.
 std::uint32_t TagWord(const char* tag);
 
