@@ -8,6 +8,9 @@
 //   - a header whose declared count of records and groups differs from the records and groups
 //     present (not judged when the structure breaks, since the rest was not read);
 //   - FormIDs whose mod index names no master and is not the file's own (one per mod index);
+//   - references in the records' subrecords (found with the record schema) whose mod index names
+//     no master, or that carry the file's own index but no record of the file has that FormID
+//     (one per record type, subrecord and problem); compressed records that do not inflate;
 //   - a FormID on two or more records, an editor ID on two or more records of one type, a
 //     top-level group label that appears twice (one each);
 //   - with several files: a FormID, or an editor ID of one record type, defined in more than one
@@ -15,8 +18,8 @@
 //     to (a merged file names no masters, so those records point elsewhere); a file whose own
 //     records carry a mod index of 01 or above (they point nowhere in a merged file).
 // Everything else is information: the format, a sound structure, the header's version, counts
-// and next object ID, the masters a file names, its groups and compressed records, and masters
-// that no record refers to.
+// and next object ID, the masters a file names, the number of references, its groups and
+// compressed records, and masters that no record refers to.
 //
 // Editor IDs and other file text are compared as the file's bytes and shown decoded from
 // Windows-1252.

@@ -1,6 +1,7 @@
 #include "check/FileCheck.h"
 
 #include "check/FormIdText.h"
+#include "check/References.h"
 #include "check/ShownText.h"
 #include "check/StructureReader.h"
 #include "platform/Windows1252.h"
@@ -38,6 +39,7 @@ public:
         ReportStructure();
         ReportHeader();
         ReportUnresolvedFormIds();
+        ReportReferences();
         ReportDuplicateFormIds();
         ReportDuplicateEditorIds();
         ReportRepeatedGroups();
@@ -163,6 +165,42 @@ private:
         Problems(lines, "mod indexes that name no master");
     }
 
+    // The references the records' subrecords make, and those that point nowhere.
+    void ReportReferences() {
+        const ReferenceCheck& references = check_.references;
+        const std::string own = ModIndexText(static_cast<std::uint32_t>(s_.header.masters.size()));
+        json list = json::array();
+        std::vector<std::string> lines;
+        for (const BrokenReferences& b : references.broken) {
+            const bool noMaster = b.problem == ReferenceProblem::NamesNoMaster;
+            list.push_back({{"problem", noMaster ? "namesNoMaster" : "noSuchRecord"},
+                            {"recordType", Windows1252ToUtf8(TypeText(b.recordType))},
+                            {"subrecord", Windows1252ToUtf8(TypeText(b.subrecord))},
+                            {"count", b.count},
+                            {"first",
+                             {{"formId", FormIdText(b.firstFormId)},
+                              {"recordFormId", FormIdText(b.firstRecordFormId)},
+                              {"recordOffset", b.firstRecordOffset},
+                              {"dataOffset", b.firstDataOffset}}}});
+            const std::string what = noMaster ? "name no master (the file names " +
+                                                    Plural(s_.header.masters.size(), "master", "masters") + ")"
+                                              : "point to no record of the file (mod index " + own + " is its own)";
+            lines.push_back(ShownText(TypeText(b.recordType)) + " " + ShownText(TypeText(b.subrecord)) +
+                            " references " + what + ": " + Str(b.count) + ", the first " + FormIdText(b.firstFormId) +
+                            " in " + ShownText(TypeText(b.recordType)) + " " + FormIdText(b.firstRecordFormId) +
+                            " at byte " + Str(b.firstRecordOffset) + ", data offset " + Str(b.firstDataOffset));
+        }
+        check_.json["references"] = {{"count", references.references},
+                                     {"broken", list},
+                                     {"unreadableRecords", references.unreadableRecords}};
+        Problems(lines, "kinds of broken references");
+        if (references.firstUnreadableOffset) {
+            Problem("compressed records whose data does not inflate: " + Str(references.unreadableRecords) +
+                    ", the first at byte " + Str(*references.firstUnreadableOffset));
+        }
+        Fact("references: " + Str(references.references) + " in the records' subrecords");
+    }
+
     // Calls report(first, last) for each run of two or more records that are equal by key.
     template <typename Key, typename Report>
     void ForEachDuplicate(std::vector<const RecordEntry*> records, Key key, Report report) {
@@ -259,7 +297,10 @@ FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
     check.readable = true;
     check.json["file"] = check.path;
     check.format = DetectGame(check.bytes);
-    if (check.format == FileGame::Oblivion) check.structure = ReadStructure(check.bytes);
+    if (check.format == FileGame::Oblivion) {
+        check.structure = ReadStructure(check.bytes);
+        check.references = CheckReferences(check.bytes, check.structure);
+    }
     FileReporter(check).Run();
     PutProblemsFirst(check.findings);
     check.json["problems"] = check.problems;

@@ -5,6 +5,7 @@
 #include "check/Finding.h"
 #include "check/GameText.h"
 #include "check/PluginStructure.h"
+#include "check/References.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,7 @@ struct FileCheck {
     bool readable = false;
     FileGame format = FileGame::NotPlugin;
     PluginStructure structure;  // read only for Oblivion files
+    ReferenceCheck references;  // followed only in Oblivion files
     nlohmann::json json;
     std::vector<Finding> findings;
     int problems = 0;

@@ -1,0 +1,83 @@
+#include "check/References.h"
+
+#include "format/Compression.h"
+#include "format/FormId.h"
+#include "format/Layout.h"
+#include "format/RecordSchema.h"
+#include "format/Tags.h"
+
+#include <map>
+#include <tuple>
+#include <unordered_set>
+
+namespace {
+
+std::uint32_t TagOf(const FourCC& type) { return TagValue(type.data()); }
+
+FourCC FourCCOf(std::uint32_t tag) {
+    FourCC text;
+    for (int i = 0; i < 4; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>(tag >> (8 * i));
+    return text;
+}
+
+using KindKey = std::tuple<ReferenceProblem, FourCC, FourCC>;
+
+class ReferenceWalker {
+public:
+    ReferenceWalker(ByteSpan fileBytes, const PluginStructure& structure)
+        : fileBytes_(fileBytes), structure_(structure), ownIndex_(static_cast<std::uint32_t>(structure.header.masters.size())) {
+        for (const RecordEntry& record : structure.records) ownRecords_.insert(record.formId);
+    }
+
+    ReferenceCheck Run() {
+        for (const RecordEntry& record : structure_.records) Follow(record);
+        for (auto& [key, broken] : kinds_) result_.broken.push_back(broken);
+        return std::move(result_);
+    }
+
+private:
+    void Follow(const RecordEntry& record) {
+        const std::uint64_t dataSize = U32At(fileBytes_, record.offset + RecordDataSizeOffset);
+        const ByteSpan stored = fileBytes_.subspan(record.offset + RecordHeaderSize, dataSize);
+        std::optional<std::vector<std::uint8_t>> inflated;
+        if (record.flags & RecordFlagCompressed) {
+            inflated = InflateRecordData(stored);
+            if (!inflated) {
+                if (result_.unreadableRecords++ == 0) result_.firstUnreadableOffset = record.offset;
+                return;
+            }
+        }
+        const ByteSpan data = inflated ? ByteSpan(*inflated) : stored;
+        ForEachFormId(TagOf(record.type), data, [&](std::uint32_t subrecord, std::size_t offset) {
+            ++result_.references;
+            const std::uint32_t formId = U32At(data, offset);
+            if (ModIndex(formId) > ownIndex_) {
+                Count(ReferenceProblem::NamesNoMaster, record, subrecord, formId, offset);
+            } else if (ModIndex(formId) == ownIndex_ && !ownRecords_.contains(formId)) {
+                Count(ReferenceProblem::NoSuchRecord, record, subrecord, formId, offset);
+            }
+        });
+    }
+
+    void Count(ReferenceProblem problem, const RecordEntry& record, std::uint32_t subrecord, std::uint32_t formId,
+               std::size_t offset) {
+        const FourCC subrecordText = FourCCOf(subrecord);
+        BrokenReferences& kind = kinds_[KindKey{problem, record.type, subrecordText}];
+        if (kind.count++ == 0) {
+            kind = BrokenReferences{problem, record.type, subrecordText, 1, formId, record.formId, record.offset, offset};
+        }
+    }
+
+    ByteSpan fileBytes_;
+    const PluginStructure& structure_;
+    std::uint32_t ownIndex_;
+    std::unordered_set<std::uint32_t> ownRecords_;
+    std::map<KindKey, BrokenReferences> kinds_;
+    ReferenceCheck result_;
+};
+
+}  // namespace
+
+ReferenceCheck CheckReferences(ByteSpan fileBytes, const PluginStructure& structure) {
+    return ReferenceWalker(fileBytes, structure).Run();
+}
