@@ -39,8 +39,26 @@ TTreeNode::~TTreeNode() = default;
 
 TTreeNode* TTreeNode::Parent() const { return (parent_ != nullptr && parent_->parent_ != nullptr) ? parent_ : nullptr; }
 
+int TTreeNode::Index() const {
+    if (parent_ != nullptr && parent_->staleFrom_ < parent_->children_.size()) parent_->RenumberStale();
+    return index_;
+}
+
+void TTreeNode::RenumberStale() const {
+    for (std::size_t i = staleFrom_; i < children_.size(); ++i) children_[i]->index_ = static_cast<int>(i);
+    staleFrom_ = children_.size();
+}
+
 void TTreeNode::SetText(const std::string& text) {
+    TreeTextIndex& index = owner_->textIndex_;
+    if (index.Built()) index.Remove(this);
     text_ = text;
+    if (index.Built()) index.Add(this);
+    // Its place among its siblings is no longer known to be in order.
+    if (parent_ != nullptr) {
+        parent_->sorted_ = std::min(parent_->sorted_, static_cast<std::size_t>(Index()));
+        owner_->MarkToSort(parent_);
+    }
     if (owner_->observer_ != nullptr) owner_->observer_->NodeChanged(this);
 }
 
@@ -56,7 +74,7 @@ TTreeNode* TTreeNode::Item(int index) const {
 
 bool TTreeNode::IsLastAtEveryLevel() const {
     for (const TTreeNode* node = this; node->parent_ != nullptr; node = node->parent_) {
-        if (node->index_ != node->parent_->Count() - 1) return false;
+        if (node->Index() != node->parent_->Count() - 1) return false;
     }
     return true;
 }
@@ -67,7 +85,7 @@ TTreeNode* TTreeNode::GetLastChild() const { return children_.empty() ? nullptr 
 
 TTreeNode* TTreeNode::GetNextSibling() const {
     if (parent_ == nullptr) return nullptr;
-    const auto next = static_cast<std::size_t>(index_) + 1;
+    const auto next = static_cast<std::size_t>(Index()) + 1;
     return next < parent_->children_.size() ? parent_->children_[next].get() : nullptr;
 }
 
@@ -83,33 +101,76 @@ void TTreeNode::DeleteChildren() {
     if (!children_.empty()) owner_->Remove(this, 0, Count() - 1);
 }
 
-void TTreeNode::Delete() { owner_->Remove(parent_, index_, index_); }
+void TTreeNode::Delete() {
+    const int index = Index();
+    owner_->Remove(parent_, index, index);
+}
 
 void TTreeNode::AlphaSort(bool recurse) {
     TTreeObserver* observer = owner_->observer_;
     if (observer != nullptr) observer->LayoutChanging();
-    SortChildren(recurse);
-    owner_->Invalidate();
+    // Sorting the whole list sorts the children of every node; those of a node that nothing was
+    // added to or renamed under since its last sort are in order already, so only the others are
+    // visited.
+    const bool moved = (recurse && parent_ == nullptr) ? owner_->SortMarked() : SortChildren(recurse);
+    if (moved) owner_->Invalidate();
     if (observer != nullptr) observer->LayoutChanged();
 }
 
-void TTreeNode::SortChildren(bool recurse) {
-    std::stable_sort(children_.begin(), children_.end(),
-                     [](const auto& a, const auto& b) { return TreeTextLess(a->text_, b->text_); });
-    Renumber(0);
+bool TTreeNode::SortChildren(bool recurse) {
+    bool moved = SortOwnChildren();
     if (recurse) {
-        for (auto& child : children_) child->SortChildren(true);
+        for (auto& child : children_) moved = child->SortChildren(true) || moved;
     }
+    return moved;
 }
 
-void TTreeNode::Renumber(std::size_t from) {
-    for (std::size_t i = from; i < children_.size(); ++i) children_[i]->index_ = static_cast<int>(i);
+// The stable sort of all children, done as the stable sort of the new ones merged into the sorted
+// ones: a stable sort leaves a sorted sequence as it is, so the result is the same, and equal
+// texts keep their order because the sorted ones came first.
+bool TTreeNode::SortOwnChildren() {
+    const std::size_t count = children_.size();
+    std::size_t kept = std::min(sorted_, count);  // sorted children not yet placed: [0, kept)
+    sorted_ = count;
+    if (kept == count) return false;
+    auto less = [](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
+        return TreeTextLess(a->text_, b->text_);
+    };
+    const auto begin = children_.begin();
+    const auto run = begin + static_cast<std::ptrdiff_t>(kept);
+    if (std::is_sorted(run, children_.end(), less) && (kept == 0 || !less(*run, *(run - 1)))) return false;
+
+    std::stable_sort(run, children_.end(), less);
+    std::vector<std::unique_ptr<TTreeNode>> added(std::make_move_iterator(run),
+                                                  std::make_move_iterator(children_.end()));
+    // From the back: each new child goes after the sorted children whose texts are not greater.
+    std::size_t free = count;  // [kept, free) is still to be filled
+    for (std::size_t j = added.size(); j-- > 0;) {
+        const auto greater = std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(kept), added[j], less);
+        const auto from = static_cast<std::size_t>(greater - begin);
+        std::move_backward(greater, begin + static_cast<std::ptrdiff_t>(kept),
+                           begin + static_cast<std::ptrdiff_t>(free));
+        free -= kept - from;
+        kept = from;
+        children_[--free] = std::move(added[j]);
+    }
+    Renumber(kept);
+    return true;
 }
 
-std::size_t TTreeNode::SubtreeSize() const {
-    std::size_t size = 1;
-    for (const auto& child : children_) size += child->SubtreeSize();
-    return size;
+bool PrecedesInIndexOrder(const TTreeNode* a, const TTreeNode* b) {
+    if (a == b) return false;
+    const TTreeNode* x = a;
+    const TTreeNode* y = b;
+    while (x->level_ > y->level_) x = x->parent_;
+    if (x == y) return false;  // b is an ancestor of a
+    while (y->level_ > x->level_) y = y->parent_;
+    if (x == y) return true;  // a is an ancestor of b
+    while (x->parent_ != y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
+    }
+    return x->Index() < y->Index();
 }
 
 // ---- TTreeNodes ----
@@ -132,7 +193,10 @@ TTreeNode* TTreeNodes::Append(TTreeNode* parent, const std::string& text) {
     auto* node = new TTreeNode(this, parent, text);
     node->index_ = row;
     parent->children_.emplace_back(node);
+    if (parent->staleFrom_ == static_cast<std::size_t>(row)) parent->staleFrom_ = parent->children_.size();
     ++count_;
+    MarkToSort(parent);
+    if (textIndex_.Built()) textIndex_.Add(node);
     // A node appended behind the last node in depth-first order (what the loaders do all the
     // time) extends the index instead of invalidating it.
     if (flatValid_ && parent->IsLastAtEveryLevel()) {
@@ -144,14 +208,48 @@ TTreeNode* TTreeNodes::Append(TTreeNode* parent, const std::string& text) {
     return node;
 }
 
+void TTreeNodes::MarkToSort(TTreeNode* parent) {
+    if (parent->pendingSlot_ != TTreeNode::NotPending) return;
+    parent->pendingSlot_ = toSort_.size();
+    toSort_.push_back(parent);
+}
+
+bool TTreeNodes::SortMarked() {
+    bool moved = false;
+    for (TTreeNode* node : toSort_) {
+        node->pendingSlot_ = TTreeNode::NotPending;
+        moved = node->SortOwnChildren() || moved;
+    }
+    toSort_.clear();
+    return moved;
+}
+
+std::size_t TTreeNodes::Forget(TTreeNode* node) {
+    if (textIndex_.Built()) textIndex_.Remove(node);
+    if (node->pendingSlot_ != TTreeNode::NotPending) {
+        TTreeNode* moved = toSort_.back();
+        toSort_[node->pendingSlot_] = moved;
+        moved->pendingSlot_ = node->pendingSlot_;
+        toSort_.pop_back();
+        node->pendingSlot_ = TTreeNode::NotPending;
+    }
+    std::size_t forgotten = 1;
+    for (const auto& child : node->children_) forgotten += Forget(child.get());
+    return forgotten;
+}
+
 void TTreeNodes::Remove(TTreeNode* parent, int first, int last) {
     if (owner_ != nullptr) owner_->NodesRemoving(parent->Item(first), parent->Item(last));
     if (observer_ != nullptr) observer_->RowsRemoving(ViewParent(parent), first, last);
     std::size_t removed = 0;
-    for (int i = first; i <= last; ++i) removed += parent->Item(i)->SubtreeSize();
+    for (int i = first; i <= last; ++i) removed += Forget(parent->Item(i));
     auto& children = parent->children_;
     children.erase(children.begin() + first, children.begin() + last + 1);
-    parent->Renumber(static_cast<std::size_t>(first));
+    // What is left of the sorted children is still in order.
+    const auto from = static_cast<std::size_t>(first);
+    const auto to = static_cast<std::size_t>(last) + 1;
+    if (parent->sorted_ > from) parent->sorted_ -= std::min(parent->sorted_, to) - from;
+    parent->Renumber(from);
     count_ -= removed;
     Invalidate();
     if (observer_ != nullptr) observer_->RowsRemoved(ViewParent(parent), first, last);
@@ -175,6 +273,17 @@ void TTreeNodes::Clear() {
 }
 
 void TTreeNodes::AlphaSort(bool recurse) { root_->AlphaSort(recurse); }
+
+TTreeNode* TTreeNodes::FindLastWithText(const std::string& text) {
+    if (!textIndex_.Built()) textIndex_.Build(GetFirstNode());
+    const std::vector<TTreeNode*>* nodes = textIndex_.NodesWith(text);
+    if (nodes == nullptr) return nullptr;
+    TTreeNode* last = nullptr;
+    for (TTreeNode* node : *nodes) {
+        if (last == nullptr || PrecedesInIndexOrder(last, node)) last = node;
+    }
+    return last;
+}
 
 // ---- TTreeView ----
 

@@ -6,10 +6,17 @@
 // copy of the tree. Count is kept as nodes come and go; the depth-first index (Item) is served
 // from a cache that appends at the end keep up to date and other changes rebuild once, on the
 // next Item, so walking all nodes by index is linear.
+//
+// Work is kept proportional to what changed, so that a list edited many times stays fast:
+// positions among siblings are renumbered when next asked for, AlphaSort sorts only the children
+// appended or renamed since their parent's last sort and merges them into the sorted ones, and
+// FindLastWithText answers from an index of texts that the list builds on its first use.
 #pragma once
 
 #include "forms/Controls.h"
+#include "forms/TreeTextIndex.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +51,7 @@ public:
 
     TTreeNode* Parent() const;  // nullptr for a top-level node
     int Level() const { return level_; }
-    int Index() const { return index_; }  // position among its siblings
+    int Index() const;  // position among its siblings
     int Count() const { return static_cast<int>(children_.size()); }
     TTreeNode* Item(int index) const;  // child by position; a bad index throws Exception
     bool HasChildren() const { return !children_.empty(); }
@@ -60,20 +67,36 @@ public:
 
 private:
     friend class TTreeNodes;
+    friend class TreeTextIndex;
+    friend bool PrecedesInIndexOrder(const TTreeNode* a, const TTreeNode* b);
     TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text);
-    void Renumber(std::size_t from);
-    std::size_t SubtreeSize() const;
-    void SortChildren(bool recurse);
+    // The children from position from on have moved: their index_ is brought up to date when next
+    // read.
+    void Renumber(std::size_t from) const { staleFrom_ = std::min(staleFrom_, from); }
+    void RenumberStale() const;
+    // Sorts the children that are not yet in order into those that are; false when none moved.
+    bool SortOwnChildren();
+    bool SortChildren(bool recurse);  // false when no node moved
     bool IsLastAtEveryLevel() const;  // it and each ancestor are the last child of their parent
 
     TTreeNodes* owner_;
     TTreeNode* parent_;  // the hidden root for top-level nodes
     int level_;
-    int index_ = 0;
+    mutable int index_ = 0;
     std::string text_;
     void* data_ = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> children_;
+    // children_[0, sorted_) are in AlphaSort's order and kept their order since; the rest were
+    // appended or renamed since.
+    std::size_t sorted_ = 0;
+    mutable std::size_t staleFrom_ = 0;     // children from here on may carry an old index_
+    std::size_t pendingSlot_ = NotPending;  // where it stands in its list's nodes to sort
+    std::size_t textSlot_ = 0;              // where it stands among the nodes of its text in the text index
+    static constexpr std::size_t NotPending = static_cast<std::size_t>(-1);
 };
+
+// True when a comes before b in depth-first index order (each node before its children).
+bool PrecedesInIndexOrder(const TTreeNode* a, const TTreeNode* b);
 
 class TTreeNodes {
 public:
@@ -94,6 +117,9 @@ public:
     TTreeNode* TopItem(int index) const { return root_->Item(index); }
     void Clear();
     void AlphaSort(bool recurse = true);
+    // The last node in depth-first index order whose text is exactly text (byte for byte), or
+    // nullptr. Its cost is that of the nodes carrying text, not of the list.
+    TTreeNode* FindLastWithText(const std::string& text);
     TTreeView* Owner() const { return owner_; }
 
     void SetObserver(TTreeObserver* observer) { observer_ = observer; }
@@ -103,6 +129,10 @@ private:
     friend class TTreeNode;
     TTreeNode* Append(TTreeNode* parent, const std::string& text);
     void Remove(TTreeNode* parent, int first, int last);
+    // Counts node's subtree and takes it out of the text index and the nodes to sort.
+    std::size_t Forget(TTreeNode* node);
+    void MarkToSort(TTreeNode* parent);
+    bool SortMarked();  // sorts the children of every marked node; false when no node moved
     TTreeNode* ViewParent(TTreeNode* node) const { return node == root_.get() ? nullptr : node; }
     void Invalidate() { flatValid_ = false; }
 
@@ -112,6 +142,8 @@ private:
     mutable std::vector<TTreeNode*> flat_;
     mutable bool flatValid_ = true;
     TTreeObserver* observer_ = nullptr;
+    std::vector<TTreeNode*> toSort_;  // nodes whose children changed since their last sort
+    TreeTextIndex textIndex_;
 };
 
 // Order of AlphaSort: ASCII case-insensitive first, then bytes; equal texts keep their order.

@@ -4,17 +4,6 @@
 
 #include <string>
 
-namespace {
-// The last node, in depth-first index order over every level, whose text is exactly text.
-TTreeNode* LastNodeWithText(const TTreeNodes& nodes, const std::string& text) {
-    for (int index = nodes.Count() - 1; index >= 0; --index) {
-        TTreeNode* node = nodes.Item(index);
-        if (node->Text() == text) return node;
-    }
-    return nullptr;
-}
-}  // namespace
-
 void TForm1::TreeView2DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
     StatusBar1->SetSimpleText("Drag'n'Drop");
     Accept = true;
@@ -26,16 +15,19 @@ void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) {
     if (group != nullptr && group->Level() != 1) {
         StatusBar1->SetSimpleText(" [just Group-Merging done, yet...] ");
     } else if (group != nullptr) {
-        TTreeNode* target = LastNodeWithText(mergeList, group->Text());
+        // The last node of that text in index order, at any level.
+        TTreeNode* target = mergeList.FindLastWithText(group->Text());
         if (target == nullptr) target = mergeList.Add(nullptr, group->Text());
         for (TTreeNode* source = group->GetFirstChild(); source != nullptr; source = source->GetNextSibling()) {
             AddedNode = mergeList.AddChild(target, source->Text());
             // The record object is shared with the file browser, never copied.
             if (source->Data() != nullptr) AddedNode->SetData(source->Data());
             // A worldspace's cell groups stay behind; the status says so.
-            StatusBar1->SetSimpleText("Add: " + source->Text() + (source->HasChildren() ? " [HAS CHILDREN] " : " [OK] "));
+            StatusBar1->SetSimpleText("Add: " + source->Text() +
+                                      (source->HasChildren() ? " [HAS CHILDREN] " : " [OK] "));
         }
     }
+    // Only what this drop added is sorted in; the rest is in order from the drops before.
     mergeList.AlphaSort(true);
 }
 

@@ -210,6 +210,107 @@ const TreeCase kTreeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, TreeOperation, testing::ValuesIn(kTreeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// After a first sort, AlphaSort sorts in only what was added or renamed since; the tree must be
+// what a full stable sort would make of it.
+struct ResortCase {
+    const char* name;
+    const char* before;  // sorted before the change
+    std::function<void(TTreeNodes&)> change;
+    const char* after;  // after the change and another AlphaSort
+};
+
+void PrintTo(const ResortCase& c, std::ostream* out) { *out << c.name; }
+
+class Resort : public testing::TestWithParam<ResortCase> {};
+
+TEST_P(Resort, GivesWhatAFullSortGives) {
+    TTreeNodes nodes(nullptr);
+    Build(nodes, GetParam().before);
+    nodes.AlphaSort();
+    ExpectConsistent(nodes);
+    GetParam().change(nodes);
+    nodes.AlphaSort();
+    EXPECT_EQ(Dump(nodes), GetParam().after);
+    ExpectConsistent(nodes);
+}
+
+TTreeNode* AddTagged(TTreeNodes& nodes, TTreeNode* parent, const std::string& text, int tag) {
+    TTreeNode* node = nodes.AddChild(parent, text);
+    node->SetData(&Tags[tag]);
+    return node;
+}
+
+// clang-format off
+const ResortCase kResortCases[] = {
+    {"AddedChildrenMergedIn", "F(d b) G", [](TTreeNodes& n) { n.AddChild(Find(n, "F"), "c"); n.AddChild(Find(n, "F"), "a"); },
+     "F(a b c d) G"},
+    {"EqualTextAddedGoesAfterSortedOnes", "F(a#1 b)", [](TTreeNodes& n) { AddTagged(n, Find(n, "F"), "a", 2); },
+     "F(a#1 a#2 b)"},
+    {"EqualTextsAddedKeepTheirOrder", "F(b)",
+     [](TTreeNodes& n) { AddTagged(n, Find(n, "F"), "a", 1); AddTagged(n, Find(n, "F"), "a", 2); }, "F(a#1 a#2 b)"},
+    {"AddedAfterEverythingStaysLast", "F(a b)", [](TTreeNodes& n) { n.AddChild(Find(n, "F"), "c"); }, "F(a b c)"},
+    {"NewTopNodeInserted", "B(x) D", [](TTreeNodes& n) { n.Add(nullptr, "c"); n.Add(nullptr, "A"); }, "A B(x) c D"},
+    {"ChildOfNewNodeSorted", "B", [](TTreeNodes& n) { TTreeNode* a = n.Add(nullptr, "a"); n.AddChild(a, "z"); n.AddChild(a, "y"); },
+     "a(y z) B"},
+    {"RenamedChildMoves", "F(a b c)", [](TTreeNodes& n) { Find(n, "F/a")->SetText("d"); }, "F(b c d)"},
+    {"RenamedToEqualTextGoesAfterIt", "F(a#1 b#2 c)", [](TTreeNodes& n) { Find(n, "F/c")->SetText("a"); }, "F(a#1 a b#2)"},
+    {"DeletedChildLeavesTheRestInOrder", "F(d c b a)",
+     [](TTreeNodes& n) { Find(n, "F/b")->Delete(); n.AddChild(Find(n, "F"), "bb"); }, "F(a bb c d)"},
+    {"DeletedParentWithUnsortedChildren", "F(a) G",
+     [](TTreeNodes& n) { n.AddChild(Find(n, "F"), "0"); Find(n, "F")->Delete(); n.AddChild(Find(n, "G"), "x"); }, "G(x)"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, Resort, testing::ValuesIn(kResortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// FindLastWithText gives what a walk over every node in index order would give last, from an
+// index that follows every change after its first use.
+struct FindCase {
+    const char* name;
+    const char* tree;
+    std::function<void(TTreeNodes&)> change;  // after the first search
+    const char* text;
+    const char* found;  // its label, or "" for none
+};
+
+void PrintTo(const FindCase& c, std::ostream* out) { *out << c.name; }
+
+class FindLast : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindLast, GivesTheLastMatchInIndexOrder) {
+    const FindCase& c = GetParam();
+    TTreeNodes nodes(nullptr);
+    Build(nodes, c.tree);
+    nodes.FindLastWithText(c.text);
+    c.change(nodes);
+    const TTreeNode* found = nodes.FindLastWithText(c.text);
+    EXPECT_EQ(found != nullptr ? Label(found) : "", c.found);
+}
+
+const auto kNoChange = [](TTreeNodes&) {};
+
+// clang-format off
+const FindCase kFindCases[] = {
+    {"DeepestOfLaterSubtree", "F(a#1 b(a#2)) G", kNoChange, "a", "a#2"},
+    {"TopNodeAfterEarlierChildren", "F(a#1) a#2", kNoChange, "a", "a#2"},
+    {"ChildAfterItsParent", "a#1(a#2)", kNoChange, "a", "a#2"},
+    {"SiblingsByPosition", "F(a#1 a#2 b)", kNoChange, "a", "a#2"},
+    {"ExactBytes", "F(A#1 a#2 A#3 )", kNoChange, "A", "A#3"},
+    {"None", "F(a)", kNoChange, "b", ""},
+    {"FollowsSort", "F(b a#1) a#2", [](TTreeNodes& n) { n.AlphaSort(); }, "a", "a#1"},
+    {"FollowsRename", "F(a#1) G(b#2)", [](TTreeNodes& n) { Find(n, "G/b")->SetText("a"); }, "a", "a#2"},
+    {"ForgetsOldText", "F(a#1) G(a#2)", [](TTreeNodes& n) { Find(n, "G")->Item(0)->SetText("b"); }, "a", "a#1"},
+    {"FollowsDelete", "F(a#1) G(a#2)", [](TTreeNodes& n) { Find(n, "G")->Delete(); }, "a", "a#1"},
+    {"FollowsDeleteOfSubtree", "F(x(a#1))", [](TTreeNodes& n) { Find(n, "F")->DeleteChildren(); }, "a", ""},
+    {"FollowsAdd", "F(a#1) G", [](TTreeNodes& n) { AddTagged(n, Find(n, "G"), "a", 2); }, "a", "a#2"},
+    {"FollowsClear", "F(a#1)", [](TTreeNodes& n) { n.Clear(); AddTagged(n, nullptr, "a", 3); }, "a", "a#3"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindLast, testing::ValuesIn(kFindCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The collation of AlphaSort: ASCII case-insensitive first, then bytes; equal texts keep their
 // order.
 struct CollationCase {
