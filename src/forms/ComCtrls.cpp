@@ -40,7 +40,10 @@ TTreeNode::~TTreeNode() = default;
 TTreeNode* TTreeNode::Parent() const { return (parent_ != nullptr && parent_->parent_ != nullptr) ? parent_ : nullptr; }
 
 int TTreeNode::Index() const {
-    if (parent_ != nullptr && parent_->staleFrom_ < parent_->children_.size()) parent_->RenumberStale();
+    if (parent_ != nullptr) {
+        parent_->Settle();
+        if (parent_->staleFrom_ < parent_->children_.size()) parent_->RenumberStale();
+    }
     return index_;
 }
 
@@ -56,7 +59,8 @@ void TTreeNode::SetText(const std::string& text) {
     if (index.Built()) index.Add(this);
     // Its place among its siblings is no longer known to be in order.
     if (parent_ != nullptr) {
-        parent_->sorted_ = std::min(parent_->sorted_, static_cast<std::size_t>(Index()));
+        const auto position = static_cast<std::size_t>(Index());  // sorts what was asked first
+        parent_->sorted_ = parent_->asked_ = std::min(parent_->sorted_, position);
         owner_->MarkToSort(parent_);
     }
     if (owner_->observer_ != nullptr) owner_->observer_->NodeChanged(this);
@@ -69,6 +73,7 @@ void TTreeNode::SetData(void* data) {
 
 TTreeNode* TTreeNode::Item(int index) const {
     if (index < 0 || index >= Count()) ThrowBadIndex(index);
+    Settle();
     return children_[static_cast<std::size_t>(index)].get();
 }
 
@@ -79,9 +84,15 @@ bool TTreeNode::IsLastAtEveryLevel() const {
     return true;
 }
 
-TTreeNode* TTreeNode::GetFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
+TTreeNode* TTreeNode::GetFirstChild() const {
+    Settle();
+    return children_.empty() ? nullptr : children_.front().get();
+}
 
-TTreeNode* TTreeNode::GetLastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
+TTreeNode* TTreeNode::GetLastChild() const {
+    Settle();
+    return children_.empty() ? nullptr : children_.back().get();
+}
 
 TTreeNode* TTreeNode::GetNextSibling() const {
     if (parent_ == nullptr) return nullptr;
@@ -90,7 +101,7 @@ TTreeNode* TTreeNode::GetNextSibling() const {
 }
 
 TTreeNode* TTreeNode::GetNext() const {
-    if (!children_.empty()) return children_.front().get();
+    if (TTreeNode* child = GetFirstChild()) return child;
     for (const TTreeNode* node = this; node->parent_ != nullptr; node = node->parent_) {
         if (TTreeNode* sibling = node->GetNextSibling()) return sibling;
     }
@@ -111,14 +122,20 @@ void TTreeNode::AlphaSort(bool recurse) {
     if (observer != nullptr) observer->LayoutChanging();
     // Sorting the whole list sorts the children of every node; those of a node that nothing was
     // added to or renamed under since its last sort are in order already, so only the others are
-    // visited.
+    // asked.
     const bool moved = (recurse && parent_ == nullptr) ? owner_->SortMarked() : SortChildren(recurse);
     if (moved) owner_->Invalidate();
     if (observer != nullptr) observer->LayoutChanged();
 }
 
+bool TTreeNode::AskSort() {
+    asked_ = children_.size();
+    if (asked_ == sorted_) return false;
+    return owner_->observer_ != nullptr ? SortInAsked() : true;
+}
+
 bool TTreeNode::SortChildren(bool recurse) {
-    bool moved = SortOwnChildren();
+    bool moved = AskSort();
     if (recurse) {
         for (auto& child : children_) moved = child->SortChildren(true) || moved;
     }
@@ -128,28 +145,25 @@ bool TTreeNode::SortChildren(bool recurse) {
 // The stable sort of all children, done as the stable sort of the new ones merged into the sorted
 // ones: a stable sort leaves a sorted sequence as it is, so the result is the same, and equal
 // texts keep their order because the sorted ones came first.
-bool TTreeNode::SortOwnChildren() {
-    const std::size_t count = children_.size();
-    std::size_t kept = std::min(sorted_, count);  // sorted children not yet placed: [0, kept)
-    sorted_ = count;
-    if (kept == count) return false;
+bool TTreeNode::SortInAsked() const {
+    const std::size_t end = asked_;
+    std::size_t kept = sorted_;  // sorted children not yet placed: [0, kept)
+    sorted_ = end;
     auto less = [](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
         return TreeTextLess(a->text_, b->text_);
     };
     const auto begin = children_.begin();
-    const auto run = begin + static_cast<std::ptrdiff_t>(kept);
-    if (std::is_sorted(run, children_.end(), less) && (kept == 0 || !less(*run, *(run - 1)))) return false;
+    const auto at = [&](std::size_t position) { return begin + static_cast<std::ptrdiff_t>(position); };
+    if (std::is_sorted(at(kept), at(end), less) && (kept == 0 || !less(*at(kept), *at(kept - 1)))) return false;
 
-    std::stable_sort(run, children_.end(), less);
-    std::vector<std::unique_ptr<TTreeNode>> added(std::make_move_iterator(run),
-                                                  std::make_move_iterator(children_.end()));
+    std::stable_sort(at(kept), at(end), less);
+    std::vector<std::unique_ptr<TTreeNode>> added(std::make_move_iterator(at(kept)), std::make_move_iterator(at(end)));
     // From the back: each new child goes after the sorted children whose texts are not greater.
-    std::size_t free = count;  // [kept, free) is still to be filled
+    std::size_t free = end;  // [kept, free) is still to be filled
     for (std::size_t j = added.size(); j-- > 0;) {
-        const auto greater = std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(kept), added[j], less);
+        const auto greater = std::upper_bound(begin, at(kept), added[j], less);
         const auto from = static_cast<std::size_t>(greater - begin);
-        std::move_backward(greater, begin + static_cast<std::ptrdiff_t>(kept),
-                           begin + static_cast<std::ptrdiff_t>(free));
+        std::move_backward(greater, at(kept), at(free));
         free -= kept - from;
         kept = from;
         children_[--free] = std::move(added[j]);
@@ -218,7 +232,7 @@ bool TTreeNodes::SortMarked() {
     bool moved = false;
     for (TTreeNode* node : toSort_) {
         node->pendingSlot_ = TTreeNode::NotPending;
-        moved = node->SortOwnChildren() || moved;
+        moved = node->AskSort() || moved;
     }
     toSort_.clear();
     return moved;
@@ -239,6 +253,7 @@ std::size_t TTreeNodes::Forget(TTreeNode* node) {
 }
 
 void TTreeNodes::Remove(TTreeNode* parent, int first, int last) {
+    parent->Settle();
     if (owner_ != nullptr) owner_->NodesRemoving(parent->Item(first), parent->Item(last));
     if (observer_ != nullptr) observer_->RowsRemoving(ViewParent(parent), first, last);
     std::size_t removed = 0;
@@ -249,6 +264,7 @@ void TTreeNodes::Remove(TTreeNode* parent, int first, int last) {
     const auto from = static_cast<std::size_t>(first);
     const auto to = static_cast<std::size_t>(last) + 1;
     if (parent->sorted_ > from) parent->sorted_ -= std::min(parent->sorted_, to) - from;
+    parent->asked_ = parent->sorted_;
     parent->Renumber(from);
     count_ -= removed;
     Invalidate();

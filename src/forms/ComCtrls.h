@@ -74,9 +74,16 @@ private:
     // read.
     void Renumber(std::size_t from) const { staleFrom_ = std::min(staleFrom_, from); }
     void RenumberStale() const;
-    // Sorts the children that are not yet in order into those that are; false when none moved.
-    bool SortOwnChildren();
-    bool SortChildren(bool recurse);  // false when no node moved
+    // Asks for the children to be sorted: at once when a view follows the list, otherwise when
+    // they are next read, so that sorts asked for again and again between reads cost one. False
+    // when it is known that no child moves.
+    bool AskSort();
+    bool SortChildren(bool recurse);  // false when it is known that no node moves
+    // Brings the children into the order last asked for.
+    void Settle() const {
+        if (asked_ > sorted_) SortInAsked();
+    }
+    bool SortInAsked() const;         // false when no child moved
     bool IsLastAtEveryLevel() const;  // it and each ancestor are the last child of their parent
 
     TTreeNodes* owner_;
@@ -85,10 +92,12 @@ private:
     mutable int index_ = 0;
     std::string text_;
     void* data_ = nullptr;
-    std::vector<std::unique_ptr<TTreeNode>> children_;
-    // children_[0, sorted_) are in AlphaSort's order and kept their order since; the rest were
-    // appended or renamed since.
-    std::size_t sorted_ = 0;
+    // children_[0, sorted_) are in AlphaSort's order and kept their order since; [sorted_, asked_)
+    // were added or renamed before the last AlphaSort, which sorts them in when the children are
+    // next read; the rest came after it. Reading sorts, hence mutable.
+    mutable std::vector<std::unique_ptr<TTreeNode>> children_;
+    mutable std::size_t sorted_ = 0;
+    mutable std::size_t asked_ = 0;
     mutable std::size_t staleFrom_ = 0;     // children from here on may carry an old index_
     std::size_t pendingSlot_ = NotPending;  // where it stands in its list's nodes to sort
     std::size_t textSlot_ = 0;              // where it stands among the nodes of its text in the text index
@@ -132,7 +141,7 @@ private:
     // Counts node's subtree and takes it out of the text index and the nodes to sort.
     std::size_t Forget(TTreeNode* node);
     void MarkToSort(TTreeNode* parent);
-    bool SortMarked();  // sorts the children of every marked node; false when no node moved
+    bool SortMarked();  // asks every marked node to sort its children; false when no node moves
     TTreeNode* ViewParent(TTreeNode* node) const { return node == root_.get() ? nullptr : node; }
     void Invalidate() { flatValid_ = false; }
 

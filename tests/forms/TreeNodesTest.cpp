@@ -264,6 +264,22 @@ const ResortCase kResortCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Resort, testing::ValuesIn(kResortCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A sort is done when the children are next read, but as it was asked: children added after it
+// stay behind the sorted ones until the next sort.
+TEST(Resort, ChildrenAddedAfterASortStayLastUntilTheNextSort) {
+    TTreeNodes nodes(nullptr);
+    Build(nodes, "F(c a) G(z y)");
+    nodes.AlphaSort();
+    nodes.AddChild(Find(nodes, "F"), "b");
+    Find(nodes, "G")->AlphaSort();
+    nodes.AddChild(Find(nodes, "G"), "x");
+    nodes.AddChild(nullptr, "E");
+    EXPECT_EQ(Dump(nodes), "F(a c b) G(y z x) E");
+    ExpectConsistent(nodes);
+    nodes.AlphaSort();
+    EXPECT_EQ(Dump(nodes), "E F(a b c) G(x y z)");
+}
+
 // FindLastWithText gives what a walk over every node in index order would give last, from an
 // index that follows every change after its first use.
 struct FindCase {

@@ -152,9 +152,11 @@ TEST_P(MergeListFastPath, AgreesWithScanAndFullSort) {
                 if (PlainNode* added = model.Drop(*source)) plainAdded = added;
             }
         }
-        ExpectSameLists(plainAdded);
+        // Not after every step, so that sorts asked for by several drops are done in one.
+        if (random() % 4 == 0) ExpectSameLists(plainAdded);
         if (HasFatalFailure()) return;
     }
+    ExpectSameLists(plainAdded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MergeListFastPath, ::testing::Range(1u, 41u));
