@@ -1,4 +1,5 @@
 #include "MasterGenerator.h"
+#include "PluginWriter.h"
 
 #include <fstream>
 #include <random>
@@ -6,95 +7,6 @@
 #include <vector>
 
 namespace {
-
-// Streams records and groups to a file; group sizes are written when each group closes.
-class MasterWriter {
-public:
-    explicit MasterWriter(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {
-        if (!out_) throw std::runtime_error("cannot write " + path);
-    }
-    void Record(const char* type, const std::string& editorId, std::size_t dataBytes) {
-        data_.clear();
-        Subrecord("EDID", editorId.size() + 1, [&] { Append(editorId.data(), editorId.size()); data_.push_back(0); });
-        while (data_.size() + 6 < dataBytes) {
-            const std::size_t chunk = std::min<std::size_t>(dataBytes - data_.size() - 6, 60000);
-            Subrecord("DATA", chunk, [&] { for (std::size_t i = 0; i < chunk; ++i) data_.push_back(Filler()); });
-        }
-        Tag(type);
-        U32(static_cast<std::uint32_t>(data_.size()));
-        U32(0);
-        U32(++formId_);
-        U32(0);
-        out_.write(reinterpret_cast<const char*>(data_.data()), static_cast<std::streamsize>(data_.size()));
-        written_ += data_.size();
-        ++stats_.Records;
-    }
-    // "TES4" with "HEDR" (version 1.0, counts not kept) and an author.
-    void HeaderRecord() {
-        const char data[] = "HEDR\x0c\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x08\x00\x00"
-                            "CNAM\x0a\x00generator";
-        Tag("TES4");
-        U32(sizeof(data));  // the array's final NUL ends the CNAM text
-        U32(1);             // master file
-        U32(0);
-        U32(0);
-        Raw(data, sizeof(data));
-    }
-    void OpenGroup(const char* label, std::uint32_t labelValue, std::int32_t groupType) {
-        open_.push_back(written_);
-        Tag("GRUP");
-        U32(0);  // size, written on close
-        if (label != nullptr) Tag(label); else U32(labelValue);
-        U32(static_cast<std::uint32_t>(groupType));
-        U32(0x0000271E);
-        ++stats_.Groups;
-    }
-    void CloseGroup() {
-        const std::uint64_t start = open_.back();
-        open_.pop_back();
-        const auto size = static_cast<std::uint32_t>(written_ - start);
-        out_.seekp(static_cast<std::streamoff>(start + 4));
-        const char bytes[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF), char(size >> 24)};
-        out_.write(bytes, 4);
-        out_.seekp(0, std::ios::end);
-    }
-    std::uint64_t Written() const { return written_; }
-    GeneratedMaster Finish() {
-        out_.close();
-        if (!out_) throw std::runtime_error("writing the master failed");
-        stats_.Bytes = written_;
-        return stats_;
-    }
-    std::mt19937& Random() { return random_; }
-
-private:
-    template <typename Fill>
-    void Subrecord(const char* tag, std::size_t length, Fill fill) {
-        Append(tag, 4);
-        data_.push_back(static_cast<std::uint8_t>(length & 0xFF));
-        data_.push_back(static_cast<std::uint8_t>(length >> 8));
-        fill();
-    }
-    void Append(const char* bytes, std::size_t count) { data_.insert(data_.end(), bytes, bytes + count); }
-    std::uint8_t Filler() { return static_cast<std::uint8_t>(random_() & 0x7F); }
-    void Tag(const char* tag) { Raw(tag, 4); }
-    void U32(std::uint32_t value) {
-        const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF), char(value >> 24)};
-        Raw(bytes, 4);
-    }
-    void Raw(const char* bytes, std::size_t count) {
-        out_.write(bytes, static_cast<std::streamsize>(count));
-        written_ += count;
-    }
-
-    std::ofstream out_;
-    std::vector<std::uint8_t> data_;
-    std::vector<std::uint64_t> open_;
-    std::uint64_t written_ = 0;
-    std::uint32_t formId_ = 0x100;
-    std::mt19937 random_{1};
-    GeneratedMaster stats_;
-};
 
 struct FlatGroup {
     const char* label;
@@ -125,7 +37,7 @@ std::size_t AroundMean(std::mt19937& random, std::size_t mean) {
 }  // namespace
 
 GeneratedMaster WriteLargeMaster(const std::string& path, std::uint64_t targetBytes, std::uint32_t seed) {
-    MasterWriter writer(path);
+    PluginWriter writer(path);
     writer.Random().seed(seed);
     writer.HeaderRecord();
     {

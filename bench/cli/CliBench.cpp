@@ -1,0 +1,154 @@
+// The command line as a user runs it, whole process, against baselines measured in the same run:
+//   1. `merge` of every group of a generated 256 MB master, beyond its load (the merge's time less
+//      the `tree` of the same file), against copying the file in 1 MB blocks;
+//   2. `merge` of every group of many small plugins against their `tree`, at two counts, to show
+//      that the merge grows linearly;
+//   3. `merge` of one plugin of 16 000 GLOB groups against its `tree`;
+//   4. `tree` of the 256 MB master against one plain read of the file in 1 MB blocks.
+// Every figure is the best of several runs, with the range of the runs beside it.
+//
+//   bench_cli [FOLDER [TORVEX_CLI]]   (default /tmp/torvex-cli-bench and the torvex-cli built with it;
+//                                     the large inputs are made once and kept in FOLDER)
+#include "MasterGenerator.h"
+#include "PluginSets.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Runs = 5;
+
+struct Timing {
+    double best = 1e30, worst = 0;
+    void Add(double seconds) {
+        best = std::min(best, seconds);
+        worst = std::max(worst, seconds);
+    }
+};
+
+// Runs the program with its output thrown away; returns the seconds it took.
+double RunSeconds(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot run " + arguments[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " " + arguments[1] + " failed");
+    return seconds;
+}
+
+Timing Time(const std::vector<std::string>& arguments) {
+    Timing timing;
+    for (int i = 0; i < Runs; ++i) timing.Add(RunSeconds(arguments));
+    return timing;
+}
+
+double Read(const std::string& path, const std::string& copyTo) {
+    std::vector<char> block(1 << 20);
+    const auto start = Clock::now();
+    const int in = open(path.c_str(), O_RDONLY);
+    const int out = copyTo.empty() ? -1 : open(copyTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (;;) {
+        const auto got = read(in, block.data(), block.size());
+        if (got <= 0) break;
+        if (out >= 0 && write(out, block.data(), static_cast<std::size_t>(got)) != got)
+            throw std::runtime_error("copy failed");
+    }
+    close(in);
+    if (out >= 0) close(out);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+template <class Work>
+Timing TimeWork(Work work) {
+    Timing timing;
+    for (int i = 0; i < Runs; ++i) timing.Add(work());
+    return timing;
+}
+
+std::string Range(const Timing& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f s (runs %.3f-%.3f)", t.best, t.best, t.worst);
+    return text;
+}
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& files) {
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    return arguments;
+}
+
+void MergeAgainstTree(const std::string& cli, const std::string& what, const std::vector<std::string>& files,
+                      const std::string& output, double* mergeSeconds = nullptr) {
+    const Timing tree = Time(With({cli, "tree"}, files));
+    const Timing merge = Time(With({cli, "merge", "-o", output}, files));
+    std::printf("%s: merge %s, tree %s, ratio %.2f (target: at most 3)\n", what.c_str(), Range(merge).c_str(),
+                Range(tree).c_str(), merge.best / tree.best);
+    if (mergeSeconds != nullptr) *mergeSeconds = merge.best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/torvex-cli-bench";
+    const std::string cli = argc > 2 ? argv[2] : TORVEX_CLI_PATH;
+    std::filesystem::create_directories(folder);
+    const std::string master = (folder / "master.esm").string();
+    if (!std::filesystem::exists(master)) WriteLargeMaster(master, 256ull << 20);
+    const std::string globs = (folder / "globs.esp").string();
+    if (!std::filesystem::exists(globs)) WriteManyGroupsPlugin(globs, 16000);
+    const std::vector<std::string> small = WriteSmallPlugins((folder / "small").string(), 3200);
+    const std::vector<std::string> half(small.begin(), small.begin() + 1600);
+    const std::string output = (folder / "merged.esp").string();
+
+    // 1. The master's merge beyond its load, against a copy.
+    Read(master, "");  // into the cache
+    const Timing copy = TimeWork([&] { return Read(master, (folder / "copy.esm").string()); });
+    const Timing tree = Time({cli, "tree", master});
+    const Timing merge = Time({cli, "merge", "-o", output, master});
+    std::printf(
+        "256 MB master: merge %s, tree %s; merge beyond its load %.3f s; copy in 1 MB blocks %s; ratio %.2f "
+        "(target: at most 1.5)\n",
+        Range(merge).c_str(), Range(tree).c_str(), merge.best - tree.best, Range(copy).c_str(),
+        (merge.best - tree.best) / copy.best);
+
+    // 2. Many small plugins, at two counts.
+    double merge1600 = 0, merge3200 = 0;
+    MergeAgainstTree(cli, "1600 small plugins", half, output, &merge1600);
+    MergeAgainstTree(cli, "3200 small plugins", small, output, &merge3200);
+    std::printf("twice the plugins: %.2f x the merge time (linear: 2)\n", merge3200 / merge1600);
+
+    // 3. One file of 16 000 groups.
+    MergeAgainstTree(cli, "16 000 GLOB groups in one file", {globs}, output);
+
+    // 4. The master's tree against a plain read.
+    const Timing plain = TimeWork([&] { return Read(master, ""); });
+    std::printf("256 MB master: tree %s; plain read in 1 MB blocks %s; ratio %.2f (target: at most 2)\n",
+                Range(tree).c_str(), Range(plain).c_str(), tree.best / plain.best);
+    std::filesystem::remove(folder / "copy.esm");
+    std::filesystem::remove(output);
+    return 0;
+}
