@@ -6,7 +6,16 @@
 
 namespace {
 const char* const kLoadComplete = "Load complete!   -   100%";
+bool leaveToTheSystem = false;
+}  // namespace
+
+void FormDriverRelease::operator()(FormDriver* driver) const {
+    if (!leaveToTheSystem) delete driver;
 }
+
+CommandDriver MakeCommandDriver() { return CommandDriver(new FormDriver); }
+
+void LeaveDriversToTheSystem() { leaveToTheSystem = true; }
 
 // The forms of start-up, in its order; the main window is shown as the message loop shows it.
 FormDriver::FormDriver() {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,3 +52,15 @@ private:
     std::vector<std::string> openedPaths_;
     std::vector<TopRange> openedNodes_;
 };
+
+// A command's driver. When the program has asked for it, it is not taken apart at the end: the
+// process ends right after the command, and the system takes back all of its memory at once,
+// where freeing a million nodes and record objects one by one is a tenth of a large load.
+struct FormDriverRelease {
+    void operator()(FormDriver* driver) const;
+};
+using CommandDriver = std::unique_ptr<FormDriver, FormDriverRelease>;
+CommandDriver MakeCommandDriver();
+// Lets every later command's driver end with the process (see "Memory at exit" in
+// docs/behaviour.md).
+void LeaveDriversToTheSystem();

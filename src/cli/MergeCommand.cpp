@@ -56,7 +56,8 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
         requests.push_back(*request);
     }
 
-    FormDriver driver;
+    const CommandDriver owned = MakeCommandDriver();
+    FormDriver& driver = *owned;
     if (!driver.OpenAll(options.files)) {
         PrintReport({}, driver.Status(), driver.Errors(), options.json, out, err);
         return kExitFailed;

@@ -3,7 +3,8 @@
 #include "cli/NodeListing.h"
 
 int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err) {
-    FormDriver driver;
+    const CommandDriver owned = MakeCommandDriver();
+    FormDriver& driver = *owned;
     const bool opened = driver.OpenAll(options.files);
     PrintReport(ListNodes(*driver.Form().TreeView1->Items(), options.json), driver.Status(),
                 driver.Errors(), options.json, out, err);

@@ -2,6 +2,7 @@
 // from the command line; whatever it prints is what the window would show.
 #include "check/CheckCommand.h"
 #include "cli/Commands.h"
+#include "cli/FormDriver.h"
 #include "platform/SystemFile.h"
 
 #include <CLI/CLI.hpp>
@@ -9,8 +10,22 @@
 #include <exception>
 #include <iostream>
 
+// Release builds leave the forms to the system at exit; builds with checks (sanitizers, leak
+// detection) free everything, so that a leak still shows.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVEX_CHECKED_BUILD
+#endif
+#endif
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#define TORVEX_CHECKED_BUILD
+#endif
+
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();
+#ifndef TORVEX_CHECKED_BUILD
+    LeaveDriversToTheSystem();  // "Memory at exit" in docs/behaviour.md
+#endif
     CLI::App app{"Open, browse and merge Oblivion plugin (.esp) and master (.esm) files without a window.",
                  "torvex-cli"};
     app.allow_windows_style_options(false);  // "/name" is a path, as everywhere else
