@@ -25,7 +25,10 @@ using KindKey = std::tuple<ReferenceProblem, FourCC, FourCC>;
 class ReferenceWalker {
 public:
     ReferenceWalker(ByteSpan fileBytes, const PluginStructure& structure)
-        : fileBytes_(fileBytes), structure_(structure), ownIndex_(static_cast<std::uint32_t>(structure.header.masters.size())) {
+        : fileBytes_(fileBytes),
+          structure_(structure),
+          ownIndex_(static_cast<std::uint32_t>(structure.header.masters.size())),
+          wholeFileRead_(!structure.broken) {
         for (const RecordEntry& record : structure.records) ownRecords_.insert(record.formId);
     }
 
@@ -53,7 +56,7 @@ private:
             const std::uint32_t formId = U32At(data, offset);
             if (ModIndex(formId) > ownIndex_) {
                 Count(ReferenceProblem::NamesNoMaster, record, subrecord, formId, offset);
-            } else if (ModIndex(formId) == ownIndex_ && !ownRecords_.contains(formId)) {
+            } else if (ModIndex(formId) == ownIndex_ && wholeFileRead_ && !ownRecords_.contains(formId)) {
                 Count(ReferenceProblem::NoSuchRecord, record, subrecord, formId, offset);
             }
         });
@@ -71,6 +74,7 @@ private:
     ByteSpan fileBytes_;
     const PluginStructure& structure_;
     std::uint32_t ownIndex_;
+    bool wholeFileRead_;  // else the records after the break are unknown, and no object is missing
     std::unordered_set<std::uint32_t> ownRecords_;
     std::map<KindKey, BrokenReferences> kinds_;
     ReferenceCheck result_;

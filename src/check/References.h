@@ -13,7 +13,8 @@
 
 enum class ReferenceProblem {
     NamesNoMaster,  // its mod index is neither a master's nor the file's own
-    NoSuchRecord,   // the file's own index, but no record of the file has that FormID
+    NoSuchRecord,   // the file's own index, but no record of the file has that FormID (not
+                    // judged when the structure breaks: the records after the break are unknown)
 };
 
 // One kind of broken reference: a problem in one subrecord of one record type, how often, and

@@ -67,6 +67,17 @@ const ReferencesCase kCases[] = {
 
 class ReferencesCheck : public ::testing::TestWithParam<ReferencesCase> {};
 
+TEST(ReferencesCheck, NoObjectIsMissingWhenTheStructureBreaksBeforeTheFilesEnd) {
+    Bytes file = kHeader + Group("NPC_", RecordWithId("NPC_", 0x01000801, Subrecord("RNAM", U32(0x01000802))) +
+                                             RecordWithId("NPC_", 0x02000001, Subrecord("RNAM", U32(0x03000001))));
+    PutU32(file, kFirstRecord + 30 + 4, 100);  // the second record ends past its group
+    const PluginStructure structure = ReadStructure(file);
+    ASSERT_TRUE(structure.broken);
+    const ReferenceCheck check = CheckReferences(file, structure);
+    EXPECT_EQ(check.references, 1u);
+    EXPECT_TRUE(check.broken.empty());
+}
+
 TEST_P(ReferencesCheck, CountsTheBrokenOnesPerKind) {
     const ReferencesCase& c = GetParam();
     const Bytes file = kHeader + Group("NPC_", c.records);
