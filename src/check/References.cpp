@@ -82,6 +82,7 @@ private:
 
 }  // namespace
 
+// docs/behaviour.md "References in check".
 ReferenceCheck CheckReferences(ByteSpan fileBytes, const PluginStructure& structure) {
     return ReferenceWalker(fileBytes, structure).Run();
 }

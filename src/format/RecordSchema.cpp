@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kFormIdSize = 4;
 
+// docs/behaviour.md "FormIDs the record schema leaves out": package locations and targets.
 // Package location types that name an object: a reference (0), a cell (1), an object (4). The
 // others are the current (2) or editor (3) location and an object type code (5).
 bool LocationNamesObject(std::uint32_t type) { return type == 0 || type == 1 || type == 4; }
@@ -77,6 +78,7 @@ private:
     std::uint32_t U32(std::size_t at) const { return MakeUInt32LE(subrecord_.data.data() + at); }
 
     void At(std::size_t at) const {
+        // docs/behaviour.md "FormIDs the record schema leaves out": 0 is none.
         if (Fits(at) && U32(at) != 0) visit_(subrecord_.tag, dataStart_ + at);
     }
 
