@@ -115,7 +115,7 @@ std::string MergeToFile(TForm1& form, const std::string& target, bool master, Ou
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
     ReplacingFileWriter out(files, target);
     const bool written = out.Open() && out.Write(header.data(), header.size()) && WriteBlocks(blocks, out) && out.Commit();
-    return written ? "Merge Complete" : Failure(target, out.Error());
+    return written ? "Merge Complete" : Failure(out.FailedPath(), out.Error());
 }
 
 void TForm1::Button1Click(TObject*) {

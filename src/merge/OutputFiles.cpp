@@ -8,7 +8,9 @@ namespace {
 std::string LastErrorText() { return ErrorText(errno != 0 ? errno : EIO); }
 }  // namespace
 
-std::FILE* OutputFiles::Create(const std::string& path, std::string& error) { return OpenFile(path, "wb", error); }
+std::FILE* OutputFiles::CreateNew(const std::string& path, std::string& error, bool& exists) {
+    return CreateNewFile(path, error, exists);
+}
 
 bool OutputFiles::Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error) {
     errno = 0;

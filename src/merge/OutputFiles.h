@@ -11,8 +11,9 @@
 class OutputFiles {
 public:
     virtual ~OutputFiles() = default;
-    // Creates or empties the file for writing; nullptr on failure.
-    virtual std::FILE* Create(const std::string& path, std::string& error);
+    // Creates a new file for writing where the name is free; nullptr on failure, with exists
+    // telling whether the name was taken.
+    virtual std::FILE* CreateNew(const std::string& path, std::string& error, bool& exists);
     virtual bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error);
     // Flushes and closes; the file is closed afterwards even when this fails.
     virtual bool Close(std::FILE* file, std::string& error);

@@ -1,32 +1,55 @@
 #include "merge/ReplacingFileWriter.h"
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace {
 constexpr std::size_t BlockSize = std::size_t{1} << 20;
 constexpr const char* TemporarySuffix = ".torvex-part";
+constexpr int NamesTried = 100;
+
+// docs/behaviour.md: Exclusive temporary file.
+// TARGET.XXXXXXXX.torvex-part, with eight random hexadecimal digits: unknown in advance, so that
+// nothing can be waiting under that name, and unlike the name of any other writer's file.
+std::string TemporaryNameFor(const std::string& target) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    return target + "." + digits + TemporarySuffix;
+}
 }  // namespace
 
 ReplacingFileWriter::ReplacingFileWriter(OutputFiles& files, std::string target)
-    : files_(files), target_(std::move(target)), temporary_(target_ + TemporarySuffix) {}
+    : files_(files), target_(std::move(target)) {}
 
 ReplacingFileWriter::~ReplacingFileWriter() { Abandon(); }
 
 bool ReplacingFileWriter::Open() {
-    file_ = files_.Create(temporary_, error_);
-    failed_ = file_ == nullptr;
-    if (!failed_ && !buffer_) buffer_ = std::make_unique<std::uint8_t[]>(BlockSize);
-    return !failed_;
+    for (int attempt = 0; attempt < NamesTried; ++attempt) {
+        const std::string name = TemporaryNameFor(target_);
+        bool taken = false;
+        file_ = files_.CreateNew(name, error_, taken);
+        if (file_ == nullptr && !taken) return Fail(name);
+        if (file_ == nullptr) continue;
+        temporary_ = name;
+        if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(BlockSize);
+        return true;
+    }
+    return Fail(target_ + ".*" + TemporarySuffix);  // every name tried was taken
+}
+
+bool ReplacingFileWriter::Fail(const std::string& path) {
+    failed_ = true;
+    failedPath_ = path;
+    return false;
 }
 
 bool ReplacingFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
     if (failed_ || file_ == nullptr) return false;
     if (buffered_ + count > BlockSize && !Flush()) return false;
-    if (count >= BlockSize) {
-        failed_ = !files_.Write(file_, bytes, count, error_);
-        return !failed_;
-    }
+    if (count >= BlockSize) return files_.Write(file_, bytes, count, error_) || Fail(temporary_);
     std::memcpy(buffer_.get() + buffered_, bytes, count);
     buffered_ += count;
     return true;
@@ -34,17 +57,17 @@ bool ReplacingFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
 
 bool ReplacingFileWriter::Flush() {
     if (buffered_ == 0) return true;
-    failed_ = !files_.Write(file_, buffer_.get(), buffered_, error_);
-    buffered_ = 0;
-    return !failed_;
+    const std::size_t count = std::exchange(buffered_, 0);
+    return files_.Write(file_, buffer_.get(), count, error_) || Fail(temporary_);
 }
 
 bool ReplacingFileWriter::Commit() {
     if (failed_ || file_ == nullptr || !Flush()) return false;
     std::FILE* file = std::exchange(file_, nullptr);
-    failed_ = !files_.Close(file, error_) || !files_.Replace(temporary_, target_, error_);
-    if (failed_) files_.Remove(temporary_);
-    return !failed_;
+    const bool committed = (files_.Close(file, error_) || Fail(temporary_)) &&
+                           (files_.Replace(temporary_, target_, error_) || Fail(target_));
+    if (!committed) files_.Remove(temporary_);
+    return committed;
 }
 
 void ReplacingFileWriter::Abandon() {

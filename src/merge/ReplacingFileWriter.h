@@ -1,5 +1,7 @@
 // Writes a file beside its target and puts it in the target's place only when every write and the
 // close succeeded, so that a failure leaves no partial file and keeps an older file of that name.
+// The file beside the target has a name of its own, made for this writer and created only where
+// nothing of that name exists, so that no other file, link or concurrent writer is touched.
 #pragma once
 
 #include "merge/OutputFiles.h"
@@ -17,15 +19,20 @@ public:
     ReplacingFileWriter(const ReplacingFileWriter&) = delete;
     ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
 
+    // Creates the temporary file under a fresh name, trying further names while one is taken.
     bool Open();
     // After the first failure every call fails at once and Error() keeps the first reason.
     bool Write(const std::uint8_t* bytes, std::size_t count);
     bool Commit();
     const std::string& Error() const { return error_; }
+    // The path whose operation failed: the temporary file, or the target when the replacing failed.
+    const std::string& FailedPath() const { return failedPath_; }
+    // Empty until Open has made the file.
     const std::string& TemporaryPath() const { return temporary_; }
 
 private:
     bool Flush();
+    bool Fail(const std::string& path);
     void Abandon();
 
     OutputFiles& files_;
@@ -34,6 +41,7 @@ private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     std::string error_;
+    std::string failedPath_;
     // Records are small; gathering them into large blocks keeps the writing at the disk's pace.
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;

@@ -17,6 +17,10 @@
 #include <shellapi.h>
 // <windows.h> maps ReplaceFile to ReplaceFileA/W, which would rename ours in this file only.
 #undef ReplaceFile
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 std::filesystem::path PathFromUtf8(const std::string& utf8) {
@@ -40,6 +44,78 @@ std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& 
     std::FILE* file = std::fopen(utf8Path.c_str(), mode);
 #endif
     if (file == nullptr) error = ErrorText(errno != 0 ? errno : EIO);
+    return file;
+}
+
+#ifdef _WIN32
+namespace {
+// The errno value of the Windows errors a file's creation meets, so that a reason reads the same
+// on every system; 0 for the others.
+int ErrnoOf(DWORD windowsError) {
+    switch (windowsError) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        default:
+            return 0;
+    }
+}
+
+std::string WindowsErrorText(DWORD windowsError) {
+    const int errnoValue = ErrnoOf(windowsError);
+    return errnoValue != 0 ? ErrorText(errnoValue) : std::system_category().message(static_cast<int>(windowsError));
+}
+}  // namespace
+#endif
+
+std::FILE* CreateNewFile(const std::string& utf8Path, std::string& error, bool& exists) {
+    exists = false;
+#ifdef _WIN32
+    const std::wstring widePath = PathFromUtf8(utf8Path).wstring();
+    // CREATE_NEW fails on any name that is taken, a link included, rather than open it.
+    const HANDLE handle =
+        CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD reason = GetLastError();
+        exists = ErrnoOf(reason) == EEXIST;
+        error = WindowsErrorText(reason);
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        error = ErrorText(EMFILE);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (file == nullptr) _close(descriptor);
+#else
+    // O_EXCL with O_CREAT fails on any name that is taken, a symbolic link included.
+    const int descriptor = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor == -1) {
+        exists = errno == EEXIST;
+        error = ErrorText(errno);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(descriptor, "wb");
+    if (file == nullptr) ::close(descriptor);
+#endif
+    if (file == nullptr) {
+        error = ErrorText(errno != 0 ? errno : EIO);
+        RemoveFileQuietly(utf8Path);  // made just now by this call, so nobody else's
+    }
     return file;
 }
 

@@ -14,6 +14,11 @@ std::string PathToUtf8(const std::filesystem::path& path);
 // system's reason.
 std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& error);
 
+// Creates a new file for writing raw bytes, only where no file, folder or link of that name exists
+// (a link there is never followed). On failure returns nullptr with the system's reason; exists
+// tells whether the name was taken.
+std::FILE* CreateNewFile(const std::string& utf8Path, std::string& error, bool& exists);
+
 // Moves from over to, replacing an existing file at once. On failure returns false with the
 // system's reason; to is then untouched.
 bool ReplaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::string& error);

@@ -37,6 +37,16 @@ std::vector<std::uint8_t> GroupHeader(std::uint32_t size, const char (&label)[5]
     return bytes;
 }
 
+// Whether status reports reason for the file beside target: TARGET.XXXXXXXX.torvex-part.
+bool NamesTemporaryFile(const std::string& status, const std::string& target, const std::string& reason) {
+    const std::string before = "Merge failed: " + target + ".";
+    const std::string after = ".torvex-part: " + reason;
+    if (status.size() != before.size() + 8 + after.size()) return false;
+    if (!status.starts_with(before) || !status.ends_with(after)) return false;
+    const std::string digits = status.substr(before.size(), 8);
+    return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 std::vector<std::uint8_t> Header(bool master) {
     std::vector<std::uint8_t> bytes(MergeHeaderTemplate.begin(), MergeHeaderTemplate.end());
     bytes[8] = master ? 0x01 : 0x00;
@@ -253,7 +263,8 @@ TEST_F(MergedFileWriterTest, FolderThatDoesNotExist) {
     tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
     Drop("one.esp/ACTI-Group");
     const std::string target = folder / "missing/Test";
-    EXPECT_EQ(Merge(false, target), "Merge failed: " + target + ".esp: " + ErrorText(ENOENT));
+    const std::string status = Merge(false, target);
+    EXPECT_TRUE(NamesTemporaryFile(status, target + ".esp", ErrorText(ENOENT))) << status;
     EXPECT_TRUE(folder.Names().empty());
 }
 
@@ -306,12 +317,13 @@ struct FaultCase {
     FaultyFiles::Fault fault;
     std::size_t room;
     int reason;
+    bool namesTarget;  // the message names the target, else the file beside it
 };
 const FaultCase FaultCases[] = {
-    {"DiskFullAtOnce", FaultyFiles::DiskFull, 0, ENOSPC},
-    {"DiskFullInsideARecord", FaultyFiles::DiskFull, 98 + 20 + 7, ENOSPC},
-    {"CloseFails", FaultyFiles::CloseFails, 0, EIO},
-    {"ReplaceFails", FaultyFiles::ReplaceFails, 0, EXDEV},
+    {"DiskFullAtOnce", FaultyFiles::DiskFull, 0, ENOSPC, false},
+    {"DiskFullInsideARecord", FaultyFiles::DiskFull, 98 + 20 + 7, ENOSPC, false},
+    {"CloseFails", FaultyFiles::CloseFails, 0, EIO, false},
+    {"ReplaceFails", FaultyFiles::ReplaceFails, 0, EXDEV, true},
 };
 void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 
@@ -326,7 +338,11 @@ TEST_P(MergedFileFaultCase, LeavesNoFileAndKeepsTheOlderOne) {
         const std::string target = folder / "Test.esp";
         if (older) std::ofstream(target, std::ios::binary) << "older";
         FaultyFiles files(fault.fault, fault.room);
-        EXPECT_EQ(MergeToFile(form, target, false, files), "Merge failed: " + target + ": " + ErrorText(fault.reason));
+        const std::string status = MergeToFile(form, target, false, files);
+        if (fault.namesTarget)
+            EXPECT_EQ(status, "Merge failed: " + target + ": " + ErrorText(fault.reason));
+        else
+            EXPECT_TRUE(NamesTemporaryFile(status, target, ErrorText(fault.reason))) << status;
         if (older) {
             EXPECT_EQ(folder.Names(), std::vector<std::string>{"Test.esp"});
             EXPECT_EQ(ReadFileBytes(target), (Bytes{'o', 'l', 'd', 'e', 'r'}));
