@@ -3,6 +3,7 @@
 #include "platform/Windows1252.h"
 #include "cli/FormDriver.h"
 #include "cli/NodeListing.h"
+#include "merge/OutputName.h"
 
 #include <optional>
 
@@ -45,6 +46,13 @@ std::string SaveDialogName(const std::string& output, bool master) {
 }  // namespace
 
 int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string dialogName = SaveDialogName(options.output, options.master);
+    // docs/behaviour.md: A name that names no file writes nothing.
+    if (!NamesAFile(dialogName)) {
+        err << "torvex-cli merge: -o \"" << ProgramTextToUtf8(options.output)
+            << "\" names no file: OUTPUT must end in a file's name\n";
+        return kExitUsage;
+    }
     std::vector<DropRequest> requests;
     for (const std::string& spec : options.drops) {
         const std::optional<DropRequest> request = ParseDrop(spec, options.files.size());
@@ -83,7 +91,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
 
     const std::vector<std::string> mergeList =
         ListNodes(*driver.Form().TreeView2->Items(), options.json);
-    driver.Merge(options.master, SaveDialogName(options.output, options.master));
+    driver.Merge(options.master, dialogName);
     PrintReport(mergeList, driver.Status(), driver.Errors(), options.json, out, err);
     return driver.Status() == kMergeComplete ? kExitOk : kExitFailed;
 }

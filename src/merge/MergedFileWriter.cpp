@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "merge/MergeHeaderTemplate.h"
+#include "merge/OutputName.h"
 #include "merge/ReplacingFileWriter.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
@@ -128,6 +129,11 @@ void TForm1::Button1Click(TObject*) {
     }
     SaveDialog1->Filter = master ? "*.esm" : "*.esp";
     if (!SaveDialog1->Execute() || SaveDialog1->Files.empty()) return;
+    // docs/behaviour.md: A name that names no file writes nothing.
+    if (!NamesAFile(SaveDialog1->Files.front())) {
+        StatusBar1->SetSimpleText(NamesNoFileMessage(SaveDialog1->Files.front()));
+        return;
+    }
     // The extension is appended whatever the chosen name ends with.
     const std::string target = SaveDialog1->Files.front() + (master ? ".esm" : ".esp");
     OutputFiles systemFiles;

@@ -234,6 +234,30 @@ TEST(MergeCommand, UsageErrorsWriteNothing) {
     EXPECT_NE(noOutput.err.find("--output"), std::string::npos) << noOutput.err;
 }
 
+// OUTPUT must end in a file's name: without one the window would write a hidden ".esp".
+TEST(MergeCommand, OutputThatNamesNoFileIsAUsageError) {
+    ScratchFolder folder;
+    const std::string blank = TestData("oblivion/Blank.esm");
+    const std::vector<std::vector<std::string>> cases = {
+        {"-o", ""},
+        {"-o", folder / ""},
+        {"-o", folder / "."},
+        {"-o", folder / ".esp"},
+        {"--master", "-o", folder / ".esm"},
+    };
+    for (const std::vector<std::string>& output : cases) {
+        SCOPED_TRACE(testing::PrintToString(output));
+        std::vector<std::string> arguments{"merge"};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        arguments.push_back(blank);
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("-o \"" + output.back() + "\" names no file"), std::string::npos) << run.err;
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
 // A merge that cannot be written, or a FILE that cannot be opened: exit 1, and the status line
 // says why instead of "Merge Complete".
 TEST(MergeCommand, FailuresExitWithOne) {

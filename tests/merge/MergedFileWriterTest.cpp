@@ -237,6 +237,21 @@ TEST_F(MergedFileWriterTest, CancelledDialogChangesNothing) {
     EXPECT_TRUE(folder.Names().empty());
 }
 
+// A chosen name that ends in no file's name would give a hidden ".esp": nothing is written, and
+// the group entries keep what they had.
+TEST_F(MergedFileWriterTest, NameThatNamesNoFileWritesNothing) {
+    tree.Record(tree.Group(file, "ACTI"), "ActA", 10);
+    Drop("one.esp/ACTI-Group");
+    const std::string inFolder = folder / "";
+    for (const std::string& name : {std::string(), inFolder, folder / ".", folder / "..", std::string(".")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Merge(false, name), "Merge failed: \"" + name + "\" names no file");
+        EXPECT_EQ(MergeEntry("ACTI-Group")->Data(), nullptr) << "no group-header object";
+        EXPECT_TRUE(folder.Names().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(".esp"));
+}
+
 // With no records in the merge list there is nothing to write: the user is told so before being
 // asked for a name.
 TEST_F(MergedFileWriterTest, NothingToMergeAsksNothingAndWritesNothing) {
