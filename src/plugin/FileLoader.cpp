@@ -13,9 +13,6 @@
 
 namespace {
 
-// A header record is accepted only when its data size is below this.
-constexpr std::int32_t HeaderDataSizeLimit = 1000;
-
 std::int32_t TruncatedPercent(double percent) {
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();
     constexpr double highest = std::numeric_limits<std::int32_t>::max();
@@ -37,8 +34,9 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
             if (stream.Read(sizeWord, 4) < 4) return;
             currentSize = SignedSize(sizeWord);
         } else if (TagEquals(form.TagBuf, TagHEDR)) {
+            // docs/behaviour.md: A header record is recognised where it lies inside the file.
             // A size below 4 would step back onto this tag again and again.
-            if (currentSize >= 4 && currentSize < HeaderDataSizeLimit) {
+            if (currentSize >= 4 && wordStart + currentSize <= stream.Size()) {
                 form.FileNode = form.TreeView1->Items()->Add(nullptr, path);
                 form.BytesLoaded = WrappingAdd(form.BytesLoaded, currentSize);
                 form.GroupEnd = WrappingAdd(form.GroupEnd, currentSize);

@@ -184,14 +184,43 @@ TEST(LoadPluginFile, TheWalkGoesOnAtEachGroupsOwnEnd) {
     }
 }
 
+// A plugin that names many masters, as merged and patch plugins do, has a header record of 1000
+// bytes and more; it is recognised like any other that lies inside the file.
+TEST(LoadPluginFile, LargeHeaderInsideTheFileIsRecognised) {
+    Bytes masters;
+    for (int i = 0; i < 40; ++i)
+        masters += Subrecord("MAST", Text("Master number " + std::to_string(i) + ".esm")) + Subrecord("DATA", Zeros(8));
+    const Bytes header = HeaderRecord(masters);
+    const std::int32_t dataSize = static_cast<std::int32_t>(header.size()) - 20;
+    ASSERT_GE(dataSize, 1000);
+    const Bytes record = Record("BOOK", Edid("Inside"));
+    Loaded loaded(header + Group("BOOK", record));
+    ASSERT_EQ(TopTexts(loaded.form()), std::vector<std::string>{loaded.file.Path()});
+    ASSERT_EQ(ChildTexts(loaded.fileNode()), std::vector<std::string>{"BOOK-Group"});
+    const TTreeNode* book = loaded.fileNode()->Item(0)->Item(0);
+    EXPECT_EQ(book->Text(), "Inside");
+    EXPECT_EQ(static_cast<const IObj*>(book->Data())->GetOffset(), dataSize + static_cast<std::int32_t>(record.size()));
+
+    Loaded alone(header);  // the header record ends where the file ends
+    EXPECT_EQ(TopTexts(alone.form()), std::vector<std::string>{alone.file.Path()});
+}
+
 TEST(LoadPluginFile, WithoutARecognisedHeaderGroupNodesStandAtTheTop) {
+    // 44 bytes, so that the group stands on a word of the walk.
+    const Bytes wellFormed = HeaderRecord(Subrecord("CNAM", {}));
+    Bytes pastTheEnd = wellFormed;
+    PutU32(pastTheEnd, 4, 1000);  // the file ends before the record would
+    Bytes belowAWord = wellFormed;
+    PutU32(belowAWord, 4, 3);
+    Bytes negative = wellFormed;
+    PutU32(negative, 4, 0x80000010u);
     const Bytes headers[] = {
-        HeaderRecord(Subrecord("DATA", Zeros(1000))),  // data size 1024, at or above the limit
+        pastTheEnd, belowAWord, negative,
         Record("TES3", Subrecord("HEDR", Zeros(14))),  // 40 bytes: the words meet the group
         Bytes{},
     };
     for (const Bytes& header : headers) {
-        SCOPED_TRACE(header.size());
+        SCOPED_TRACE(testing::Message() << "header record of " << header.size() << " bytes, at " << &header - headers);
         Loaded loaded(header + Group("BOOK", Record("BOOK", Edid("Top"))));
         ASSERT_EQ(TopTexts(loaded.form()), std::vector<std::string>{"BOOK-Group"});
         EXPECT_EQ(ChildTexts(loaded.fileNode()), std::vector<std::string>{"Top"});
