@@ -7,9 +7,11 @@
 #include <memory>
 
 bool ReadFileBytes(const std::string& utf8Path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(utf8Path, "rb", error), &std::fclose);
+    std::int64_t size = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenRegularFile(utf8Path, size, error), &std::fclose);
     if (!file) return false;
     bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(size));
     std::uint8_t chunk[1 << 16];
     while (true) {
         const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());

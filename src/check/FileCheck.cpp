@@ -311,7 +311,7 @@ FileCheck UnreadableFile(std::string path, const std::string& error) {
     FileCheck check;
     check.path = std::move(path);
     check.json = {{"file", check.path}, {"error", error}, {"problems", 1}};
-    check.findings.push_back({true, "cannot read the file: " + error});
+    check.findings.push_back({true, "Cannot open " + check.path + ": " + error});
     check.problems = 1;
     return check;
 }

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
 // <windows.h> maps ReplaceFile to ReplaceFileA/W, which would rename ours in this file only.
 #undef ReplaceFile
 #else
@@ -45,6 +46,52 @@ std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& 
 #endif
     if (file == nullptr) error = ErrorText(errno != 0 ? errno : EIO);
     return file;
+}
+
+// docs/behaviour.md: Only regular files are read.
+std::FILE* OpenRegularFile(const std::string& utf8Path, std::int64_t& size, std::string& error) {
+#ifdef _WIN32
+    const std::wstring widePath = PathFromUtf8(utf8Path).wstring();
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = NotARegularFile;  // which _wfopen would refuse as a denied access
+        return nullptr;
+    }
+    std::FILE* file = OpenFile(utf8Path, "rb", error);
+    if (file == nullptr) return nullptr;
+    struct _stat64 status {};
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        std::fclose(file);
+        error = NotARegularFile;
+        return nullptr;
+    }
+    size = status.st_size;
+    return file;
+#else
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    const int descriptor = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor == -1) {
+        error = ErrorText(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        error = NotARegularFile;
+        return nullptr;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    std::FILE* file = flags == -1 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1
+                          ? nullptr
+                          : ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        error = ErrorText(errno != 0 ? errno : EIO);
+        ::close(descriptor);
+        return nullptr;
+    }
+    size = static_cast<std::int64_t>(status.st_size);
+    return file;
+#endif
 }
 
 #ifdef _WIN32

@@ -2,6 +2,7 @@
 // the rest stays standard C++ on every platform. Paths are UTF-8 text as the dialogs give them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,12 @@ std::string PathToUtf8(const std::filesystem::path& path);
 // fopen with a UTF-8 path (wide on Windows). On failure returns nullptr and sets error to the
 // system's reason.
 std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& error);
+
+// Opens an existing regular file for reading raw bytes and sets size to its size. A device, FIFO
+// or folder is refused at once, before anything is read from it or waits on it, with the reason
+// NotARegularFile.
+std::FILE* OpenRegularFile(const std::string& utf8Path, std::int64_t& size, std::string& error);
+inline constexpr const char* NotARegularFile = "not a regular file";
 
 // Creates a new file for writing raw bytes, only where no file, folder or link of that name exists
 // (a link there is never followed). On failure returns nullptr with the system's reason; exists

@@ -9,8 +9,6 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
-#include <filesystem>
-#include <system_error>
 
 namespace {
 constexpr std::size_t BufferCapacity = 256 * 1024;
@@ -24,15 +22,10 @@ PluginStream::~PluginStream() { Close(); }
 
 bool PluginStream::Open(const std::string& path, std::string& error) {
     Close();
-    std::error_code sizeError;
-    const auto length = std::filesystem::file_size(PathFromUtf8(path), sizeError);
-    if (sizeError) {
-        error = sizeError.message();
-        return false;
-    }
-    file_ = OpenFile(path, "rb", error);
+    std::int64_t size = 0;
+    file_ = OpenRegularFile(path, size, error);
     if (file_ == nullptr) return false;
-    size_ = static_cast<std::int64_t>(length);
+    size_ = size;
     filePos_ = 0;
     return true;
 }

@@ -43,7 +43,7 @@ TEST(RunCheck, ExitStatusAndLastLine) {
 
     const Outcome missing = Check({"/nonexistent/file.esp"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.output.find("problem: cannot read the file: "), std::string::npos);
+    EXPECT_NE(missing.output.find("problem: Cannot open /nonexistent/file.esp: "), std::string::npos);
 
     EXPECT_EQ(Check({}).status, 2);
 }
