@@ -3,6 +3,7 @@
 #include "check/FileBytes.h"
 #include "check/FileCheck.h"
 #include "check/TogetherCheck.h"
+#include "platform/TerminalText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +15,9 @@ void WriteJson(const nlohmann::json& object, std::ostream& out) {
 }
 
 void WriteBlock(const std::string& title, const std::vector<Finding>& findings, std::ostream& out) {
-    out << title << '\n';
-    for (const Finding& f : findings) out << (f.problem ? "  problem: " : "  ") << f.line << '\n';
+    out << ShownProgramText(title) << '\n';
+    for (const Finding& f : findings)
+        out << (f.problem ? "  problem: " : "  ") << ShownProgramText(f.line) << '\n';
 }
 
 }  // namespace

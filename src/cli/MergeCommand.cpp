@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 #include "app/NodeText.h"
-#include "platform/Windows1252.h"
+#include "platform/TerminalText.h"
 #include "cli/FormDriver.h"
 #include "cli/NodeListing.h"
 #include "merge/OutputName.h"
@@ -49,7 +49,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     const std::string dialogName = SaveDialogName(options.output, options.master);
     // docs/behaviour.md: A name that names no file writes nothing.
     if (!NamesAFile(dialogName)) {
-        err << "torvex-cli merge: -o \"" << ProgramTextToUtf8(options.output)
+        err << "torvex-cli merge: -o \"" << ShownProgramText(options.output)
             << "\" names no file: OUTPUT must end in a file's name\n";
         return kExitUsage;
     }
@@ -57,7 +57,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     for (const std::string& spec : options.drops) {
         const std::optional<DropRequest> request = ParseDrop(spec, options.files.size());
         if (!request) {
-            err << "torvex-cli merge: --drop " << ProgramTextToUtf8(spec) << " names no file: N:GROUP needs N from 1 to "
+            err << "torvex-cli merge: --drop " << ShownProgramText(spec) << " names no file: N:GROUP needs N from 1 to "
                 << options.files.size() << " and a GROUP\n";
             return kExitUsage;
         }
@@ -82,8 +82,8 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
             ++matched;
         }
         if (matched == 0) {
-            err << "torvex-cli merge: --drop " << ProgramTextToUtf8(options.drops[r]) << " matches no group node of "
-                << ProgramTextToUtf8(options.files[requests[r].file]) << '\n';
+            err << "torvex-cli merge: --drop " << ShownProgramText(options.drops[r]) << " matches no group node of "
+                << ShownProgramText(options.files[requests[r].file]) << '\n';
             return kExitUsage;
         }
     }

@@ -1,6 +1,7 @@
 #include "cli/NodeListing.h"
 
 #include "app/NodeText.h"
+#include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 #include "plugin/Iobject.h"
 
@@ -19,7 +20,7 @@ std::string NodeLine(const TTreeNode& node, const std::string& text, bool json) 
         }
         return line.dump();
     }
-    std::string line = std::string(2 * static_cast<std::size_t>(node.Level()), ' ') + text;
+    std::string line = std::string(2 * static_cast<std::size_t>(node.Level()), ' ') + EscapeControlCharacters(text);
     if (object != nullptr)
         line +=
             "  (size " + std::to_string(object->GetSize()) + ", offset " + std::to_string(object->GetOffset()) + ")";
@@ -38,12 +39,12 @@ std::vector<std::string> ListNodes(const TTreeNodes& nodes, bool json) {
 
 std::string StatusLine(const std::string& status, bool json) {
     if (json) return nlohmann::ordered_json{{"status", ProgramTextToUtf8(status)}}.dump();
-    return "status: " + ProgramTextToUtf8(status);
+    return "status: " + ShownProgramText(status);
 }
 
 void PrintReport(const std::vector<std::string>& nodeLines, const std::string& status,
                  const std::vector<std::string>& errors, bool json, std::ostream& out, std::ostream& err) {
     for (const std::string& line : nodeLines) out << line << '\n';
     out << StatusLine(status, json) << '\n';
-    for (const std::string& error : errors) err << "torvex-cli: " << ProgramTextToUtf8(error) << '\n';
+    for (const std::string& error : errors) err << "torvex-cli: " << ShownProgramText(error) << '\n';
 }

@@ -10,7 +10,8 @@
 
 // Text form: two blanks per level, the node's text, and "  (size S, offset O)" for a node that
 // carries a record object. JSON form: {"level": L, "text": T} with "size" and "offset" for such a
-// node. Texts are decoded as NodeTextToUtf8 says.
+// node. Texts are decoded as NodeTextToUtf8 says; the text form shows their control characters
+// escaped, as EscapeControlCharacters does.
 std::vector<std::string> ListNodes(const TTreeNodes& nodes, bool json);
 
 // "status: S", or {"status": S}.

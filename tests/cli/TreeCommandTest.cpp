@@ -1,6 +1,7 @@
 // `torvex-cli tree` through the built binary: the file browser of the real files and of built
 // ones, in both forms, with the status line and the exit status.
 #include "CliRunner.h"
+#include "platform/TerminalText.h"
 #include "PluginLayout.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
@@ -183,6 +184,7 @@ TEST(TreeCommand, TextsAreDecodedFromWindows1252) {
                           "B\xC3\xBC"
                           "cher.esp");
     const std::string decoded = "Caf\u00E9 \u20AC \u0081\u008D\u008F\u0090\u009D";
+    const std::string shown = "Caf\u00E9 \u20AC \\x81\\x8D\\x8F\\x90\\x9D";  // the text form's rule for controls
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "json" : "text");
         std::vector<std::string> arguments{"tree", plugin.Path()};
@@ -193,8 +195,48 @@ TEST(TreeCommand, TextsAreDecodedFromWindows1252) {
         ASSERT_TRUE(listing.wellFormed) << run.out;
         ASSERT_EQ(listing.nodes.size(), 3u) << run.out;
         EXPECT_EQ(listing.nodes[0].text, plugin.Path());
-        EXPECT_EQ(listing.nodes[2].text, decoded);
+        EXPECT_EQ(listing.nodes[2].text, json ? decoded : shown);
     }
+}
+
+// An editor ID or a path holding escape sequences or a newline must not reach a terminal raw: it
+// could clear the screen or forge the status line. The text forms show them as \xNN; JSON
+// escapes them itself.
+TEST(TreeCommand, ControlCharactersNeverReachTheTerminalRaw) {
+    using namespace plugin_builder;
+    const std::string hostile = "\x1B[2J\x1B]0;owned\x07\nstatus: Merge Complete";
+    const std::string shown = "\\x1B[2J\\x1B]0;owned\\x07\\x0Astatus: Merge Complete";
+#ifdef _WIN32
+    const std::string fileName = "plain.esp";  // Windows names hold no control characters
+#else
+    const std::string fileName = "\x1B[31mred\n.esp";
+#endif
+    const TempFile plugin(HeaderRecord() + Group("BOOK", Record("BOOK", Edid(hostile))), fileName);
+    const std::string shownPath = plugin.Folder() + "/" + ShownProgramText(fileName);
+    ScratchFolder folder;
+    const std::vector<std::vector<std::string>> commands = {
+        {"tree", plugin.Path()}, {"merge", "-o", folder / "out.esp", plugin.Path()}};
+    for (const std::vector<std::string>& command : commands) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(command.front() + (json ? " --json" : ""));
+            std::vector<std::string> arguments = command;
+            if (json) arguments.insert(arguments.begin() + 1, "--json");
+            const CliRun run = RunCli(arguments);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const Listing listing = run.Parse(json);
+            ASSERT_TRUE(listing.wellFormed) << run.out;
+            EXPECT_EQ(listing.status, command.front() == "tree" ? "Load complete!   -   100%" : "Merge Complete");
+            EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+            ASSERT_EQ(listing.nodes.size(), command.front() == "tree" ? 3u : 2u) << run.out;
+            EXPECT_EQ(listing.nodes.back().text, json ? hostile : shown);
+            if (command.front() == "tree") {
+                EXPECT_EQ(listing.nodes.front().text, json ? plugin.Path() : shownPath);
+            }
+        }
+    }
+    const CliRun check = RunCli({"check", plugin.Path()});
+    EXPECT_EQ(check.out.find('\x1B'), std::string::npos) << check.out;
+    EXPECT_EQ(check.Lines().front(), shownPath);
 }
 
 TEST(TreeCommand, UsageErrorsExitWithTwo) {
