@@ -7,8 +7,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <iostream>
+#include <sstream>
 
 // Release builds leave the forms to the system at exit; builds with checks (sanitizers, leak
 // detection) free everything, so that a leak still shows.
@@ -21,7 +24,20 @@
 #define TORVEX_CHECKED_BUILD
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+// docs/behaviour.md: Output that cannot be written is a failure.
+// Whatever the command decided, output that did not reach standard output (a full disk, a closed
+// device) makes the run a failure, said on standard error.
+int FinishOutput(int status) {
+    errno = 0;
+    std::cout.flush();  // flushes stdout too, which keeps the system's reason in errno
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && std::ferror(stdout) == 0 && std::cout.good()) return status;
+    std::cerr << "torvex-cli: cannot write the output: " << ErrorText(errno != 0 ? errno : EIO) << '\n';
+    return kExitFailed;
+}
+
+int Run(int argc, char** argv) {
     UseBinaryStandardStreams();
 #ifndef TORVEX_CHECKED_BUILD
     LeaveDriversToTheSystem();  // "Memory at exit" in docs/behaviour.md
@@ -70,7 +86,12 @@ int main(int argc, char** argv) {
         std::reverse(arguments.begin(), arguments.end());  // CLI11 takes the last argument first
         app.parse(arguments);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? kExitOk : kExitUsage;
+        // Gathered first: CLI11 ends its lines with std::endl, whose flush would lose the reason
+        // of a failed write before FinishOutput can tell it.
+        std::ostringstream help;
+        const int status = app.exit(error, help, std::cerr) == 0 ? kExitOk : kExitUsage;
+        std::cout << help.str();
+        return status;
     }
 
     try {
@@ -82,3 +103,6 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
 }
+}  // namespace
+
+int main(int argc, char** argv) { return FinishOutput(Run(argc, argv)); }

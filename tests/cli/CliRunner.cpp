@@ -100,10 +100,17 @@ Listing CliRun::Parse(bool json) const {
 
 CliRun RunCli(const std::vector<std::string>& arguments) {
     ScratchFolder capture;
+    CliRun run = RunCliWithOutputTo(arguments, capture / "out");
+    run.out = ReadText(capture / "out");
+    return run;
+}
+
+CliRun RunCliWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) {
+    ScratchFolder capture;
     std::string command = Quoted(TORVEX_CLI);
     // Appended piece by piece: "literal" + string trips a false -Wrestrict in GCC 12.
     for (const std::string& argument : arguments) command.append(" ").append(Quoted(argument));
-    command.append(" >").append(Quoted(capture / "out")).append(" 2>").append(Quoted(capture / "err"));
+    command.append(" >").append(Quoted(outputPath)).append(" 2>").append(Quoted(capture / "err"));
 #ifdef _WIN32
     command.insert(0, 1, '"').push_back('"');  // cmd.exe strips one pair of quotes around the whole line
 #endif
@@ -115,7 +122,6 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
     const int result = std::system(command.c_str());
     run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
 #endif
-    run.out = ReadText(capture / "out");
     run.err = ReadText(capture / "err");
     return run;
 }

@@ -38,4 +38,6 @@ struct CliRun {
 };
 
 CliRun RunCli(const std::vector<std::string>& arguments);
+// The same with standard output sent to outputPath (a device such as /dev/full): out stays empty.
+CliRun RunCliWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath);
 
