@@ -7,3 +7,7 @@
 
 // False with the system's reason in error when the file cannot be opened or read.
 bool ReadFileBytes(const std::string& utf8Path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// The first count bytes of a file, fewer when the file is shorter; false as above.
+bool ReadFileStart(const std::string& utf8Path, std::size_t count, std::vector<std::uint8_t>& bytes,
+                   std::string& error);

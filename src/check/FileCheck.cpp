@@ -295,7 +295,7 @@ FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
     check.path = std::move(path);
     check.bytes = std::move(bytes);
     check.readable = true;
-    check.json["file"] = check.path;
+    check.json["file"] = ProgramTextToUtf8(check.path);  // as tree --json shows it
     check.format = DetectGame(check.bytes);
     if (check.format == FileGame::Oblivion) {
         check.structure = ReadStructure(check.bytes);
@@ -310,7 +310,7 @@ FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
 FileCheck UnreadableFile(std::string path, const std::string& error) {
     FileCheck check;
     check.path = std::move(path);
-    check.json = {{"file", check.path}, {"error", error}, {"problems", 1}};
+    check.json = {{"file", ProgramTextToUtf8(check.path)}, {"error", error}, {"problems", 1}};
     check.findings.push_back({true, "Cannot open " + check.path + ": " + error});
     check.problems = 1;
     return check;

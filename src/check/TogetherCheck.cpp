@@ -30,7 +30,7 @@ public:
 
     void Run() {
         json paths = json::array();
-        for (const FileCheck& f : files_) paths.push_back(f.path);
+        for (const FileCheck& f : files_) paths.push_back(ProgramTextToUtf8(f.path));
         out_.json["together"] = paths;
         ReportCollisions();
         ReportLostMasters();
@@ -52,7 +52,7 @@ private:
     std::string FileList(const std::vector<std::size_t>& indexes, json& list) const {
         std::string text;
         for (std::size_t i : indexes) {
-            list.push_back(files_[i].path);
+            list.push_back(ProgramTextToUtf8(files_[i].path));
             text += (text.empty() ? "" : ", ") + files_[i].path;
         }
         return text;
@@ -147,7 +147,7 @@ private:
             }
             if (own == 0) continue;
             const auto ownIndex = static_cast<std::uint32_t>(names.size());
-            moved.push_back({{"file", files_[i].path}, {"modIndex", ownIndex}, {"records", own}});
+            moved.push_back({{"file", ProgramTextToUtf8(files_[i].path)}, {"modIndex", ownIndex}, {"records", own}});
             movedLines.push_back(files_[i].path + ": " + Str(own) + " of its own records carry mod index " +
                                  ModIndexText(ownIndex) + ", which a merged file names no master for");
         }

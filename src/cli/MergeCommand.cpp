@@ -5,6 +5,7 @@
 #include "cli/NodeListing.h"
 #include "merge/OutputName.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -16,17 +17,32 @@ struct DropRequest {
     std::string group;
 };
 
-// "N:GROUP" with N from 1 to fileCount and a GROUP that is not empty.
-std::optional<DropRequest> ParseDrop(const std::string& spec, std::size_t fileCount) {
+// "N:GROUP" with N from 1 to fileCount and a GROUP that is not empty; otherwise nullopt, with
+// what is wrong in error.
+// docs/behaviour.md: A wrong --drop names its wrong part.
+std::optional<DropRequest> ParseDrop(const std::string& spec, std::size_t fileCount, std::string& error) {
     const std::size_t colon = spec.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == spec.size()) return std::nullopt;
-    std::size_t position = 0;
-    for (std::size_t i = 0; i < colon; ++i) {
-        if (spec[i] < '0' || spec[i] > '9') return std::nullopt;
-        position = position * 10 + static_cast<std::size_t>(spec[i] - '0');
-        if (position > fileCount) return std::nullopt;
+    const std::string wrongNumber = "names no file: N before the colon must be a number from 1 to " +
+                                    std::to_string(fileCount) + ", the FILE's place";
+    if (colon == std::string::npos) {
+        error = "has no colon: it takes the form N:GROUP";
+        return std::nullopt;
     }
-    if (position == 0) return std::nullopt;
+    bool number = colon > 0;
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < colon && number; ++i) {
+        number = spec[i] >= '0' && spec[i] <= '9';
+        // Capped just past the last file, so that no number of digits can overflow it.
+        position = std::min(position * 10 + static_cast<std::size_t>(spec[i] - '0'), fileCount + 1);
+    }
+    if (!number || position == 0 || position > fileCount) {
+        error = wrongNumber;
+        return std::nullopt;
+    }
+    if (colon + 1 == spec.size()) {
+        error = "names no group: GROUP after the colon is a label (\"ACTI\") or a group node's text (\"ACTI-Group\")";
+        return std::nullopt;
+    }
     return DropRequest{position - 1, spec.substr(colon + 1)};
 }
 
@@ -55,10 +71,10 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     }
     std::vector<DropRequest> requests;
     for (const std::string& spec : options.drops) {
-        const std::optional<DropRequest> request = ParseDrop(spec, options.files.size());
+        std::string error;
+        const std::optional<DropRequest> request = ParseDrop(spec, options.files.size(), error);
         if (!request) {
-            err << "torvex-cli merge: --drop " << ShownProgramText(spec) << " names no file: N:GROUP needs N from 1 to "
-                << options.files.size() << " and a GROUP\n";
+            err << "torvex-cli merge: --drop " << ShownProgramText(spec) << " " << error << '\n';
             return kExitUsage;
         }
         requests.push_back(*request);

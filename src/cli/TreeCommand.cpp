@@ -1,12 +1,38 @@
+#include "check/FileBytes.h"
+#include "check/GameText.h"
 #include "cli/Commands.h"
 #include "cli/FormDriver.h"
 #include "cli/NodeListing.h"
+#include "platform/TerminalText.h"
+
+namespace {
+// docs/behaviour.md: tree says what a file that is not Oblivion's is.
+// The window shows such a file's completion like any other's; a person at the command line is
+// told what the file is instead.
+void SayWhatForeignFilesAre(const std::vector<std::string>& opened, std::ostream& err) {
+    for (const std::string& path : opened) {
+        std::vector<std::uint8_t> start;
+        std::string error;
+        if (!ReadFileStart(path, GameDetectionBytes, start, error)) continue;
+        const FileGame game = DetectGame(start);
+        if (game != FileGame::Oblivion)
+            err << "torvex-cli: " << ShownProgramText(path) << ": " << GameDescription(game) << '\n';
+    }
+}
+}  // namespace
 
 int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err) {
     const CommandDriver owned = MakeCommandDriver();
     FormDriver& driver = *owned;
-    const bool opened = driver.OpenAll(options.files);
+    std::vector<std::string> opened;
+    bool allOpened = true;
+    for (const std::string& path : options.files) {
+        allOpened = driver.Open(path);
+        if (!allOpened) break;  // the status line says why
+        opened.push_back(path);
+    }
     PrintReport(ListNodes(*driver.Form().TreeView1->Items(), options.json), driver.Status(),
                 driver.Errors(), options.json, out, err);
-    return opened ? kExitOk : kExitFailed;
+    SayWhatForeignFilesAre(opened, err);
+    return allOpened ? kExitOk : kExitFailed;
 }

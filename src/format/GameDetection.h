@@ -4,6 +4,8 @@
 
 #include "format/ByteSpan.h"
 
+#include <cstddef>
+
 enum class FileGame {
     Oblivion,   // "TES4" with 20-byte record headers: "HEDR" at byte 20
     LaterGame,  // "TES4" with 24-byte record headers: "HEDR" at byte 24 (Fallout 3, Skyrim, Fallout 4...)
@@ -11,4 +13,6 @@ enum class FileGame {
     NotPlugin,
 };
 
+// Looks at the first GameDetectionBytes bytes at most.
 FileGame DetectGame(ByteSpan bytes);
+inline constexpr std::size_t GameDetectionBytes = 28;

@@ -64,6 +64,20 @@ TEST(RunCheck, SeveralFilesGetABlockTogetherAndOneTotal) {
     EXPECT_GT(total["formIdCollisions"].size(), 0u);
 }
 
+// A path that is not UTF-8 is taken as Windows-1252, as tree --json takes it, rather than replaced.
+// (Windows gives the program its arguments in UTF-8 only.)
+#ifndef _WIN32
+TEST(RunCheck, JsonShowsAPathAsTreeDoes) {
+    const std::vector<std::string> paths = {"/nonexistent/Caf\xE9.esp", "/nonexistent/B\xC3\xBC" "cher.esp"};
+    const std::vector<std::string> shown = {"/nonexistent/Caf\u00E9.esp", "/nonexistent/B\u00FC" "cher.esp"};
+    const Outcome run = Check(paths, true);
+    ASSERT_EQ(run.lines.size(), 3u) << run.output;
+    EXPECT_EQ(json::parse(run.lines[0])["file"], shown[0]);
+    EXPECT_EQ(json::parse(run.lines[1])["file"], shown[1]);
+    EXPECT_EQ(json::parse(run.lines[2])["together"], json(shown));
+}
+#endif
+
 TEST(RunCheck, FileTextIsDecodedAndControlBytesAreShownEscaped) {
     const Bytes name = Bytes{'C', 0xE9, 0x01};  // "Cé" and a control byte, in Windows-1252
     const Bytes edid = Subrecord("EDID", name + Bytes{0});

@@ -206,13 +206,17 @@ TEST(MergeCommand, UsageErrorsWriteNothing) {
     const std::string arena = TestData("oblivion/OOArena.esp");
     struct Case {
         std::vector<std::string> arguments;  // after "merge -o OUTPUT"
-        std::string named;                   // in the message
+        std::string named;                   // in the message, with what is wrong
     };
+    const std::string noFile = " names no file: N before the colon must be a number from 1 to ";
     const std::vector<Case> cases = {
-        {{"--drop", "3:BOOK", blank, arena}, "3:BOOK"},  // no third file
-        {{"--drop", "0:BOOK", blank, arena}, "0:BOOK"},
-        {{"--drop", "BOOK", blank}, "BOOK"},                                 // no N
-        {{"--drop", "1:", blank}, "1:"},                                     // no GROUP
+        {{"--drop", "3:BOOK", blank, arena}, "--drop 3:BOOK" + noFile + "2"},  // no third file
+        {{"--drop", "0:BOOK", blank, arena}, "--drop 0:BOOK" + noFile + "2"},
+        {{"--drop", "99999999999999999999999:BOOK", blank}, "--drop 99999999999999999999999:BOOK" + noFile + "1"},
+        {{"--drop", "x1:BOOK", blank}, "--drop x1:BOOK" + noFile + "1"},
+        {{"--drop", ":GLOB", blank}, "--drop :GLOB" + noFile + "1"},              // no N
+        {{"--drop", "BOOK", blank}, "--drop BOOK has no colon"},                   // no N, no colon
+        {{"--drop", "1:", blank}, "--drop 1: names no group: GROUP after the colon"},  // no GROUP
         {{"--drop", "1:BOOK", "--drop", "1:WRLD", blank, arena}, "1:WRLD"},  // Blank.esm has none
         {{"--drop", "1:BOO", blank}, "1:BOO"},                               // part of a label matches nothing
         {{"--drop", "2:CELL-Grou", blank, arena}, "2:CELL-Grou"},

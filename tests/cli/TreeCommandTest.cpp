@@ -140,6 +140,40 @@ INSTANTIATE_TEST_SUITE_P(TestData, TreeOfEveryFile, testing::ValuesIn(EveryTestF
                              return name + "_" + std::to_string(info.index);
                          });
 
+// A file that is not Oblivion's still completes as the window completes it, and one line on
+// standard error says what it is; an Oblivion file, damaged or not, gets none.
+TEST(TreeCommand, SaysWhatAFileThatIsNotOblivionsIs) {
+    using namespace plugin_builder;
+    const TempFile noPlugin(Bytes{'M', 'Z', 0x90, 0});
+    const TempFile empty(Bytes{});
+    struct Case {
+        std::string path;
+        std::string what;  // the start of the line's description; empty for none
+    };
+    const Case cases[] = {
+        {TestData("foreign/Morrowind-Blank.esm"), "a Morrowind file, not Oblivion's"},
+        {TestData("foreign/Skyrim-Blank.esm"), "a later game's file, not Oblivion's"},
+        {TestData("foreign/Fallout4-Blank.esp"), "a later game's file, not Oblivion's"},
+        {noPlugin.Path(), "not a plugin or master file"},
+        {empty.Path(), "not a plugin or master file"},
+        {TestData("foreign/OblivionOnline-damaged.esp"), ""},
+        {TestData("oblivion/OOArena.esp"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CliRun run = RunCli({"tree", c.path});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.Parse(false).status, kLoadComplete);
+        if (c.what.empty()) {
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        const std::string line = "torvex-cli: " + c.path + ": " + c.what;
+        EXPECT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
 // All real plugins opened in turn into one file browser: each file's nodes follow the file's own
 // layout, the files in the order given.
 TEST(TreeCommand, JsonFollowsEachFilesLayout) {
