@@ -244,7 +244,7 @@ TEST(MergeCommand, OutputThatNamesNoFileIsAUsageError) {
     const std::string blank = TestData("oblivion/Blank.esm");
     const std::vector<std::vector<std::string>> cases = {
         {"-o", ""},
-        {"-o", folder / ""},
+        {"-o", folder / "folder" + "/"},  // "/": a trailing "\\" would escape the quote after it on Windows
         {"-o", folder / "."},
         {"-o", folder / ".esp"},
         {"--master", "-o", folder / ".esm"},

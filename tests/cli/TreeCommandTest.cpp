@@ -246,7 +246,7 @@ TEST(TreeCommand, ControlCharactersNeverReachTheTerminalRaw) {
     const std::string fileName = "\x1B[31mred\n.esp";
 #endif
     const TempFile plugin(HeaderRecord() + Group("BOOK", Record("BOOK", Edid(hostile))), fileName);
-    const std::string shownPath = plugin.Folder() + "/" + ShownProgramText(fileName);
+    const std::string shownPath = ShownProgramText(plugin.Path());
     ScratchFolder folder;
     const std::vector<std::vector<std::string>> commands = {
         {"tree", plugin.Path()}, {"merge", "-o", folder / "out.esp", plugin.Path()}};
