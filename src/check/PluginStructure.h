@@ -3,6 +3,8 @@
 // into the file's bytes (or into editorIdStore), so the bytes must outlive the structure.
 #pragma once
 
+#include "format/HeaderRecord.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -36,9 +38,52 @@ struct HeaderRecordInfo {
     std::vector<std::string_view> masters;  // MAST subrecords, in order; index i is mod index i
 };
 
+// The file itself, or a group whose header has been read.
+struct ContainerPlace {
+    bool isFile = false;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::int32_t groupType = 0;
+    FourCC label{};
+};
+
+// A record or group that was read whole.
+struct ItemPlace {
+    bool isGroup = false;
+    std::uint64_t start = 0;
+    FourCC type{};  // a record's
+};
+
+// What the layout calls for where it breaks, and what is there instead.
+enum class BreakKind {
+    HeaderRecord,         // the header record: headerProblem, with at, size and end as it gives them
+    HeaderCut,            // fewer than 20 bytes remain of container for a header: size
+    NotAHeader,           // found is neither "GRUP" nor a record type
+    GroupTooSmall,        // the group at `at` declares size, below 20
+    GroupOverruns,        // the group at `at` declares size bytes, past container's end
+    GroupTypeNotAllowed,  // container holds only allowedGroupTypes, not foundGroupType
+    LabelNotARecordType,  // a top-level group labelled found
+    RecordAtTopLevel,     // a record of type found outside any group
+    RecordOfWrongType,    // a record of type found in the top-level group of another type
+    RecordOverruns,       // the record of type found at `at` declares size data bytes, past container's end
+    ItemEndsElsewhere,    // item declares its end at `at`, but the next header begins distance bytes before or after
+};
+
 struct StructureBreak {
-    std::uint64_t offset = 0;
-    std::string expected;  // what the layout calls for at offset, and what is there instead
+    std::uint64_t offset = 0;  // where the break is
+    BreakKind kind = BreakKind::HeaderRecord;
+    HeaderRecordProblem headerProblem = HeaderRecordProblem::None;
+    std::uint64_t at = 0;    // the header in question
+    std::uint64_t size = 0;  // the size it declares (or the bytes remaining)
+    std::uint64_t end = 0;   // HeaderRecord: where the header record ends
+    std::uint64_t fileSize = 0;
+    ContainerPlace container;
+    ItemPlace item;
+    FourCC found{};
+    std::int32_t foundGroupType = 0;
+    std::vector<std::int32_t> allowedGroupTypes;
+    std::uint64_t distance = 0;
+    bool before = false;
 };
 
 struct PluginStructure {

@@ -2,7 +2,6 @@
 
 #include "format/HeaderRecord.h"
 #include "format/Layout.h"
-#include "check/ShownText.h"
 #include "format/EditorId.h"
 
 #include <algorithm>
@@ -24,8 +23,6 @@ std::string_view EditorIdOf(ByteSpan data, std::uint32_t flags, std::deque<std::
     return store.emplace_back(std::move(editorId));
 }
 
-std::string Str(std::uint64_t value) { return std::to_string(value); }
-
 std::string_view TagText(const FourCC& tag) { return {tag.data(), tag.size()}; }
 
 FourCC TagOf(ByteSpan bytes, std::uint64_t offset) {
@@ -40,20 +37,8 @@ bool IsRecordType(const FourCC& tag) {
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-// The file itself, or a group whose header has been read.
-struct Container {
-    bool isFile = false;
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-    std::int32_t groupType = 0;
-    FourCC label{};
+struct Container : ContainerPlace {
     std::size_t topLevelIndex = 0;
-
-    std::string Name() const {
-        if (isFile) return "the file";
-        if (groupType == TopLevelGroupType) return "the top-level " + Quoted(TagText(label)) + " group at byte " + Str(start);
-        return "the group of type " + std::to_string(groupType) + " at byte " + Str(start);
-    }
 };
 
 // Which group types may sit directly inside a container.
@@ -82,13 +67,12 @@ bool MayHoldGroup(const Container& parent, std::int32_t type) {
     }
 }
 
-std::string AllowedGroupTypes(const Container& parent) {
-    std::string list;
+std::vector<std::int32_t> AllowedGroupTypes(const Container& parent) {
+    std::vector<std::int32_t> allowed;
     for (std::int32_t type = TopLevelGroupType; type <= LastGroupType; ++type) {
-        if (!MayHoldGroup(parent, type)) continue;
-        list += (list.empty() ? "" : " or ") + std::to_string(type);
+        if (MayHoldGroup(parent, type)) allowed.push_back(type);
     }
-    return list.empty() ? "no group" : "a group of type " + list;
+    return allowed;
 }
 
 class Walker {
@@ -99,14 +83,15 @@ public:
         if (!ReadHeaderRecord()) return;
         while (true) {
             while (!open_.empty() && pos_ == open_.back().end) {
-                last_ = Item{true, open_.back().start, true, {}};
+                last_ = Item{true, {true, open_.back().start, {}}};
                 open_.pop_back();
             }
             const Container parent = open_.empty() ? File() : open_.back();
             if (pos_ == parent.end) return;  // only the file is left: its end is the end
             if (parent.end - pos_ < kHeaderSize) {
-                BreakAtHeader(parent, "expected a record or group header of 20 bytes, but " + Str(parent.end - pos_) +
-                                          " bytes remain of " + parent.Name());
+                StructureBreak cut = At(pos_, BreakKind::HeaderCut, parent);
+                cut.size = parent.end - pos_;
+                BreakAtHeader(parent, std::move(cut));
                 return;
             }
             const bool read = TagAt(bytes_, pos_, "GRUP") ? ReadGroup(parent) : ReadRecord(parent);
@@ -118,11 +103,7 @@ private:
     // The item that ended where the reader stands (none at the start of a group's contents).
     struct Item {
         bool any = false;
-        std::uint64_t start = 0;
-        bool isGroup = false;
-        FourCC type{};
-
-        std::string Name() const { return isGroup ? "the group" : "the " + Quoted(TagText(type)) + " record"; }
+        ItemPlace place;
     };
 
     Container File() const {
@@ -132,9 +113,18 @@ private:
         return file;
     }
 
-    void Break(std::uint64_t offset, std::string expected) {
-        out_.broken = StructureBreak{offset, std::move(expected)};
+    // A break at offset of the item whose header is at pos_, inside parent.
+    StructureBreak At(std::uint64_t offset, BreakKind kind, const Container& parent) const {
+        StructureBreak broken;
+        broken.offset = offset;
+        broken.kind = kind;
+        broken.at = pos_;
+        broken.fileSize = bytes_.size();
+        broken.container = parent;
+        return broken;
     }
+
+    void Break(StructureBreak broken) { out_.broken = std::move(broken); }
 
     bool ReadHeaderRecord() {
         const HeaderRecordRead read = ::ReadHeaderRecord(bytes_);
@@ -145,33 +135,16 @@ private:
         out_.header.nextObjectId = h.nextObjectId;
         for (const MasterFile& m : h.masters) out_.header.masters.push_back(m.name);
         out_.hasHeader = read.hedrRead;
-        const std::uint64_t at = read.offset;
-        switch (read.problem) {
-            case HeaderRecordProblem::None:
-                pos_ = read.end;
-                return true;
-            case HeaderRecordProblem::Missing:
-                Break(0, "expected the header record \"TES4\"");
-                break;
-            case HeaderRecordProblem::OverrunsFile:
-                Break(at, "expected a header record that ends inside the file, but it declares " + Str(read.size) +
-                              " data bytes, reaching byte " + Str(kHeaderSize + read.size) + " of " + Str(bytes_.size()));
-                break;
-            case HeaderRecordProblem::SubrecordCut:
-                Break(at, "expected a subrecord header of 6 bytes, but " + Str(read.end - at) +
-                              " bytes remain of the header record");
-                break;
-            case HeaderRecordProblem::SubrecordOverruns:
-                Break(at, "expected a subrecord that ends inside the header record (byte " + Str(read.end) +
-                              "), but it reaches byte " + Str(at + SubrecordHeaderSize + read.size));
-                break;
-            case HeaderRecordProblem::HedrTooShort:
-                Break(at, "expected 12 data bytes in HEDR, found " + Str(read.size));
-                break;
-            case HeaderRecordProblem::NoHedr:
-                Break(at, "expected the HEDR subrecord at the start of the header record's data");
-                break;
+        if (read.problem == HeaderRecordProblem::None) {
+            pos_ = read.end;
+            return true;
         }
+        StructureBreak broken = At(read.offset, BreakKind::HeaderRecord, File());
+        broken.headerProblem = read.problem;
+        broken.at = read.offset;
+        broken.size = read.size;
+        broken.end = read.end;
+        Break(std::move(broken));
         return false;
     }
 
@@ -179,26 +152,32 @@ private:
         const std::uint64_t size = U32At(bytes_, pos_ + 4);
         const FourCC label = TagOf(bytes_, pos_ + 8);
         const auto type = static_cast<std::int32_t>(U32At(bytes_, pos_ + 12));
-        if (size < kHeaderSize) {
-            Break(pos_ + 4, "expected a group size of at least 20 bytes, found " + Str(size));
-            return false;
-        }
-        if (size > parent.end - pos_) {
-            Break(pos_, "expected a group that ends by byte " + Str(parent.end) + " (the end of " + parent.Name() +
-                            "), but this group declares " + Str(size) + " bytes, reaching byte " + Str(pos_ + size));
+        if (size < kHeaderSize || size > parent.end - pos_) {
+            StructureBreak broken = size < kHeaderSize ? At(pos_ + GroupSizeOffset, BreakKind::GroupTooSmall, parent)
+                                                       : At(pos_, BreakKind::GroupOverruns, parent);
+            broken.size = size;
+            Break(std::move(broken));
             return false;
         }
         if (!MayHoldGroup(parent, type)) {
-            Break(pos_ + 12, "expected " + AllowedGroupTypes(parent) + " inside " + parent.Name() +
-                                 ", found a group of type " + std::to_string(type));
+            StructureBreak broken = At(pos_ + GroupTypeOffset, BreakKind::GroupTypeNotAllowed, parent);
+            broken.foundGroupType = type;
+            broken.allowedGroupTypes = AllowedGroupTypes(parent);
+            Break(std::move(broken));
             return false;
         }
         if (parent.isFile && !IsRecordType(label)) {
-            Break(pos_ + 8,
-                  "expected a record type as the label of a top-level group, found " + Quoted(TagText(label)));
+            StructureBreak broken = At(pos_ + GroupLabelOffset, BreakKind::LabelNotARecordType, parent);
+            broken.found = label;
+            Break(std::move(broken));
             return false;
         }
-        Container group{false, pos_, pos_ + size, type, label, parent.topLevelIndex};
+        Container group;
+        group.start = pos_;
+        group.end = pos_ + size;
+        group.groupType = type;
+        group.label = label;
+        group.topLevelIndex = parent.topLevelIndex;
         if (parent.isFile) {
             group.topLevelIndex = out_.topLevelGroups.size();
             out_.topLevelGroups.push_back(TopLevelGroup{pos_, label});
@@ -212,33 +191,32 @@ private:
 
     bool ReadRecord(const Container& parent) {
         const FourCC type = TagOf(bytes_, pos_);
+        const std::uint64_t dataSize = U32At(bytes_, pos_ + RecordDataSizeOffset);
+        const auto broken = [&](BreakKind kind) {
+            StructureBreak b = At(pos_, kind, parent);
+            b.found = type;
+            b.size = dataSize;
+            return b;
+        };
         if (!IsRecordType(type)) {
-            BreakAtHeader(parent, "expected a record or group header, found " + Quoted(TagText(type)));
+            BreakAtHeader(parent, broken(BreakKind::NotAHeader));
             return false;
         }
-        if (parent.isFile) {
-            Break(pos_, "expected a top-level group \"GRUP\", found a " + Quoted(TagText(type)) + " record");
+        if (parent.isFile || (parent.groupType == TopLevelGroupType && type != parent.label)) {
+            Break(broken(parent.isFile ? BreakKind::RecordAtTopLevel : BreakKind::RecordOfWrongType));
             return false;
         }
-        if (parent.groupType == TopLevelGroupType && type != parent.label) {
-            Break(pos_, "expected a " + Quoted(TagText(parent.label)) + " record in " + parent.Name() + ", found a " +
-                            Quoted(TagText(type)) + " record");
-            return false;
-        }
-        const std::uint64_t dataSize = U32At(bytes_, pos_ + 4);
         if (dataSize > parent.end - pos_ - kHeaderSize) {
-            Break(pos_, "expected a record that ends by byte " + Str(parent.end) + " (the end of " + parent.Name() +
-                            "), but this " + Quoted(TagText(type)) + " record declares " + Str(dataSize) +
-                            " data bytes, reaching byte " + Str(pos_ + kHeaderSize + dataSize));
+            Break(broken(BreakKind::RecordOverruns));
             return false;
         }
-        RecordEntry record{pos_, U32At(bytes_, pos_ + 12), U32At(bytes_, pos_ + 8), type, {}};
+        RecordEntry record{pos_, U32At(bytes_, pos_ + RecordFormIdOffset), U32At(bytes_, pos_ + RecordFlagsOffset), type, {}};
         record.editorId = EditorIdOf(bytes_.subspan(pos_ + kHeaderSize, dataSize), record.flags, out_.editorIdStore);
         out_.records.push_back(record);
         TopLevelGroup& top = out_.topLevelGroups[parent.topLevelIndex];
         ++top.records;
         if (record.flags & RecordFlagCompressed) ++top.compressed;
-        last_ = Item{true, pos_, false, type};
+        last_ = Item{true, {false, pos_, type}};
         pos_ += kHeaderSize + dataSize;
         return true;
     }
@@ -266,21 +244,22 @@ private:
 
     // A break where a header should begin: when a header begins a few bytes off, the item before
     // declares the wrong size, and the break is where its bytes really end.
-    void BreakAtHeader(const Container& parent, std::string expected) {
+    void BreakAtHeader(const Container& parent, StructureBreak otherwise) {
         if (last_.any) {
-            const std::uint64_t earliest = last_.start + kHeaderSize;
+            const std::uint64_t earliest = last_.place.start + kHeaderSize;
             for (std::uint64_t distance = 1; distance <= kResyncDistance; ++distance) {
                 const bool back = pos_ >= earliest + distance && PlausibleAt(parent, pos_ - distance);
                 const bool ahead = !back && parent.end - pos_ > distance && PlausibleAt(parent, pos_ + distance);
                 if (!back && !ahead) continue;
-                Break(back ? pos_ - distance : pos_ + distance,
-                      "expected the end of " + last_.Name() + " that starts at byte " + Str(last_.start) +
-                          ": the next header begins here, " + Str(distance) + (distance == 1 ? " byte " : " bytes ") +
-                          (back ? "before" : "after") + " the end it declares (byte " + Str(pos_) + ")");
+                StructureBreak broken = At(back ? pos_ - distance : pos_ + distance, BreakKind::ItemEndsElsewhere, parent);
+                broken.item = last_.place;
+                broken.distance = distance;
+                broken.before = back;
+                Break(std::move(broken));
                 return;
             }
         }
-        Break(pos_, std::move(expected));
+        Break(std::move(otherwise));
     }
 
     ByteSpan bytes_;

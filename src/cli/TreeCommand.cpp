@@ -1,5 +1,5 @@
-#include "check/FileBytes.h"
-#include "check/GameText.h"
+#include "cli/FileBytes.h"
+#include "cli/GameText.h"
 #include "cli/Commands.h"
 #include "cli/FormDriver.h"
 #include "cli/NodeListing.h"

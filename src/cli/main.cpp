@@ -1,6 +1,6 @@
 // torvex-cli: the main window without a window. Its dialogs are answered and its events raised
 // from the command line; whatever it prints is what the window would show.
-#include "check/CheckCommand.h"
+#include "cli/CheckCommand.h"
 #include "cli/Commands.h"
 #include "cli/FormDriver.h"
 #include "platform/SystemFile.h"

@@ -2,6 +2,7 @@
 // none), judged through the report's facts.
 #include "CheckBuilders.h"
 #include "check/FileCheck.h"
+#include "cli/CheckReport.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,15 @@ class OneFileCheck : public ::testing::TestWithParam<OneFile> {};
 TEST_P(OneFileCheck, FindsItsOneProblem) {
     const OneFile& c = GetParam();
     const FileCheck check = CheckFileBytes("built.esp", c.make());
-    EXPECT_EQ(check.problems, c.problems) << check.json.dump(1);
-    EXPECT_EQ(check.json.value(json::json_pointer(c.pointer), json()), c.value) << check.json.dump(1);
-    EXPECT_EQ(check.json["problems"], c.problems);
+    const CheckReport report = ReportFile(check);
+    EXPECT_EQ(check.problems, c.problems) << report.json.dump(1);
+    EXPECT_EQ(report.json.value(json::json_pointer(c.pointer), json()), c.value) << report.json.dump(1);
+    EXPECT_EQ(report.json["problems"], c.problems);
     // Problem lines come first and there is one per problem.
     int problemLines = 0;
-    for (std::size_t i = 0; i < check.findings.size(); ++i) {
-        if (!check.findings[i].problem) continue;
-        EXPECT_EQ(static_cast<int>(i), problemLines++) << check.findings[i].line;
+    for (std::size_t i = 0; i < report.findings.size(); ++i) {
+        if (!report.findings[i].problem) continue;
+        EXPECT_EQ(static_cast<int>(i), problemLines++) << report.findings[i].line;
     }
     EXPECT_EQ(problemLines, c.problems);
 }
@@ -90,8 +92,9 @@ TEST(FileCheck, CountMismatchIsNotJudgedAfterABreak) {
     Bytes b = Header(9) + Group("BOOK", kBook);
     PutU32(b, Header(9).size() + 4, 21);
     const FileCheck check = CheckFileBytes("broken.esp", b);
+    const CheckReport report = ReportFile(check);
     EXPECT_EQ(check.problems, 1);
-    EXPECT_EQ(check.json["structure"]["sound"], false);
+    EXPECT_EQ(report.json["structure"]["sound"], false);
 }
 
 TEST(FileCheck, LongListsAreCutInTextButWholeInJson) {
@@ -101,9 +104,10 @@ TEST(FileCheck, LongListsAreCutInTextButWholeInJson) {
     }
     const auto count = static_cast<std::uint32_t>(1 + 2 * (kListedInText + 5));
     const FileCheck check = CheckFileBytes("many.esp", Header(count) + Group("BOOK", records));
-    EXPECT_EQ(check.json["duplicateFormIds"].size(), kListedInText + 5);
+    const CheckReport report = ReportFile(check);
+    EXPECT_EQ(report.json["duplicateFormIds"].size(), kListedInText + 5);
     EXPECT_EQ(check.problems, static_cast<int>(kListedInText + 5) + 1);  // and the one editor ID
-    EXPECT_EQ(check.findings[kListedInText].line, "... and 5 more duplicated FormIDs");
+    EXPECT_EQ(report.findings[kListedInText].line, "... and 5 more duplicated FormIDs");
 }
 
 }  // namespace

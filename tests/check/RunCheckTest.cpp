@@ -1,7 +1,7 @@
 // The command as a user meets it: exit status, the text and JSON forms, and a real merge made by
 // the main window's handlers, checked afterwards.
 #include "CheckBuilders.h"
-#include "check/CheckCommand.h"
+#include "cli/CheckCommand.h"
 #include "support/FormHarness.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 // The structural reader on the real test files and on built files broken in one place each.
 #include "CheckBuilders.h"
-#include "check/GameText.h"
+#include "cli/BreakText.h"
+#include "format/GameDetection.h"
 #include "check/StructureReader.h"
 #include "format/Layout.h"
 #include "support/FormHarness.h"
@@ -57,10 +58,10 @@ TEST_P(RealFileStructure, FormatStructureAndCountsMatchTheFile) {
     EXPECT_EQ(s.header.declaredCount, U32(bytes, 30));
     if (file.breakAt) {
         ASSERT_TRUE(s.broken);
-        EXPECT_EQ(s.broken->offset, *file.breakAt) << s.broken->expected;
+        EXPECT_EQ(s.broken->offset, *file.breakAt) << ExpectedText(*s.broken);
         return;
     }
-    ASSERT_FALSE(s.broken) << s.broken->offset << ": " << s.broken->expected;
+    ASSERT_FALSE(s.broken) << s.broken->offset << ": " << ExpectedText(*s.broken);
     Counts counts;
     CountItems(bytes, 20 + U32(bytes, 4), bytes.size(), counts);
     EXPECT_EQ(s.records.size(), counts.records);
@@ -123,7 +124,7 @@ TEST(StructureReader, ReadsTheWholeWorldspaceNesting) {
                                                             RecordWithId("CELL", 0x901, Edid("Wild")) +
                                                                 CellChildren(0x901, TemporaryChildren(0x901, refr))))));
     const PluginStructure s = ReadStructure(file);
-    ASSERT_FALSE(s.broken) << s.broken->offset << ": " << s.broken->expected;
+    ASSERT_FALSE(s.broken) << s.broken->offset << ": " << ExpectedText(*s.broken);
     EXPECT_EQ(s.groupCount, 6u);
     ASSERT_EQ(s.records.size(), 3u);
     EXPECT_EQ(s.records[1].editorId, "Wild");
@@ -204,8 +205,8 @@ class DamagedStructure : public ::testing::TestWithParam<Damage> {};
 TEST_P(DamagedStructure, BreaksWhereTheDamageIs) {
     const PluginStructure s = ReadStructure(GetParam().make());
     ASSERT_TRUE(s.broken);
-    EXPECT_EQ(s.broken->offset, GetParam().breakAt) << s.broken->expected;
-    EXPECT_NE(s.broken->expected.find(GetParam().says), std::string::npos) << s.broken->expected;
+    EXPECT_EQ(s.broken->offset, GetParam().breakAt) << ExpectedText(*s.broken);
+    EXPECT_NE(ExpectedText(*s.broken).find(GetParam().says), std::string::npos) << ExpectedText(*s.broken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Built, DamagedStructure, ::testing::ValuesIn(kDamages),

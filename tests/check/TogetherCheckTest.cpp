@@ -3,6 +3,7 @@
 #include "CheckBuilders.h"
 #include "check/FileCheck.h"
 #include "check/TogetherCheck.h"
+#include "cli/CheckReport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,32 +29,37 @@ TEST(TogetherCheck, FindsCollisionsAndLostMasters) {
     ASSERT_EQ(files[0].problems + files[1].problems, 0);
 
     const TogetherCheck together = CheckTogether(files);
-    EXPECT_EQ(together.json["formIdCollisions"], json::parse(R"([{"formId":"01000801","files":["a.esp","b.esp"]}])"));
-    EXPECT_EQ(together.json["editorIdCollisions"],
+    const CheckReport report = ReportTogether(files, together);
+    EXPECT_EQ(report.json["formIdCollisions"], json::parse(R"([{"formId":"01000801","files":["a.esp","b.esp"]}])"));
+    EXPECT_EQ(report.json["editorIdCollisions"],
               json::parse(R"([{"type":"BOOK","editorId":"Shared","files":["a.esp","b.esp"]}])"));
-    EXPECT_EQ(together.json["lostMasters"],
+    EXPECT_EQ(report.json["lostMasters"],
               json::parse(R"([{"master":"Base.esm","namedBy":["a.esp","b.esp"],"records":1}])"));
-    EXPECT_EQ(together.json["ownRecordsWithoutMaster"],
+    EXPECT_EQ(report.json["ownRecordsWithoutMaster"],
               json::parse(R"([{"file":"a.esp","modIndex":1,"records":1},{"file":"b.esp","modIndex":1,"records":3}])"));
     EXPECT_EQ(together.problems, 5);
-    EXPECT_EQ(together.json["problems"], 5);
+    EXPECT_EQ(report.json["problems"], 5);
 }
 
 TEST(TogetherCheck, FilesWithoutMastersOrSharedIdsHaveNoProblems) {
     const Bytes a = Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, Edid("BookA")));
     // The same editor ID on a record of another type does not collide.
     const Bytes b = Header(2) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookA")));
-    const TogetherCheck together = CheckTogether(Checks({{"a.esp", a}, {"b.esp", b}}));
+    const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
+    const TogetherCheck together = CheckTogether(files);
+    const CheckReport report = ReportTogether(files, together);
     EXPECT_EQ(together.problems, 0);
-    ASSERT_EQ(together.findings.size(), 1u);
-    EXPECT_FALSE(together.findings[0].problem);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_FALSE(report.findings[0].problem);
 }
 
 TEST(TogetherCheck, MasterThatNoRecordUsesIsOnlyInformation) {
     const Bytes a = Header(2, {"Base.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("A")));
     const Bytes b = Header(0);
-    const TogetherCheck together = CheckTogether(Checks({{"a.esp", a}, {"b.esp", b}}));
-    EXPECT_EQ(together.json["lostMasters"][0]["records"], 0);
+    const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
+    const TogetherCheck together = CheckTogether(files);
+    const CheckReport report = ReportTogether(files, together);
+    EXPECT_EQ(report.json["lostMasters"][0]["records"], 0);
     EXPECT_EQ(together.problems, 1);  // a.esp's own records only
 }
 

@@ -1,4 +1,4 @@
-#include "check/GameText.h"
+#include "cli/GameText.h"
 
 std::string GameKey(FileGame game) {
     switch (game) {

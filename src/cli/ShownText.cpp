@@ -1,4 +1,4 @@
-#include "check/ShownText.h"
+#include "cli/ShownText.h"
 
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"

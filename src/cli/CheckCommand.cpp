@@ -1,8 +1,9 @@
-#include "check/CheckCommand.h"
+#include "cli/CheckCommand.h"
 
-#include "check/FileBytes.h"
 #include "check/FileCheck.h"
 #include "check/TogetherCheck.h"
+#include "cli/CheckReport.h"
+#include "cli/FileBytes.h"
 #include "platform/TerminalText.h"
 
 #include <nlohmann/json.hpp>
@@ -36,19 +37,21 @@ int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out
     int problems = 0;
     for (const FileCheck& check : checks) {
         problems += check.problems;
+        const CheckReport report = ReportFile(check);
         if (json)
-            WriteJson(check.json, out);
+            WriteJson(report.json, out);
         else
-            WriteBlock(check.path, check.findings, out);
+            WriteBlock(check.path, report.findings, out);
     }
     if (files.size() > 1) problems += together.problems;
+    const CheckReport togetherReport = ReportTogether(checks, together);
     if (json) {
-        nlohmann::json summary = together.json;
+        nlohmann::json summary = togetherReport.json;
         summary["totalProblems"] = problems;
         WriteJson(summary, out);
     } else {
         if (files.size() > 1)
-            WriteBlock("the " + std::to_string(files.size()) + " files together", together.findings, out);
+            WriteBlock("the " + std::to_string(files.size()) + " files together", togetherReport.findings, out);
         out << (problems == 0 ? "no problems found"
                               : std::to_string(problems) + " problems found")
             << '\n';

@@ -1,6 +1,6 @@
 // One line of the text report. Problems are what a user must act on before merging or loading the
-// file; the other lines are facts. Which findings are problems is decided where they are made
-// (FileCheck.cpp, TogetherCheck.cpp) and listed in CheckCommand.h.
+// file; the other lines are facts. Which findings are problems is decided by the check
+// (check/FileCheck.cpp, check/TogetherCheck.cpp) and listed in CheckCommand.h.
 #pragma once
 
 #include <string>

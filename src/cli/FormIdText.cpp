@@ -1,4 +1,4 @@
-#include "check/FormIdText.h"
+#include "cli/FormIdText.h"
 
 #include <cstdio>
 

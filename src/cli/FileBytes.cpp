@@ -1,4 +1,4 @@
-#include "check/FileBytes.h"
+#include "cli/FileBytes.h"
 
 #include "platform/SystemFile.h"
 

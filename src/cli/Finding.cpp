@@ -1,4 +1,4 @@
-#include "check/Finding.h"
+#include "cli/Finding.h"
 
 #include <algorithm>
 

@@ -1,0 +1,86 @@
+#include "cli/BreakText.h"
+
+#include "cli/ShownText.h"
+#include "format/Layout.h"
+
+namespace {
+
+std::string Str(std::uint64_t value) { return std::to_string(value); }
+std::string_view TagText(const FourCC& tag) { return {tag.data(), tag.size()}; }
+
+std::string ContainerName(const ContainerPlace& c) {
+    if (c.isFile) return "the file";
+    if (c.groupType == TopLevelGroupType) return "the top-level " + Quoted(TagText(c.label)) + " group at byte " + Str(c.start);
+    return "the group of type " + std::to_string(c.groupType) + " at byte " + Str(c.start);
+}
+
+std::string ItemName(const ItemPlace& item) {
+    return item.isGroup ? "the group" : "the " + Quoted(TagText(item.type)) + " record";
+}
+
+std::string GroupTypeList(const std::vector<std::int32_t>& types) {
+    std::string list;
+    for (std::int32_t type : types) list += (list.empty() ? "" : " or ") + std::to_string(type);
+    return list.empty() ? "no group" : "a group of type " + list;
+}
+
+std::string HeaderRecordText(const StructureBreak& b) {
+    switch (b.headerProblem) {
+        case HeaderRecordProblem::None:
+        case HeaderRecordProblem::Missing:
+            break;
+        case HeaderRecordProblem::OverrunsFile:
+            return "expected a header record that ends inside the file, but it declares " + Str(b.size) +
+                   " data bytes, reaching byte " + Str(RecordHeaderSize + b.size) + " of " + Str(b.fileSize);
+        case HeaderRecordProblem::SubrecordCut:
+            return "expected a subrecord header of 6 bytes, but " + Str(b.end - b.at) +
+                   " bytes remain of the header record";
+        case HeaderRecordProblem::SubrecordOverruns:
+            return "expected a subrecord that ends inside the header record (byte " + Str(b.end) +
+                   "), but it reaches byte " + Str(b.at + SubrecordHeaderSize + b.size);
+        case HeaderRecordProblem::HedrTooShort:
+            return "expected 12 data bytes in HEDR, found " + Str(b.size);
+        case HeaderRecordProblem::NoHedr:
+            return "expected the HEDR subrecord at the start of the header record's data";
+    }
+    return "expected the header record \"TES4\"";
+}
+
+}  // namespace
+
+std::string ExpectedText(const StructureBreak& b) {
+    const std::string container = ContainerName(b.container);
+    const std::string found = Quoted(TagText(b.found));
+    switch (b.kind) {
+        case BreakKind::HeaderRecord:
+            return HeaderRecordText(b);
+        case BreakKind::HeaderCut:
+            return "expected a record or group header of 20 bytes, but " + Str(b.size) + " bytes remain of " + container;
+        case BreakKind::NotAHeader:
+            return "expected a record or group header, found " + found;
+        case BreakKind::GroupTooSmall:
+            return "expected a group size of at least 20 bytes, found " + Str(b.size);
+        case BreakKind::GroupOverruns:
+            return "expected a group that ends by byte " + Str(b.container.end) + " (the end of " + container +
+                   "), but this group declares " + Str(b.size) + " bytes, reaching byte " + Str(b.at + b.size);
+        case BreakKind::GroupTypeNotAllowed:
+            return "expected " + GroupTypeList(b.allowedGroupTypes) + " inside " + container + ", found a group of type " +
+                   std::to_string(b.foundGroupType);
+        case BreakKind::LabelNotARecordType:
+            return "expected a record type as the label of a top-level group, found " + found;
+        case BreakKind::RecordAtTopLevel:
+            return "expected a top-level group \"GRUP\", found a " + found + " record";
+        case BreakKind::RecordOfWrongType:
+            return "expected a " + Quoted(TagText(b.container.label)) + " record in " + container + ", found a " + found +
+                   " record";
+        case BreakKind::RecordOverruns:
+            return "expected a record that ends by byte " + Str(b.container.end) + " (the end of " + container +
+                   "), but this " + found + " record declares " + Str(b.size) + " data bytes, reaching byte " +
+                   Str(b.at + RecordHeaderSize + b.size);
+        case BreakKind::ItemEndsElsewhere:
+            return "expected the end of " + ItemName(b.item) + " that starts at byte " + Str(b.item.start) +
+                   ": the next header begins here, " + Str(b.distance) + (b.distance == 1 ? " byte " : " bytes ") +
+                   (b.before ? "before" : "after") + " the end it declares (byte " + Str(b.at) + ")";
+    }
+    return {};
+}
