@@ -54,10 +54,11 @@ TTreeNode* AddGroup(TForm1& form, TTreeNode* file, const char* type, int count, 
         IObj* record = form.Records.Make();
         record->Size = dataSize;
         std::memcpy(record->Type, type, 4);
-        record->Raw = MakeRawBytes(dataSize + 20);
-        std::memset(record->Raw.get(), 0, dataSize + 20);
-        std::memcpy(record->Raw.get(), type, 4);
-        std::memcpy(record->Raw.get() + 4, &dataSize, 4);
+        RawBytes bytes = MakeRawBytes(dataSize + 20);
+        std::memset(bytes.get(), 0, dataSize + 20);
+        std::memcpy(bytes.get(), type, 4);
+        std::memcpy(bytes.get() + 4, &dataSize, 4);
+        record->Raw = std::move(bytes);
         const unsigned number = scattered ? (static_cast<unsigned>(i) * 7919u) % static_cast<unsigned>(count) : static_cast<unsigned>(i);
         std::snprintf(name, sizeof name, "%s%07u", type, number);
         form.TreeView1->Items()->AddChild(group, name)->SetData(record);

@@ -38,13 +38,14 @@ void ForEachNodeBelow(const TTreeNode* node, Visit& visit) {
 void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t groupSize) {
     std::memset(header.Type, 0, sizeof header.Type);
     std::memcpy(header.Type, entryText.data(), std::min(entryText.size(), sizeof header.Type));
-    header.Raw = MakeRawBytes(GroupHeaderSize);
-    std::uint8_t* raw = header.Raw.get();
+    RawBytes bytes = MakeRawBytes(GroupHeaderSize);
+    std::uint8_t* raw = bytes.get();
     std::memcpy(raw, TagGRUP, 4);
     StoreUInt32LE(raw + GroupSizeOffset, groupSize);
     std::memcpy(raw + GroupLabelOffset, header.Type, 4);
     StoreUInt32LE(raw + GroupTypeOffset, TopLevelGroupType);
     std::memcpy(raw + 16, GroupStamp, 4);
+    header.Raw = std::move(bytes);
     header.Size = 0;  // so that Size + 20 bytes of Raw are the group header alone
 }
 
@@ -94,6 +95,22 @@ bool WriteBlocks(const std::vector<Block>& blocks, ReplacingFileWriter& out) {
     return true;
 }
 
+// A mapped source that was written to since it was opened would give other bytes than the ones
+// the loaders read, or none; the merge is refused before it reads any (see "Record bytes" in
+// docs/behaviour.md). The first such source, or nullptr.
+const FileContents* ChangedSource(const RecordStore& store, const std::vector<Block>& blocks) {
+    std::vector<const FileContents*> checked;
+    const FileContents* last = nullptr;
+    for (const Block& block : blocks) {
+        if (last != nullptr && last->Holds(block.bytes)) continue;
+        last = store.SourceOf(block.bytes);
+        if (last == nullptr || std::find(checked.begin(), checked.end(), last) != checked.end()) continue;
+        checked.push_back(last);
+        if (!last->UnchangedOnDisk()) return last;
+    }
+    return nullptr;
+}
+
 std::string Failure(const std::string& target, const std::string& reason) {
     return "Merge failed: " + target + ": " + reason;
 }
@@ -111,6 +128,8 @@ std::string MergeToFile(TForm1& form, const std::string& target, bool master, Ou
     std::string error;
     std::vector<Block> blocks;
     if (!AttachGroupHeaders(form, blocks, error)) return Failure(target, error);
+    if (const FileContents* changed = ChangedSource(form.Records, blocks))
+        return "Merge failed: " + changed->Path() + " changed on disk since it was opened; open it again";
 
     std::array<std::uint8_t, MergeHeaderSize> header = MergeHeaderTemplate;
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;

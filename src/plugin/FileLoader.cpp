@@ -80,7 +80,10 @@ void TForm1::LoadPluginFile() {
         if (stream.Open(path, reason)) {
             FileSize = static_cast<double>(stream.Size());
             PercentPerByte = FileSize > 0 ? 100.0 / FileSize : 0.0;
+            const std::size_t objectsBefore = Records.Count();
             WalkTopLevel(*this, stream, path);
+            // The new record objects point into the file's bytes.
+            if (Records.Count() != objectsBefore) Records.Keep(stream.Contents());
             stream.Close();
             StatusBar1->SetSimpleText("Load complete!   -   100%");
         } else {

@@ -1,10 +1,13 @@
-// Owns every record object for the whole run, so that a pointer kept in any tree node stays valid
-// whatever is deleted from either tree.
+// Owns every record object for the whole run, and the bytes of every file they were read from, so
+// that a pointer kept in any tree node stays valid whatever is deleted from either tree.
 #pragma once
 
+#include "platform/FileContents.h"
 #include "plugin/Iobject.h"
 
 #include <deque>
+#include <memory>
+#include <vector>
 
 class RecordStore {
 public:
@@ -13,6 +16,12 @@ public:
     IObj* Make() { return &objects_.emplace_back(); }
     std::size_t Count() const { return objects_.size(); }
 
+    // Keeps a file's bytes for the run: the loaders' record objects point into them.
+    void Keep(std::shared_ptr<const FileContents> contents);
+    // The kept file that bytes lie in; nullptr for bytes of an object's own.
+    const FileContents* SourceOf(const std::uint8_t* bytes) const;
+
 private:
     std::deque<IObj> objects_;
+    std::vector<std::shared_ptr<const FileContents>> files_;  // in the order of their bytes' addresses
 };

@@ -1,5 +1,5 @@
-// A top-level group of one record type: one node per record of that type, each carrying a copy
-// of the record's bytes. The group is walked in 4-byte words; a word equal to the type starts a
+// A top-level group of one record type: one node per record of that type, each carrying the
+// record's bytes. The group is walked in 4-byte words; a word equal to the type starts a
 // record, and the words go on from that record's end.
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
@@ -32,8 +32,8 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
             if (recordEnd > readLimit) break;
 
             const auto length = static_cast<std::size_t>(size) + RecordHeaderSize;
-            RawBytes raw = MakeRawBytes(length);
-            if (stream.ReadAt(recordStart, raw.get(), length) != length) break;
+            const std::uint8_t* bytes = stream.BytesAt(recordStart, length);
+            if (bytes == nullptr) break;
             BytesLoaded = WrappingAdd(BytesLoaded, static_cast<std::int64_t>(length));
 
             stream.Seek(recordStart + RecordHeaderSize);
@@ -44,7 +44,7 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
 
             CurObj = Records.Make();
             CurObj->Size = size;
-            CurObj->Raw = std::move(raw);
+            CurObj->Raw = RecordBytes::View(bytes);
             CurObj->Offset = BytesLoaded;
             std::copy_n(recordType.begin(), 4, CurObj->Type);
             CurObj->SourceFile = FileName;

@@ -64,11 +64,10 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
                 childSize >= GroupHeaderSize && wordStart + childSize <= readLimit) {
                 const std::uint32_t size = lastWorld->DataSize + static_cast<std::uint32_t>(childSize);
                 const auto length = static_cast<std::size_t>(size) + RecordHeaderSize;
-                RawBytes raw = MakeRawBytes(length);
-                if (stream.ReadAt(lastWorld->Start, raw.get(), length) == length) {
+                if (const std::uint8_t* bytes = stream.BytesAt(lastWorld->Start, length)) {
                     CurObj = Records.Make();
                     CurObj->Size = size;
-                    CurObj->Raw = std::move(raw);
+                    CurObj->Raw = RecordBytes::View(bytes);
                     CurObj->Offset = offsetOnEntry;
                     std::copy_n(TagWRLD, 4, CurObj->Type);
                     CurObj->SourceFile = FileName;

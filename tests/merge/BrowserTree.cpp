@@ -12,14 +12,15 @@ TTreeNode* BrowserTree::Record(TTreeNode* parent, const std::string& editorId, s
     IObj* object = form_.Records.Make();
     object->Size = dataSize;
     std::memcpy(object->Type, parent->Text().data(), 4);
-    object->Raw = MakeRawBytes(dataSize + 20);
-    std::uint8_t* raw = object->Raw.get();
+    RawBytes bytes = MakeRawBytes(dataSize + 20);
+    std::uint8_t* raw = bytes.get();
     std::memcpy(raw, object->Type, 4);
     for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(dataSize >> (8 * i));
     std::memset(raw + 8, 0, 12);
     raw[12] = nextSeed_;  // unused header word: keeps even empty records apart
     for (std::uint32_t i = 0; i < dataSize; ++i) raw[20 + i] = static_cast<std::uint8_t>(nextSeed_ + i);
     ++nextSeed_;
+    object->Raw = std::move(bytes);
     TTreeNode* node = form_.TreeView1->Items()->AddChild(parent, editorId);
     node->SetData(object);
     return node;

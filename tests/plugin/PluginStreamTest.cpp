@@ -48,16 +48,18 @@ Bytes RandomFile(std::mt19937& random, std::size_t size) {
 
 }  // namespace
 
-TEST(PluginStream, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
+// Files below the mapping threshold are read, larger ones mapped where the system maps files.
+class PluginStreamOfSize : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PluginStreamOfSize, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
     std::mt19937 random(12345);
-    const Bytes bytes = RandomFile(random, 700'001);
+    const Bytes bytes = RandomFile(random, GetParam());
     TempFile file(bytes);
     PluginStream stream;
     std::string error;
     ASSERT_TRUE(stream.Open(file.Path(), error)) << error;
     ASSERT_EQ(stream.Size(), static_cast<std::int64_t>(bytes.size()));
     ModelStream model{bytes};
-    std::vector<std::unique_ptr<std::uint8_t[]>> lent;  // ReadAt copies stay valid, as the loaders keep them
 
     const std::size_t readSizes[] = {0, 1, 2, 3, 4, 4, 4, 7, 100, 4096, 300'000};
     const auto size = static_cast<std::int64_t>(bytes.size());
@@ -85,13 +87,15 @@ TEST(PluginStream, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
             break;
         }
         case 3: {
-            const std::int64_t at = static_cast<std::int64_t>(random() % bytes.size());
+            const std::int64_t at = static_cast<std::int64_t>(random() % (bytes.size() + 10)) - 5;
             const std::size_t count = readSizes[random() % std::size(readSizes)];
-            lent.emplace_back(new std::uint8_t[count + 1]);
-            const std::size_t got = stream.ReadAt(at, lent.back().get(), count);
-            const std::size_t expected = static_cast<std::size_t>(std::min<std::int64_t>(count, size - at));
-            ASSERT_EQ(got, expected);
-            ASSERT_TRUE(std::equal(lent.back().get(), lent.back().get() + got, bytes.begin() + at));
+            const std::uint8_t* got = stream.BytesAt(at, count);
+            if (at < 0 || at + static_cast<std::int64_t>(count) > size) {
+                ASSERT_EQ(got, nullptr) << at << " + " << count;
+            } else {
+                ASSERT_NE(got, nullptr) << at << " + " << count;
+                ASSERT_TRUE(std::equal(got, got + count, bytes.begin() + at));
+            }
             break;
         }
         default: {
@@ -104,6 +108,9 @@ TEST(PluginStream, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
         ASSERT_EQ(stream.Position(), model.position);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadAndMapped, PluginStreamOfSize,
+                         ::testing::Values(std::size_t{700'001}, FileContents::MappingThreshold + 4097));
 
 TEST(PluginStream, ReadsShortAtTheEndAndNothingPastIt) {
     TempFile file(Bytes{1, 2, 3, 4, 5, 6});

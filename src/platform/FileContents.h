@@ -1,0 +1,55 @@
+// The whole of an opened file, held for as long as anything points into it. A large file (1 MB or
+// more) is mapped privately where the system allows it (Linux), so that its pages come from the
+// system's cache and nothing is copied or cleared; a small file, and every file on Windows (where
+// a mapping would keep the file from being replaced), is read into one buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+class FileContents {
+public:
+    // The file at utf8Path; nullptr with the system's reason in error when it cannot be opened or
+    // read.
+    static std::shared_ptr<const FileContents> Open(const std::string& utf8Path, std::string& error);
+    ~FileContents();
+    FileContents(const FileContents&) = delete;
+    FileContents& operator=(const FileContents&) = delete;
+
+    const std::uint8_t* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    const std::string& Path() const { return path_; }
+    bool IsMapped() const { return mapped_; }
+    // True when bytes points at one of the file's bytes.
+    bool Holds(const std::uint8_t* bytes) const {
+        const std::less<const std::uint8_t*> before;
+        return !before(bytes, data_) && before(bytes, data_ + size_);
+    }
+    // False when the bytes seen through the mapping may no longer be the ones that were read: the
+    // opened file has since been written to or cut short (its size or modification time differ).
+    // A buffer, being a copy, never changes; neither does a mapped file whose name now stands for
+    // another file, as replacing a file by renaming leaves the opened one as it was.
+    bool UnchangedOnDisk() const;
+
+    // Files from this size on are mapped where mapping is used.
+    static constexpr std::size_t MappingThreshold = std::size_t{1} << 20;
+
+private:
+    using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+    FileContents() = default;
+    bool Map(File file, std::size_t size, std::string& error);
+    bool Read(std::FILE* file, std::size_t size, std::string& error);
+
+    std::string path_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    File mappedFile_{nullptr, &std::fclose};
+    std::int64_t modifiedSeconds_ = 0;
+    std::int64_t modifiedNanoseconds_ = 0;
+};
