@@ -17,7 +17,8 @@ constexpr std::size_t kFormIdSize = 4;
 
 // docs/behaviour.md "FormIDs the record schema leaves out": package locations and targets.
 // Package location types that name an object: a reference (0), a cell (1), an object (4). The
-// others are the current (2) or editor (3) location and an object type code (5).
+// others are the current (2) or editor (3) location and an object type code (5). (As the
+// Construction Set wiki's GetPackageLocationData gives them: an object for Reference, Cell, Object.)
 bool LocationNamesObject(std::uint32_t type) { return type == 0 || type == 1 || type == 4; }
 // Package target types that name an object: a reference (0), an object (1); 2 is a type code.
 bool TargetNamesObject(std::uint32_t type) { return type == 0 || type == 1; }
