@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds everything below the window for 64-bit Windows (MinGW-w64, static), runs the unit
-# tests under Wine, and checks that the Windows torvex-cli gives the same files and listings as
-# the Linux one on the real test data.
+# Cross-builds torvex.exe and everything below it for 64-bit Windows (MinGW-w64, static), runs the
+# unit tests and the window's tests under Wine, and checks that the Windows torvex-cli gives the
+# same files and listings as the Linux one on the real test data.
 #
 #   scripts/test-windows.sh [LINUX_BUILD_DIR]    (default build-dist; its torvex-cli is built if needed)
 set -euo pipefail
@@ -19,12 +19,14 @@ echo "== Windows build (MinGW-w64)"
 cmake -C cmake/windows-cli.cmake -S . -B "$win_build" -DTORVEX_WERROR=ON >/dev/null
 cmake --build "$win_build" -j"$jobs"
 win_cli="$win_build/src/cli/torvex-cli.exe"
-[ -f "$win_cli" ] || fail "the build made no $win_cli"
-
-# Linked statically: nothing beyond the DLLs every Windows has.
-extra_dlls=$(x86_64-w64-mingw32-objdump -p "$win_cli" | sed -n 's/^\s*DLL Name: //p' |
-  grep -viE '^(kernel32|msvcrt|advapi32|shell32|user32|ole32|ws2_32|bcrypt|ucrtbase|api-ms-win-.*)\.dll$' || true)
-[ -z "$extra_dlls" ] || fail "torvex-cli.exe needs DLLs that Windows lacks: $extra_dlls"
+win_window="$win_build/src/win32/torvex.exe"
+for program in "$win_cli" "$win_window"; do
+  [ -f "$program" ] || fail "the build made no $program"
+  # Linked statically: nothing beyond the DLLs every Windows has.
+  extra_dlls=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' |
+    grep -viE '^(kernel32|msvcrt|advapi32|shell32|user32|gdi32|comctl32|comdlg32|ole32|ws2_32|bcrypt|ucrtbase|api-ms-win-.*)\.dll$' || true)
+  [ -z "$extra_dlls" ] || fail "$(basename "$program") needs DLLs that Windows lacks: $extra_dlls"
+done
 
 # Wine without a display, in a prefix of its own inside the build folder.
 export WINEPREFIX="$win_build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -36,10 +38,12 @@ wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
 [ -x "$wine" ] || fail "Wine not found (Debian packages wine, wine64)"
 # Make or update the prefix and start its services once, before the tests start in parallel.
 "$wine" wineboot >/dev/null 2>&1 || fail "wineboot could not set up $WINEPREFIX"
+# The window's tests make real windows without a screen: Wine's display-less driver.
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 ||
+  fail "could not choose Wine's display-less driver in $WINEPREFIX"
 
 echo "== Unit tests under Wine"
-# A test that needs tools a Windows machine lacks carries the label posix; the window's tests are
-# not built.
+# A test that needs tools a Windows machine lacks carries the label posix.
 (cd "$win_build" && ctest --output-on-failure -j"$jobs" -LE '^posix$')
 
 echo "== torvex-cli on Windows against torvex-cli on Linux"

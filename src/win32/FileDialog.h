@@ -1,0 +1,39 @@
+// The form layer's open and save dialogs as the common file dialogs.
+#pragma once
+
+#include "forms/Dialogs.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <string>
+#include <vector>
+
+// The filter's entries as the common dialogs take them: description and pattern, each ended by a
+// null character, and one more at the end. A bare pattern is its own description.
+std::wstring FilterText(const std::string& filter);
+
+// One asking of a dialog, set up from the form's dialog: its filter, filter index, default
+// extension (without its dot), initial folder, title and the library's default options (one file,
+// no question before a file is replaced).
+class FileDialogRequest {
+public:
+    FileDialogRequest(const TCommonDialog& dialog, HWND owner);
+    FileDialogRequest(const FileDialogRequest&) = delete;
+    FileDialogRequest& operator=(const FileDialogRequest&) = delete;
+
+    const OPENFILENAMEW& Settings() const { return settings_; }
+    bool IsSave() const { return save_; }
+    // Shows the dialog modally; true when a file was chosen.
+    bool Run();
+    std::string ChosenPath() const;
+
+private:
+    bool save_;
+    std::wstring filter_, defaultExt_, initialDir_, title_;
+    std::vector<wchar_t> file_;
+    OPENFILENAMEW settings_{};
+};
+
+// Runs the dialog; on true the chosen path is entry 0 of dialog.Files.
+bool RunFileDialog(TCommonDialog& dialog, HWND owner);

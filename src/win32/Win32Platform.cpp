@@ -1,0 +1,29 @@
+#include "win32/Win32Platform.h"
+
+#include "win32/FileDialog.h"
+#include "win32/FormWindow.h"
+#include "win32/WideText.h"
+
+#include <memory>
+#include <vector>
+
+Win32Platform::Win32Platform() {
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&classes);
+}
+
+void Win32Platform::Run(TApplication& app) {
+    std::vector<std::unique_ptr<FormWindow>> windows;
+    for (TForm* form : app.Forms()) windows.push_back(std::make_unique<FormWindow>(*form));
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool Win32Platform::ExecuteDialog(TCommonDialog& dialog) { return RunFileDialog(dialog, GetActiveWindow()); }
+
+void Win32Platform::ShowException(const std::string& message) {
+    MessageBoxW(GetActiveWindow(), DisplayText(message).c_str(), L"Torvex", MB_OK | MB_ICONERROR);
+}
