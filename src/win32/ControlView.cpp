@@ -40,7 +40,12 @@ ControlView::~ControlView() {
 }
 
 ControlView* ControlView::Of(HWND handle) {
-    return handle != nullptr ? static_cast<ControlView*>(GetPropW(handle, kViewProperty)) : nullptr;
+    // Another Torvex's windows carry the property too, with a pointer into that process.
+    DWORD process = 0;
+    if (handle == nullptr || GetWindowThreadProcessId(handle, &process) == 0 || process != GetCurrentProcessId()) {
+        return nullptr;
+    }
+    return static_cast<ControlView*>(GetPropW(handle, kViewProperty));
 }
 
 void ControlView::Attach(FormWindow& window) {

@@ -29,7 +29,7 @@ public:
 
     TControl& Control() const { return control_; }
     HWND Handle() const { return handle_; }
-    // The view of a window made by a view; nullptr for any other window.
+    // The view of a window made by a view of this process; nullptr for any other window.
     static ControlView* Of(HWND handle);
 
     // What the window's parent hears of it: a WM_COMMAND code, a WM_NOTIFY, a WM_CTLCOLOR* (the

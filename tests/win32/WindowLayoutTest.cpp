@@ -195,15 +195,22 @@ struct SeenForm {
 };
 std::vector<SeenForm> seenForms;
 
-BOOL CALLBACK RecordForm(HWND window, LPARAM) {
-    if (ClassOf(window) == L"TorvexForm") seenForms.push_back({TextOf(window), IsWindowVisible(window) != FALSE});
+// The form windows of this thread (other test programs may show theirs on the same desktop).
+BOOL CALLBACK CollectForm(HWND window, LPARAM forms) {
+    if (ClassOf(window) == L"TorvexForm") reinterpret_cast<std::vector<HWND>*>(forms)->push_back(window);
     return TRUE;
+}
+
+std::vector<HWND> FormWindows() {
+    std::vector<HWND> forms;
+    EnumThreadWindows(GetCurrentThreadId(), CollectForm, reinterpret_cast<LPARAM>(&forms));
+    return forms;
 }
 
 void CALLBACK LookAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    EnumThreadWindows(GetCurrentThreadId(), RecordForm, 0);
-    for (HWND window = FindWindowW(L"TorvexForm", nullptr); window != nullptr; window = FindWindowExW(nullptr, window, L"TorvexForm", nullptr)) {
+    for (HWND window : FormWindows()) seenForms.push_back({TextOf(window), IsWindowVisible(window) != FALSE});
+    for (HWND window : FormWindows()) {
         if (IsWindowVisible(window)) PostMessageW(window, WM_CLOSE, 0, 0);
     }
 }
@@ -226,5 +233,5 @@ TEST(Win32StartUp, ShowsOnlyTheMainWindowAndEndsWhenItIsClosed) {
     for (const SeenForm& form : seenForms) shown[form.caption] = form.visible;
     EXPECT_EQ(shown, (std::map<std::wstring, bool>{
                          {L"Zendrakos's - Oblivion File Torvex v 0.1", true}, {L"Form3", false}, {L"About", false}}));
-    EXPECT_EQ(FindWindowW(L"TorvexForm", nullptr), nullptr);  // the windows are gone
+    EXPECT_TRUE(FormWindows().empty());  // the windows are gone
 }
