@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds torvex.exe and everything below it for 64-bit Windows (MinGW-w64, static), runs the
-# unit tests and the window's tests under Wine, and checks that the Windows torvex-cli gives the
-# same files and listings as the Linux one on the real test data.
+# unit tests and the window's tests under Wine, checks that the Windows torvex-cli gives the same
+# files and listings as the Linux one on the real test data, and uses torvex.exe with the mouse and
+# the keyboard as the Linux window's test does, to the same file.
 #
 #   scripts/test-windows.sh [LINUX_BUILD_DIR]    (default build-dist; its torvex-cli is built if needed)
 set -euo pipefail
@@ -41,6 +42,10 @@ wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
 # The window's tests make real windows without a screen: Wine's display-less driver.
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 ||
   fail "could not choose Wine's display-less driver in $WINEPREFIX"
+# The first window made in the prefix starts Wine's desktop process, which would hold on to the
+# output of the test that made it (and ctest would wait for it): the first window is made here.
+"$wine" "$win_build/tests/win32/win32_tests.exe" --gtest_filter='Win32WindowLayout.*Caption' >/dev/null 2>&1 ||
+  fail "the window's tests do not run under Wine"
 
 echo "== Unit tests under Wine"
 # A test that needs tools a Windows machine lacks carries the label posix.
@@ -101,4 +106,22 @@ compare "merge over an existing file" 0 merge -o "@OUT@/Zusammengefügt – Ω.e
 compare "check of files together" same check "$ob/OOArena.esp" "$ob/OOStartingMod.esp" "Ärger über Größe – Ω.esp"
 compare "merge with a file that cannot be opened" 1 merge -o @OUT@/None.esp "$ob/Missing.esp"
 
-echo "Windows build passed: the unit tests under Wine, and every listing, check and merge equal to the Linux one"
+echo "== torvex.exe used as a person uses it, against the Linux window"
+# The same steps with the mouse and the keyboard on a private X server: torvex.exe under Wine (in a
+# prefix of its own, with Wine's X11 driver), then the Linux window; both must write the same file.
+cmake --build "$linux_build" --target torvex -j"$jobs" >/dev/null
+linux_window="$linux_build/src/qt/torvex"
+[ -x "$linux_window" ] || fail "no Linux window in $linux_build (configured without TORVEX_WITH_QT?)"
+gui() {
+  local out=$1; shift
+  mkdir -p "$out"
+  python3 -B tests/gui/merge_by_mouse.py --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$out" "$@" ||
+    fail "the window test failed; see $out"
+}
+gui "$win_build/tests/gui" --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11"
+gui "$work/linux-gui" --torvex "$linux_window"
+cmp "$work/linux-gui/gui-merged.esm" "$win_build/tests/gui/gui-merged.esm" ||
+  fail "torvex.exe wrote another file than the Linux window for the same steps"
+
+echo "Windows build passed: the unit tests and the window's tests under Wine, every listing, check and merge"
+echo "equal to the Linux one, and torvex.exe used by mouse writing the Linux window's file"
