@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """torvex on a real X server, used with the mouse and the keyboard as a person uses it: open two
-plugins, drag groups of both onto the merge list, choose a master file, merge, and check the
-written file from its bytes.
+plugins, drag groups of both onto the merge list, delete one entry again, choose a master file,
+merge, and check the written file from its bytes. The same steps drive the Linux window and the
+Windows one (torvex.exe under Wine, with --wine): both must write the same file, byte for byte.
 
 Controls are found from the window's layout (positions in its client area) and the file
 browser's row geometry, measured on the screen; every wait is a short bounded poll of what the
@@ -34,9 +35,11 @@ MERGE_BUTTON = on_merge_panel(352, 480, 65, 25)
 STATUS_BAR = (0, 574, 705, 21)
 INDENT = 19  # of both trees: a node's text begins one indent further in than its parent's
 
-# What the person does: open each file, expand it, drag these groups of it onto the merge list.
+# What the person does: open each file, expand it, drag these groups of it onto the merge list,
+# then take one entry out again with the Delete key.
 FILES = ["OOArena.esp", "OblivionOnline.esp"]
-DROPS = {0: ["SCPT-Group", "GLOB-Group"], 1: ["GLOB-Group"]}
+DROPS = {0: ["SCPT-Group", "GLOB-Group"], 1: ["GLOB-Group", "BOOK-Group"]}
+DELETED = "BOOK-Group"
 OUTPUT_STEM = "gui-merged"  # the master merge appends ".esm"
 
 
@@ -45,19 +48,82 @@ def centre(box):
     return x + width // 2, y + height // 2
 
 
+class NativeProgram:
+    """torvex as built for this system."""
+
+    keyboard_follows_x_focus = True
+
+    def __init__(self, path):
+        self.path = path
+
+    def command(self):
+        return [self.path]
+
+    def environment(self, env):
+        return env
+
+    def prepare(self, env):
+        pass
+
+    @staticmethod
+    def typed_path(path):
+        return path
+
+    def finish(self, env):
+        pass
+
+
+class WineProgram:
+    """torvex.exe under Wine, in a prefix of its own. Paths are typed as Windows names them (drive
+    Z: is the Unix root). Without a window manager X gives the keyboard focus to no window, and
+    Wine gives the keys to its own active window, so a dialog is typed into once it is shown."""
+
+    keyboard_follows_x_focus = False
+
+    def __init__(self, wine, exe, prefix):
+        self.wine, self.exe, self.prefix = wine, exe, os.path.abspath(prefix)
+        beside = os.path.join(os.path.dirname(wine), "wineserver")
+        self.wineserver = beside if os.path.exists(beside) else "wineserver"
+
+    def command(self):
+        return [self.wine, self.exe]
+
+    def environment(self, env):
+        # A UTF-8 locale: Wine names Unix files in the locale's character set.
+        return dict(env, WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                    LC_ALL="C.UTF-8")
+
+    def prepare(self, env):
+        """Makes or updates the prefix and starts its services on this display, before the clock runs."""
+        result = subprocess.run([self.wine, "wineboot"], env=self.environment(env), capture_output=True, timeout=240)
+        if result.returncode != 0:
+            raise TestFailure(f"wineboot could not set up {self.prefix}: {result.stderr.decode(errors='replace')[-300:]}")
+
+    @staticmethod
+    def typed_path(path):
+        return "Z:" + path.replace("/", "\\")
+
+    def finish(self, env):
+        subprocess.run([self.wineserver, "-k"], env=self.environment(env), capture_output=True, timeout=30)
+
+
 class TorvexWindow:
     """The running program, seen through its main window's client area."""
 
     def __init__(self, display, program, out_dir):
         self.display = display
+        self.program = program
         self.log = open(os.path.join(out_dir, "torvex.log"), "w")
         self.home = tempfile.TemporaryDirectory(prefix="torvex-gui-")
         env = dict(display.env, XDG_RUNTIME_DIR=self.home.name, XDG_CONFIG_HOME=self.home.name)
         env.pop("QT_QPA_PLATFORM", None)  # the test command sets offscreen for the widget tests
         env.pop("WAYLAND_DISPLAY", None)
-        self.process = subprocess.Popen([program], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.env = program.environment(env)
+        program.prepare(env)
+        self.process = subprocess.Popen(program.command(), env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.origin = None
         self.row_top = self.row_height = None
+        self.pitch_measured = False
 
     def wait_shown(self):
         display = self.display
@@ -76,6 +142,7 @@ class TorvexWindow:
 
     def close(self):
         stop_process(self.process)
+        self.program.finish(self.env)
         self.log.close()
         self.home.cleanup()
 
@@ -100,15 +167,8 @@ class TorvexWindow:
         return self.wait_settled(what, box)
 
     def wait_settled(self, what, box, timeout=10):
-        last = [self.look(box)]
-
-        def same_twice():
-            now = self.look(box)
-            steady, last[0] = now == last[0], now
-            return steady
-
-        wait_for(f"{what} (settling)", same_twice, timeout, interval=0.1)
-        return last[0]
+        x, y = self.point(box[0], box[1])
+        return self.display.wait_settled(what, (x, y, box[2], box[3]), timeout)
 
     def dialog(self, what):
         """The one visible window besides the main window: a modal dialog, once it has the keyboard.
@@ -117,7 +177,10 @@ class TorvexWindow:
         def others():
             return [w for w in self.display.visible_windows() if w != self.window]
         dialog = wait_for(f"the {what} dialog appearing", others)[0]
-        wait_for(f"the {what} dialog taking the keyboard", lambda: self.display.focused_window() == dialog)
+        if self.program.keyboard_follows_x_focus:
+            wait_for(f"the {what} dialog taking the keyboard", lambda: self.display.focused_window() == dialog)
+        else:
+            self.display.wait_settled(f"the {what} dialog drawn", self.display.window_geometry(dialog))
         return dialog
 
     def wait_closed(self, window, what):
@@ -144,6 +207,26 @@ class TorvexWindow:
         self.row_top, self.row_height = rows[0], len(rows)
         if not 8 <= self.row_height <= 48:
             raise TestFailure(f"the selected row is {self.row_height} pixels high: not a tree row")
+
+    def measure_pitch(self):
+        """Corrects the row height to the distance from one row's text to the next one's, measured
+        below the selected first row once the file node is open: a tree may draw the selection band
+        a pixel short of the row."""
+        def text_starts():
+            tree = self.look(FILE_BROWSER)
+            background = tree.commonest_pixel()
+
+            def inked(y):  # more than a tree line's dots
+                line = tree.row(y, 2, tree.width - 2)
+                return sum(line[i:i + 3] != background for i in range(0, len(line), 3)) > 5
+
+            below = range(self.row_top + self.row_height + 1, tree.height - 2)
+            starts = [y for y in below if inked(y) and not inked(y - 1)]
+            return starts if len(starts) >= 2 else None
+
+        starts = wait_for("two rows below the file node", text_starts, timeout=5)
+        self.row_height = starts[1] - starts[0]
+        self.pitch_measured = True
 
     @staticmethod
     def text_x(level):
@@ -183,7 +266,7 @@ class TorvexWindow:
         status = self.look(STATUS_BAR)
         self.click(*centre(OPEN_FILE))
         dialog = self.dialog("Open File")
-        self.display.type(path)
+        self.display.type(self.program.typed_path(path))
         self.display.key("Return")
         self.wait_closed(dialog, "Open File")
         self.wait_changed(f"the status line after loading {path}", STATUS_BAR, status)
@@ -192,6 +275,8 @@ class TorvexWindow:
         """Selects a row with a click and opens it with the Right key."""
         self.click(*self.row_point(tree_box, row, level))
         self.display.key("Right")
+        if not self.pitch_measured:
+            self.measure_pitch()
         self.wait_rows(f"expanding {what} on row {row}", tree_box, rows_after)
 
     def drag_to_merge_list(self, row, text, merge_rows_after):
@@ -212,6 +297,12 @@ class TorvexWindow:
         self.wait_rows(f"the merge list after dropping {text}", MERGE_LIST, merge_rows_after)
         self.wait_changed(f"the status line after dropping {text}", STATUS_BAR, over)
 
+    def delete_entry(self, row, rows_after, text):
+        """Selects a group entry of the merge list with a click and presses Delete."""
+        self.click(*self.row_point(MERGE_LIST, row, 0))
+        self.display.key("Delete")
+        self.wait_rows(f"the merge list after deleting {text}", MERGE_LIST, rows_after)
+
     def choose_master(self):
         before = self.look(MASTER_BUTTON)
         self.click(MASTER_BUTTON[0] + 8, MASTER_BUTTON[1] + MASTER_BUTTON[3] // 2)
@@ -221,7 +312,7 @@ class TorvexWindow:
         status = self.look(STATUS_BAR)
         self.click(*centre(MERGE_BUTTON))
         dialog = self.dialog("save")
-        self.display.type(stem)
+        self.display.type(self.program.typed_path(stem))
         self.display.key("Return")
         self.wait_closed(dialog, "save")
         wait_for(f"the merged file {written}", lambda: os.path.exists(written))
@@ -246,7 +337,9 @@ def walk_through(window, sources, paths, out_dir, written):
             drops.append((text, sources[index][text]))
         rows_before += 1 + len(groups)
     window.screenshot(os.path.join(out_dir, "window-loaded.png"))
-    merge_list = expected_merge_list(drops)
+    dropped_list = expected_merge_list(drops)
+    window.delete_entry([text for text, _ in dropped_list].index(DELETED), len(dropped_list) - 1, DELETED)
+    merge_list = [(text, records) for text, records in dropped_list if text != DELETED]
     # Opened from the last group up, so that the rows above stay where they are: the merge list
     # shows every group entry with its record entries.
     shown = len(merge_list)
@@ -265,7 +358,12 @@ def main():
     parser.add_argument("--cli", required=True, help="torvex-cli, to list the source files' records")
     parser.add_argument("--testdata", required=True, help="folder of the Oblivion plugins")
     parser.add_argument("--out", required=True, help="folder for the merged file, screenshots and log")
+    parser.add_argument("--wine", help="Wine, to run --torvex as a Windows program")
+    parser.add_argument("--wine-prefix", help="Wine's prefix for it (made if missing)")
     args = parser.parse_args()
+    if args.wine and not args.wine_prefix:
+        parser.error("--wine needs --wine-prefix")
+    program = WineProgram(args.wine, args.torvex, args.wine_prefix) if args.wine else NativeProgram(args.torvex)
 
     out_dir = os.path.abspath(args.out)
     paths = [os.path.realpath(os.path.join(args.testdata, name)) for name in FILES]
@@ -285,7 +383,7 @@ def main():
             if unread:
                 raise TestFailure(f"{paths[index]}: no plain group node {unread} to drop")
         display = XDisplay()
-        window = TorvexWindow(display, args.torvex, out_dir)
+        window = TorvexWindow(display, program, out_dir)
         window.wait_shown()
         merge_list = walk_through(window, sources, paths, out_dir, written)
         data = check_merged_file(written, True, merge_list)

@@ -177,6 +177,18 @@ class XDisplay:
                               env=self.env, capture_output=True, timeout=10).stdout
         return parse_ppm(data)
 
+    def wait_settled(self, what, box, timeout=10):
+        """Waits until a screen region (x, y, width, height) looks the same twice in a row."""
+        last = [self.grab(*box)]
+
+        def same_twice():
+            now = self.grab(*box)
+            steady, last[0] = now == last[0], now
+            return steady
+
+        wait_for(f"{what} (settling)", same_twice, timeout, interval=0.1)
+        return last[0]
+
     def save(self, path, x=0, y=0, width=None, height=None):
         width = self.size[0] if width is None else width
         height = self.size[1] if height is None else height
