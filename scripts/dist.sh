@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release files into dist/: the Debian package (torvex and torvex-cli) and a zip of the
-# Windows torvex-cli.exe, which is linked statically and needs no DLLs beside it.
+# Windows programs torvex.exe and torvex-cli.exe, which are linked statically and need no DLLs
+# beside them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,17 +17,18 @@ rm -f build-dist/packages/*.deb
 (cd build-dist && cpack -G DEB >/dev/null)
 cp build-dist/packages/torvex_*.deb dist/
 
-echo "== Windows torvex-cli"
+echo "== Windows torvex.exe and torvex-cli.exe"
 cmake -C cmake/windows-cli.cmake -S . -B build-windows >/dev/null
-cmake --build build-windows --target torvex-cli -j"$jobs"
+cmake --build build-windows --target torvex torvex-cli -j"$jobs"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
-name="torvex-cli-$version-windows-x86_64"
+name="torvex-$version-windows-x86_64"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
+x86_64-w64-mingw32-strip -o "$stage/$name/torvex.exe" build-windows/src/win32/torvex.exe
 x86_64-w64-mingw32-strip -o "$stage/$name/torvex-cli.exe" build-windows/src/cli/torvex-cli.exe
 sed 's/$/\r/' LICENSE >"$stage/$name/LICENSE.txt"
-rm -f "dist/$name.zip"
+rm -f "dist/$name.zip" dist/torvex-cli-*-windows-x86_64.zip
 (cd "$stage" && zip -qr "$OLDPWD/dist/$name.zip" "$name")
 
 echo "dist:"
