@@ -129,26 +129,47 @@ protected:
     }
 };
 
-// Exclusivity is the form layer's: a click goes to SetChecked, which unchecks the siblings, and
-// every button then shows its control's state.
-class RadioButtonView : public KindView<TRadioButton> {
+// A button with a check mark (a radio button, a check box) shows its control's state, never one of
+// its own: a click goes to the control, whose change the view then follows.
+template <class Kind>
+class CheckMarkView : public KindView<Kind> {
 public:
-    RadioButtonView(TRadioButton& radio, HWND parent)
-        : KindView(radio, MakeChildWindow(WC_BUTTONW, BS_RADIOBUTTON | TabStopStyle(radio), 0, parent)) {}
+    CheckMarkView(Kind& control, HWND parent, DWORD buttonStyle)
+        : KindView<Kind>(control, MakeChildWindow(WC_BUTTONW, buttonStyle | TabStopStyle(control), 0, parent)) {}
     void Command(WORD code) override {
-        if (code == BN_CLICKED) CallHandler([this] { control().SetChecked(true); });
+        if (code == BN_CLICKED) CallHandler([this] { Clicked(); });
     }
 
 protected:
+    virtual void Clicked() = 0;
     void Refresh() override {
-        ShowText(Handle(), DisplayText(control().Caption()));
-        SendMessageW(Handle(), BM_SETCHECK, control().Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+        ShowText(this->Handle(), DisplayText(this->control().Caption()));
+        SendMessageW(this->Handle(), BM_SETCHECK, this->control().Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     // The check mark and the whole caption beside it.
     SIZE FittedSize(SIZE bounds) const override {
-        const int mark = GetSystemMetricsForDpi(SM_CXMENUCHECK, Dpi()) + Scaled(6, Dpi());
-        return SIZE{std::max(bounds.cx, mark + TextExtent(DisplayText(control().Caption())).cx), bounds.cy};
+        const UINT dpi = this->Dpi();
+        const int mark = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + Scaled(6, dpi);
+        return SIZE{std::max(bounds.cx, mark + this->TextExtent(DisplayText(this->control().Caption())).cx), bounds.cy};
     }
+};
+
+// Exclusivity is the form layer's: a click checks the button, which unchecks its siblings.
+class RadioButtonView : public CheckMarkView<TRadioButton> {
+public:
+    RadioButtonView(TRadioButton& radio, HWND parent) : CheckMarkView(radio, parent, BS_RADIOBUTTON) {}
+
+protected:
+    void Clicked() override { control().SetChecked(true); }
+};
+
+// A click flips the box and raises its click.
+class CheckBoxView : public CheckMarkView<TCheckBox> {
+public:
+    CheckBoxView(TCheckBox& box, HWND parent) : CheckMarkView(box, parent, BS_CHECKBOX) {}
+
+protected:
+    void Clicked() override { control().Click(); }
 };
 
 // A system group box paints only its frame and caption, and the parent, which clips its children,
@@ -231,6 +252,7 @@ std::unique_ptr<ControlView> MakeControlView(TControl& control, HWND parent) {
     if (!view) view = TryMake<RichEditView, TRichEdit>(control, parent);
     if (!view) view = TryMake<EditView<TMemo>, TMemo>(control, parent, DWORD{ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN});
     if (!view) view = TryMake<RadioButtonView, TRadioButton>(control, parent);
+    if (!view) view = TryMake<CheckBoxView, TCheckBox>(control, parent);
     if (!view) view = TryMake<GroupBoxView, TGroupBox>(control, parent);
     if (!view) view = TryMake<PanelView, TPanel>(control, parent);
     if (!view) view = TryMake<StatusBarView, TStatusBar>(control, parent);

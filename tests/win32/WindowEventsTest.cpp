@@ -86,6 +86,28 @@ TEST(Win32Events, RadioButtonsFollowTheUserAndTheCode) {
     EXPECT_FALSE(checked(master));
 }
 
+TEST(Win32Events, TheCheckBoxShowsTheControlsStateAndAClickRaisesItsClick) {
+    Win32Harness h;
+    HWND box = h.Find("GameReadyBox");
+    const auto checked = [box] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    ASSERT_FALSE(checked());
+    std::vector<bool> seen;  // the control's state in each click handler
+    h.form.GameReadyBox->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, h.form.GameReadyBox);
+        seen.push_back(h.form.GameReadyBox->Checked());
+    };
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(h.form.GameReadyBox->Checked());
+    EXPECT_TRUE(checked());
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_FALSE(h.form.GameReadyBox->Checked());
+    EXPECT_FALSE(checked());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+
+    h.form.GameReadyBox->SetChecked(true);
+    EXPECT_TRUE(checked());
+}
+
 TEST(Win32Events, EditBoxesShowTheirTextAndTakeWhatIsTyped) {
     Win32Harness h;
     h.form.SIZE_TXT->SetText("120");

@@ -24,7 +24,7 @@ struct Kind {
     std::wstring windowClass;
     LONG buttonStyle = -1;  // for the button class: push button, radio button or group box
 };
-const Kind kStatic{L"Static"}, kPush{L"Button", BS_PUSHBUTTON}, kRadio{L"Button", BS_RADIOBUTTON},
+const Kind kStatic{L"Static"}, kPush{L"Button", BS_PUSHBUTTON}, kRadio{L"Button", BS_RADIOBUTTON}, kCheck{L"Button", BS_CHECKBOX},
     kGroup{L"Button", BS_GROUPBOX}, kEdit{L"Edit"}, kRich{L"RICHEDIT50W"}, kTree{L"SysTreeView32"},
     kPanel{L"TorvexPanel"}, kStatus{L"msctls_statusbar32"};
 
@@ -36,7 +36,7 @@ const std::map<std::string, Kind> kWindowKind{
     {"HEX", kEdit},           {"NAME_TXT", kEdit},          {"SIZE_TXT", kEdit},       {"OFFSET_TXT", kEdit},
     {"EDITORID_TXT", kEdit},  {"MergePanel", kPanel},       {"label", kStatic},        {"Label7", kStatic},
     {"RadioGroup1", kGroup},  {"FT_MasterButton", kRadio},  {"FT_PluginButton", kRadio}, {"TreeView2", kTree},
-    {"GroupBox1", kGroup},    {"Button1", kPush},           {"RichEdit1", kRich},
+    {"GroupBox1", kGroup},    {"Button1", kPush},           {"GameReadyBox", kCheck},  {"RichEdit1", kRich},
 };
 
 std::wstring ExpectedText(TControl& control) {
@@ -48,10 +48,11 @@ std::wstring ExpectedText(TControl& control) {
     return DisplayText(control.Caption());
 }
 
-// Labels and radio buttons are placed where the form says and grow to show their whole caption in
+// Labels, radio buttons and check boxes are placed where the form says and grow to show their whole caption in
 // this system's font; every other control has exactly its bounds.
 bool GrowsToFitCaption(const TControl& control) {
-    return dynamic_cast<const TLabel*>(&control) != nullptr || dynamic_cast<const TRadioButton*>(&control) != nullptr;
+    return dynamic_cast<const TLabel*>(&control) != nullptr || dynamic_cast<const TRadioButton*>(&control) != nullptr ||
+           dynamic_cast<const TCheckBox*>(&control) != nullptr;
 }
 
 }  // namespace
