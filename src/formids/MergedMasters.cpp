@@ -1,0 +1,123 @@
+#include "formids/MergedMasters.h"
+
+#include "formids/FileNames.h"
+
+#include <cstddef>
+#include <map>
+#include <queue>
+#include <utility>
+
+namespace {
+
+// The masters in order of their first appearance, and each source's list as indices into them,
+// without the sources themselves.
+struct MasterIndex {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::size_t>> lists;
+
+    std::size_t Find(const std::string& name) const {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (SameFileName(names[i], name)) return i;
+        }
+        return names.size();
+    }
+};
+
+bool IsSource(const std::vector<SourceMasters>& sources, const std::string& name) {
+    for (const SourceMasters& source : sources) {
+        if (SameFileName(source.file, name)) return true;
+    }
+    return false;
+}
+
+MasterIndex IndexMasters(const std::vector<SourceMasters>& sources) {
+    MasterIndex index;
+    for (const SourceMasters& source : sources) {
+        std::vector<std::size_t>& list = index.lists.emplace_back();
+        for (const std::string& name : source.masters) {
+            if (IsSource(sources, name)) continue;
+            std::size_t id = index.Find(name);
+            if (id == index.names.size()) index.names.push_back(name);
+            bool named = false;
+            for (std::size_t earlier : list) named = named || earlier == id;
+            if (!named) list.push_back(id);
+        }
+    }
+    return index;
+}
+
+std::string Conflict(const std::string& first, const std::string& second, const std::string& x,
+                     const std::string& y) {
+    return first + " names the master " + x + " before " + y + ", but " + second + " names " + y + " before " + x;
+}
+
+// Whether some chain of stated pairs leads from `from` to `to`.
+bool Reaches(const std::vector<std::vector<std::size_t>>& after, std::size_t from, std::size_t to) {
+    std::vector<bool> seen(after.size(), false);
+    std::vector<std::size_t> open{from};
+    while (!open.empty()) {
+        const std::size_t at = open.back();
+        open.pop_back();
+        if (at == to) return true;
+        if (seen[at]) continue;
+        seen[at] = true;
+        for (std::size_t next : after[at]) open.push_back(next);
+    }
+    return false;
+}
+
+}  // namespace
+
+MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
+    const MasterIndex index = IndexMasters(sources);
+    const std::size_t count = index.names.size();
+
+    // Every ordered pair a source states, with the first source that states it.
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> stated;
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        const std::vector<std::size_t>& list = index.lists[s];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                const auto reverse = stated.find({list[j], list[i]});
+                if (reverse != stated.end()) {
+                    return {{}, Conflict(sources[reverse->second].file, sources[s].file, index.names[list[j]],
+                                         index.names[list[i]])};
+                }
+                stated.emplace(std::pair{list[i], list[j]}, s);
+            }
+        }
+    }
+
+    // Each master after all that some source puts before it; among those free to come next, the
+    // one that appeared first.
+    std::vector<std::size_t> before(count, 0);
+    std::vector<std::vector<std::size_t>> after(count);
+    for (const auto& [pair, source] : stated) {
+        ++before[pair.second];
+        after[pair.first].push_back(pair.second);
+    }
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> free;
+    for (std::size_t m = 0; m < count; ++m) {
+        if (before[m] == 0) free.push(m);
+    }
+    MergedMasters merged;
+    while (!free.empty()) {
+        const std::size_t next = free.top();
+        free.pop();
+        merged.masters.push_back(index.names[next]);
+        for (std::size_t later : after[next]) {
+            if (--before[later] == 0) free.push(later);
+        }
+    }
+    if (merged.masters.size() == count) return merged;
+
+    // Three or more sources whose orders close a circle: name one pair on it.
+    for (const auto& [pair, source] : stated) {
+        if (before[pair.first] > 0 && Reaches(after, pair.second, pair.first)) {
+            return {{}, sources[source].file + " names the master " + index.names[pair.first] + " before " +
+                            index.names[pair.second] + ", but the other sources' orders put " +
+                            index.names[pair.second] + " before " + index.names[pair.first]};
+        }
+    }
+    return {{}, "the sources' orders of their masters cannot all be kept"};
+}
