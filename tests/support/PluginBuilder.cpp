@@ -52,8 +52,14 @@ Bytes Subrecord(std::string_view tag, const Bytes& data) {
 
 Bytes Edid(std::string_view text) { return Subrecord(TagEDID, Text(text)); }
 
-Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags) {
-    return Tag(type) + U32(static_cast<std::uint32_t>(data.size())) + U32(flags) + Zeros(8) + data;
+Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags, std::uint32_t formId) {
+    return Tag(type) + U32(static_cast<std::uint32_t>(data.size())) + U32(flags) + U32(formId) + Zeros(4) + data;
+}
+
+Bytes Masters(std::initializer_list<std::string_view> names) {
+    Bytes masters;
+    for (std::string_view name : names) masters += Subrecord("MAST", Text(name)) + Subrecord("DATA", Zeros(8));
+    return masters;
 }
 
 Bytes HeaderRecord(const Bytes& more) {

@@ -46,11 +46,14 @@ Bytes Subrecord(std::string_view tag, const Bytes& data);
 // The editor ID subrecord "EDID" with text and its terminating NUL.
 Bytes Edid(std::string_view text);
 
-// A record: type tag, data size, flags, FormID 0, a zero word, then data (normally subrecords).
-Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags = 0);
+// A record: type tag, data size, flags, FormID, a zero word, then data (normally subrecords).
+Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags = 0, std::uint32_t formId = 0);
 // The header record "TES4" whose data is an "HEDR" subrecord (version 1.0, record count, next
 // object ID) followed by more (e.g. Subrecord("CNAM", Text("author"))).
 Bytes HeaderRecord(const Bytes& more = {});
+
+// For the header record: a "MAST" with each name and an 8-byte "DATA" of zeros after it, in order.
+Bytes Masters(std::initializer_list<std::string_view> names);
 
 // A group: "GRUP", size 20 + contents, label, group type, stamp 0x1E 0x27 0 0, then contents.
 // Group() is a top-level group labelled with a record type; NestedGroup takes any label value.

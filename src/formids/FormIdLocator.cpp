@@ -1,0 +1,5 @@
+#include "formids/FormIdLocator.h"
+
+#include "format/RecordSchema.h"
+
+FormIdLocator SchemaFormIdLocator() { return ForEachFormId; }

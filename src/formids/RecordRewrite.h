@@ -1,0 +1,25 @@
+// A record as the merged file holds it: every FormID of its header and of its data (decompressed
+// where it is compressed) mapped. A record whose FormIDs all map to themselves stays the very
+// bytes that were read; a compressed one is compressed again only when its data changed.
+#pragma once
+
+#include "format/ByteSpan.h"
+#include "formids/FormIdLocator.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using FormIdMapping = std::function<std::uint32_t(std::uint32_t formId)>;
+
+struct RewrittenRecord {
+    ByteSpan bytes;  // the record as read, or new bytes kept in the storage passed in
+    bool changed = false;
+};
+
+// nullopt with failure set when a compressed record's data cannot be decompressed, so that its
+// FormIDs cannot be mapped.
+std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
+                                             std::vector<std::vector<std::uint8_t>>& storage, std::string& failure);

@@ -1,0 +1,219 @@
+// The game-ready merge on small built sources, one rule each: FormIDs remapped to the merged
+// file's masters, colliding own objects renumbered with every reference patched, two overrides of
+// one record, cells and topics with their children at every depth, compressed records, the header
+// built from the sources, and the failures that leave nothing to write.
+#include "GameReadyFixture.h"
+
+#include "format/Compression.h"
+#include "format/Tags.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace plugin_builder;
+using namespace game_ready_fixture;
+
+const std::string kFromAB = "Merged by Torvex from: A.esp, B.esp";
+
+Bytes ToBytes(const std::vector<std::uint8_t>& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
+TEST(GameReadyMerge, RemapsEveryFormIdToTheMergedFilesMastersAndLeavesTheRestAsRead) {
+    const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("GLOB", Rec("GLOB", 0x01000900, Edid("AGlobal") + Frid(0x00001234)))};
+    const Source b{"B.esp", HeaderRecord(Masters({"X.esm", "Oblivion.esm"})) +
+                                Group("GLOB", Rec("GLOB", 0x02000950, Edid("BGlobal") + Frid(0x01000ABC)))};
+    const std::vector<Source> sources{a, b};
+    const Merged merged = MergeSources(sources, {{"GLOB", {0, 1}}});
+    ASSERT_TRUE(merged.file) << merged.failure;
+
+    const Bytes expected =
+        ExpectedHeader({.count = 3, .nextObjectId = 0x951, .description = kFromAB, .masters = Masters({"X.esm", "Oblivion.esm"})}) +
+        Group("GLOB", Rec("GLOB", 0x02000900, Edid("AGlobal") + Frid(0x01001234)) +
+                          Rec("GLOB", 0x02000950, Edid("BGlobal") + Frid(0x01000ABC)));
+    EXPECT_EQ(merged.bytes, expected);
+    const GameReadyReport& report = merged.file->report;
+    EXPECT_EQ(report.masters, (std::vector<std::string>{"X.esm", "Oblivion.esm"}));
+    EXPECT_EQ(report.recordsRemapped, 1u);
+    EXPECT_EQ(report.recordsUnchanged, 1u);
+    // The record that needed no change is written from the bytes that were read.
+    const Bytes bRecord = Rec("GLOB", 0x02000950, Edid("BGlobal") + Frid(0x01000ABC));
+    EXPECT_EQ(merged.file->blocks.back().data(), sources[1].bytes.data() + (b.bytes.size() - bRecord.size()));
+}
+
+TEST(GameReadyMerge, RenumbersTheLaterSourcesCollidingObjectAndPatchesEveryReferenceToIt) {
+    const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900")) +
+                                                  Rec("GLOB", 0x01000901, Edid("A901") + Frid(0x01000900)))};
+    const Source b{"B.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, Edid("B900"))) +
+                                Group("QUST", Rec("QUST", 0x01000905, Frid(0x01000900) + Frid(0x00000014)))};
+    const Merged merged = MergeSources({a, b}, {{"GLOB", {0, 1}}, {"QUST", {1}}});
+    ASSERT_TRUE(merged.file) << merged.failure;
+
+    const Bytes expected =
+        ExpectedHeader({.count = 6, .nextObjectId = 0x907, .description = kFromAB, .masters = Masters({"Oblivion.esm"})}) +
+        Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900")) + Rec("GLOB", 0x01000901, Edid("A901") + Frid(0x01000900)) +
+                          Rec("GLOB", 0x01000906, Edid("B900"))) +
+        Group("QUST", Rec("QUST", 0x01000905, Frid(0x01000906) + Frid(0x00000014)));
+    EXPECT_EQ(merged.bytes, expected);
+    const GameReadyReport& report = merged.file->report;
+    ASSERT_EQ(report.renumbered.size(), 1u);
+    EXPECT_EQ(report.renumbered[0].source, "B.esp");
+    EXPECT_EQ(report.renumbered[0].from, 0x01000900u);
+    EXPECT_EQ(report.renumbered[0].to, 0x01000906u);
+    EXPECT_EQ(report.recordsRemapped, 2u);
+    EXPECT_EQ(report.recordsUnchanged, 2u);
+}
+
+TEST(GameReadyMerge, TwoOverridesOfOneRecordLeaveTheLaterFilesInThePlaceOfTheFirst) {
+    const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("INGR", Rec("INGR", 0x00001234, Edid("Frond") + Subrecord("DATA", U32(10))) +
+                                                  Rec("INGR", 0x01000900, Edid("AOwn")))};
+    const Source b{"B.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("INGR", Rec("INGR", 0x00005555, Edid("Other")) +
+                                                  Rec("INGR", 0x00001234, Edid("Frond") + Subrecord("DATA", U32(99))))};
+    const Merged merged = MergeSources({a, b}, {{"INGR", {0, 1}}});
+    ASSERT_TRUE(merged.file) << merged.failure;
+
+    const Bytes expected =
+        ExpectedHeader({.count = 4, .nextObjectId = 0x901, .description = kFromAB, .masters = Masters({"Oblivion.esm"})}) +
+        Group("INGR", Rec("INGR", 0x00001234, Edid("Frond") + Subrecord("DATA", U32(99))) +
+                          Rec("INGR", 0x01000900, Edid("AOwn")) + Rec("INGR", 0x00005555, Edid("Other")));
+    EXPECT_EQ(merged.bytes, expected);
+    const GameReadyReport& report = merged.file->report;
+    ASSERT_EQ(report.overridden.size(), 1u);
+    EXPECT_EQ(report.overridden[0].recordType, TagValue("INGR"));
+    EXPECT_EQ(report.overridden[0].formId, 0x00001234u);
+    EXPECT_EQ(report.overridden[0].kept, "B.esp");
+    EXPECT_EQ(report.overridden[0].dropped, "A.esp");
+    EXPECT_EQ(report.recordsUnchanged, 3u);
+}
+
+// Interior cells with their block, sub-block and children groups from two sources meet in one
+// block and sub-block; every label that holds a FormID follows its cell or topic.
+TEST(GameReadyMerge, CarriesCellChildrenAndTopicInfosAtEveryDepthAndMergesTheirPlaces) {
+    const Bytes refA = Rec("REFR", 0x01000901, Frid(0x00001234));
+    const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("CELL", InteriorBlock(0, InteriorSubBlock(0, Rec("CELL", 0x01000900, Edid("ACell")) +
+                                                                                       CellChildren(0x01000900, TemporaryChildren(0x01000900, refA))))) +
+                                Group("DIAL", Rec("DIAL", 0x01000910, Edid("ATopic")) +
+                                                  NestedGroup(0x01000910, TopicChildrenType,
+                                                              Rec("INFO", 0x01000911, Frid(0x01000910))))};
+    const Bytes refB = Rec("REFR", 0x02000901, Frid(0x00000ABC));
+    const Source b{"B.esp", HeaderRecord(Masters({"X.esm", "Oblivion.esm"})) +
+                                Group("CELL", InteriorBlock(0, InteriorSubBlock(0, Rec("CELL", 0x02000900, Edid("BCell")) +
+                                                                                       CellChildren(0x02000900, TemporaryChildren(0x02000900, refB)))))};
+    const Merged merged = MergeSources({a, b}, {{"CELL", {0, 1}}, {"DIAL", {0}}});
+    ASSERT_TRUE(merged.file) << merged.failure;
+
+    const Bytes cells =
+        Rec("CELL", 0x02000900, Edid("ACell")) +
+        CellChildren(0x02000900, TemporaryChildren(0x02000900, Rec("REFR", 0x02000901, Frid(0x01001234)))) +
+        Rec("CELL", 0x02000912, Edid("BCell")) +
+        CellChildren(0x02000912, TemporaryChildren(0x02000912, Rec("REFR", 0x02000913, Frid(0x00000ABC))));
+    const Bytes expected =
+        ExpectedHeader({.count = 15, .nextObjectId = 0x914, .description = kFromAB, .masters = Masters({"X.esm", "Oblivion.esm"})}) +
+        Group("CELL", InteriorBlock(0, InteriorSubBlock(0, cells))) +
+        Group("DIAL", Rec("DIAL", 0x02000910, Edid("ATopic")) +
+                          NestedGroup(0x02000910, TopicChildrenType, Rec("INFO", 0x02000911, Frid(0x02000910))));
+    EXPECT_EQ(merged.bytes, expected);
+    EXPECT_EQ(merged.file->report.recordsAndGroups, 15u);
+    EXPECT_EQ(merged.file->report.renumbered.size(), 2u);
+}
+
+// A compressed record is compressed anew only when its data changes: a new FormID in its header
+// alone keeps the stored stream as it was made, here at another compression level.
+TEST(GameReadyMerge, RecompressesACompressedRecordOnlyWhenItsDataChanged) {
+    const Bytes remappedData = Edid("ANpc") + Frid(0x00001234);
+    const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("NPC_", CompressedRec("NPC_", 0x01000900, remappedData, 1) +
+                                                  CompressedRec("NPC_", 0x01000901, Edid("Plain"), 1))};
+    const Bytes unchanged = CompressedRec("NPC_", 0x02000950, Edid("BNpc") + Frid(0x01000ABC), 1);
+    const Source b{"B.esp", HeaderRecord(Masters({"X.esm", "Oblivion.esm"})) + Group("NPC_", unchanged)};
+    const Merged merged = MergeSources({a, b}, {{"NPC_", {0, 1}}});
+    ASSERT_TRUE(merged.file) << merged.failure;
+
+    const Bytes patched = Edid("ANpc") + Frid(0x01001234);
+    Bytes plain = CompressedRec("NPC_", 0x01000901, Edid("Plain"), 1);
+    PutU32(plain, 12, 0x02000901);
+    const Bytes expected =
+        ExpectedHeader({.count = 4, .nextObjectId = 0x951, .description = kFromAB, .masters = Masters({"X.esm", "Oblivion.esm"})}) +
+        Group("NPC_", Rec("NPC_", 0x02000900, ToBytes(DeflateRecordData(patched)), kCompressed) + plain + unchanged);
+    EXPECT_EQ(merged.bytes, expected);
+    EXPECT_EQ(merged.file->report.recordsRemapped, 2u);
+    EXPECT_EQ(merged.file->report.recordsUnchanged, 1u);
+}
+
+TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
+    // HEDR 0.8 in both sources; the masters' DATA as the first source naming each has it.
+    const Bytes hedr08 = Subrecord("HEDR", U32(0x3F4CCCCD) + U32(1) + U32(0x800));
+    const Bytes obliviionData = Subrecord("MAST", Text("Oblivion.esm")) + Subrecord("DATA", U32(0x1234) + U32(1));
+    const Source a{"A.esp", Record("TES4", hedr08 + obliviionData) + Group("GLOB", Rec("GLOB", 0x00000014))};
+    const Source b{"B.esp", Record("TES4", hedr08 + Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000A00))};
+    const Merged merged = MergeSources({a, b}, {{"GLOB", {0, 1}}}, /*master=*/true);
+    ASSERT_TRUE(merged.file) << merged.failure;
+    const Bytes expected =
+        ExpectedHeader({.versionBits = 0x3F4CCCCD, .count = 3, .nextObjectId = 0xA01, .description = kFromAB,
+                        .masters = obliviionData, .master = true}) +
+        Group("GLOB", Rec("GLOB", 0x00000014) + Rec("GLOB", 0x01000A00));
+    EXPECT_EQ(merged.bytes, expected);
+
+    // A source of version 1.0 makes the merged file 1.0; a file with no own record starts its
+    // object IDs at the first one a plugin may use.
+    const Source c{"C.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x00000020))};
+    const Merged withC = MergeSources({a, c}, {{"GLOB", {0, 1}}});
+    ASSERT_TRUE(withC.file) << withC.failure;
+    const Bytes header = ExpectedHeader({.count = 3,
+                                         .nextObjectId = 0x800,
+                                         .description = "Merged by Torvex from: A.esp, C.esp",
+                                         .masters = obliviionData});
+    EXPECT_EQ(Bytes(withC.bytes.begin(), withC.bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<Source> sources;
+    std::string failure;
+};
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class GameReadyFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(GameReadyFailure, WritesNothingAndSaysWhy) {
+    std::vector<std::size_t> all;
+    for (std::size_t i = 0; i < GetParam().sources.size(); ++i) all.push_back(i);
+    const Merged merged = MergeSources(GetParam().sources, {{"GLOB", all}});
+    EXPECT_FALSE(merged.file);
+    EXPECT_EQ(merged.failure, GetParam().failure);
+}
+
+const Bytes kSound = HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, Edid("G")));
+Bytes Broken(Bytes bytes, std::size_t at, std::uint32_t value) {
+    PutU32(bytes, at, value);
+    return bytes;
+}
+const std::size_t kGroupAt = HeaderRecord(Masters({"Oblivion.esm"})).size();
+
+// clang-format off
+const FailureCase kFailures[] = {
+    {"MastersInTwoOrders",
+     {{"A.esp", HeaderRecord(Masters({"X.esm", "Y.esm"}))}, {"B.esp", HeaderRecord(Masters({"Y.esm", "X.esm"}))}},
+     "A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm"},
+    {"GroupPastTheEnd", {{"A.esp", kSound}, {"B.esp", Broken(kSound, kGroupAt + 4, 500)}},
+     "B.esp: the structure breaks at byte " + std::to_string(kGroupAt) + ": a group of 500 bytes runs past the " +
+         std::to_string(kSound.size() - kGroupAt) + " bytes that hold it"},
+    {"RecordPastItsGroup", {{"A.esp", Broken(kSound, kGroupAt + 24, 100)}},
+     "A.esp: the structure breaks at byte " + std::to_string(kGroupAt + 20) + ": a record of 120 bytes runs past the " +
+         std::to_string(kSound.size() - kGroupAt - 20) + " bytes that hold it"},
+    {"NotAPlugin", {{"A.esp", Bytes{'T', 'E', 'S', '3', 0, 0}}}, "A.esp: not an Oblivion plugin or master file"},
+    {"CompressedDataBroken",
+     {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, U32(8) + U32(0xDEAD), kCompressed))}},
+     "A.esp: the record GLOB 01000900 at byte " + std::to_string(kGroupAt + 20) +
+         ": its compressed data cannot be decompressed, so its FormIDs cannot be mapped"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, GameReadyFailure, testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
