@@ -7,10 +7,12 @@
 #include "forms/Controls.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
+#include "formids/GameReadyReport.h"
 #include "plugin/Iobject.h"
 #include "plugin/RecordStore.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class PluginStream;
@@ -84,6 +86,9 @@ public:
     std::int32_t LoadPercent = 0;
     double PercentPerByte = 0.0;
     double FileSize = 0.0;
+
+    // What the last game-ready merge did, when it completed (behaviour.md "Game-ready merge").
+    std::optional<GameReadyReport> GameReadyResult;
 
     // Owner of every record object the loaders and the writer make.
     RecordStore Records;

@@ -25,8 +25,10 @@ struct MergeOptions {
     std::string output;
     bool json = false;
     bool master = false;
+    bool gameReady = false;  // the game-ready merge, as the merge page's check box asks for it
 };
 
 // Opens the files, drops the chosen group nodes (all of them without drops) onto the merge list
-// and presses "Merge"; prints the merge list as it stood then, and the status line.
+// and presses "Merge"; prints the merge list as it stood then, for a game-ready merge its report,
+// and the status line.
 int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err);

@@ -71,8 +71,9 @@ void FormDriver::Drop(TTreeNode* node) {
     if (accept && mergeList->OnDragDrop) app_.HandleEvent([&] { mergeList->OnDragDrop(mergeList, browser, 0, 0); });
 }
 
-void FormDriver::Merge(bool master, const std::string& name) {
+void FormDriver::Merge(bool master, const std::string& name, bool gameReady) {
     (master ? form_->FT_MasterButton : form_->FT_PluginButton)->SetChecked(true);
+    if (form_->GameReadyBox->Checked() != gameReady) app_.HandleEvent([&] { form_->GameReadyBox->Click(); });
     platform_.Answer(name);
     app_.HandleEvent([&] { form_->Button1->Click(); });
 }

@@ -33,9 +33,9 @@ public:
     // Selects node in the file browser, drags it over the merge list and, when the merge list
     // accepts it, releases it there.
     void Drop(TTreeNode* node);
-    // Checks the file type's radio button and presses "Merge", answering the save dialog with
-    // name.
-    void Merge(bool master, const std::string& name);
+    // Checks the file type's radio button, clicks the game-ready box where its state is not
+    // gameReady, and presses "Merge", answering the save dialog with name.
+    void Merge(bool master, const std::string& name, bool gameReady = false);
 
     const TForm1& Form() const { return *form_; }
     std::string Status() const { return form_->StatusBar1->SimpleText(); }

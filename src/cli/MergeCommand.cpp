@@ -2,6 +2,7 @@
 #include "app/NodeText.h"
 #include "platform/TerminalText.h"
 #include "cli/FormDriver.h"
+#include "cli/GameReadyListing.h"
 #include "cli/NodeListing.h"
 #include "merge/OutputName.h"
 
@@ -105,9 +106,14 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     }
     for (TTreeNode* group : dragged) driver.Drop(group);
 
-    const std::vector<std::string> mergeList =
-        ListNodes(*driver.Form().TreeView2->Items(), options.json);
-    driver.Merge(options.master, dialogName);
-    PrintReport(mergeList, driver.Status(), driver.Errors(), options.json, out, err);
-    return driver.Status() == kMergeComplete ? kExitOk : kExitFailed;
+    std::vector<std::string> lines = ListNodes(*driver.Form().TreeView2->Items(), options.json);
+    driver.Merge(options.master, dialogName, options.gameReady);
+    const std::optional<GameReadyReport>& gameReady = driver.Form().GameReadyResult;
+    if (gameReady) {
+        const std::vector<std::string> report = ListGameReadyReport(*gameReady, options.json);
+        lines.insert(lines.end(), report.begin(), report.end());
+    }
+    PrintReport(lines, driver.Status(), driver.Errors(), options.json, out, err);
+    const bool merged = options.gameReady ? gameReady.has_value() : driver.Status() == kMergeComplete;
+    return merged ? kExitOk : kExitFailed;
 }

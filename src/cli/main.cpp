@@ -61,6 +61,9 @@ int Run(int argc, char** argv) {
         "and the status line.");
     mergeCommand->add_flag("--json", merge.json, "One JSON object per line");
     mergeCommand->add_flag("--master", merge.master, "Write a master file (.esm) instead of a plugin (.esp)");
+    mergeCommand->add_flag("--game-ready", merge.gameReady,
+                           "Check \"Game-ready (keep masters, fix FormIDs)\": carry everything the dropped groups "
+                           "hold, keep the sources' masters and fix every FormID for them");
     mergeCommand
         ->add_option("-o,--output", merge.output,
                      "The merged file; the type's extension is appended when "

@@ -5,6 +5,7 @@
 
 #include "format/ByteSpan.h"
 #include "formids/FormIdLocator.h"
+#include "formids/GameReadyReport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,26 +30,6 @@ struct GameReadyRequest {
     std::vector<GameReadyGroup> groups;    // in the merged file's order
     bool master = false;
     std::string author;  // the header record's CNAM
-};
-
-struct GameReadyReport {
-    std::vector<std::string> masters;
-    std::size_t recordsUnchanged = 0;
-    std::size_t recordsRemapped = 0;
-    struct Renumbered {
-        std::string source;
-        std::uint32_t from;  // FormIDs: as the source spells it, and in the merged file
-        std::uint32_t to;
-    };
-    std::vector<Renumbered> renumbered;
-    struct Overridden {
-        std::uint32_t recordType;
-        std::uint32_t formId;  // in the merged file
-        std::string kept;      // the source whose record the merged file holds
-        std::string dropped;
-    };
-    std::vector<Overridden> overridden;
-    std::uint32_t recordsAndGroups = 0;  // as the header counts them
 };
 
 struct GameReadyFile {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 namespace {
-constexpr std::string_view Author = "Zendrakos Oblivion Torvex";  // CNAM text, 25 characters
+constexpr std::string_view Author = MergeHeaderAuthor;  // CNAM text, 25 characters
 constexpr std::string_view Invitation = ">> torvex.example.org";  // SNAM text, 21 characters
 static_assert(Author.size() == 25 && Invitation.size() == 21, "the subrecord sizes of the template are fixed");
 

@@ -1,6 +1,7 @@
 #include "merge/MergedFileWriter.h"
 
 #include "app/Unit1.h"
+#include "merge/GameReadyWriter.h"
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/OutputName.h"
 #include "merge/ReplacingFileWriter.h"
@@ -156,5 +157,10 @@ void TForm1::Button1Click(TObject*) {
     // The extension is appended whatever the chosen name ends with.
     const std::string target = SaveDialog1->Files.front() + (master ? ".esm" : ".esp");
     OutputFiles systemFiles;
+    // behaviour.md "Game-ready merge": asked for by the check box; unchecked, the described merge.
+    if (GameReadyBox->Checked()) {
+        StatusBar1->SetSimpleText(GameReadyMergeToFile(*this, target, master, systemFiles));
+        return;
+    }
     StatusBar1->SetSimpleText(MergeToFile(*this, target, master, systemFiles));
 }

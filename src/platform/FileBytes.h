@@ -1,4 +1,5 @@
-// The whole content of a file, read into memory for the structural reader.
+// The whole content of a file, read into memory: for the structural reader, and for the
+// game-ready merge, which reads each source whole.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "cli/FileBytes.h"
+#include "platform/FileBytes.h"
 
 #include "platform/SystemFile.h"
 

@@ -1,0 +1,71 @@
+#include "cli/GameReadyListing.h"
+
+#include "platform/TerminalText.h"
+#include "platform/Windows1252.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace {
+
+std::string Hex(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+std::string TypeText(std::uint32_t type) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) text.push_back(static_cast<char>(type >> (8 * i)));
+    return Windows1252ToUtf8(text);
+}
+
+// Master names are the files' own bytes; source names are the program's (from paths).
+std::vector<std::string> MasterNames(const GameReadyReport& report) {
+    std::vector<std::string> names;
+    for (const std::string& master : report.masters) names.push_back(Windows1252ToUtf8(master));
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool json) {
+    std::vector<std::string> lines;
+    if (json) {
+        lines.push_back(nlohmann::ordered_json{{"masters", MasterNames(report)}}.dump());
+        for (const auto& r : report.renumbered) {
+            lines.push_back(nlohmann::ordered_json{
+                {"renumbered", {{"source", ProgramTextToUtf8(r.source)}, {"from", Hex(r.from)}, {"to", Hex(r.to)}}}}
+                                .dump());
+        }
+        for (const auto& o : report.overridden) {
+            lines.push_back(nlohmann::ordered_json{{"overridden",
+                                                    {{"type", TypeText(o.recordType)},
+                                                     {"formId", Hex(o.formId)},
+                                                     {"kept", ProgramTextToUtf8(o.kept)},
+                                                     {"dropped", ProgramTextToUtf8(o.dropped)}}}}
+                                .dump());
+        }
+        lines.push_back(nlohmann::ordered_json{{"records",
+                                                {{"unchanged", report.recordsUnchanged},
+                                                 {"remapped", report.recordsRemapped},
+                                                 {"renumbered", report.renumbered.size()},
+                                                 {"overriddenDropped", report.overridden.size()}}}}
+                            .dump());
+        return lines;
+    }
+    std::string masters = "masters:";
+    for (const std::string& name : MasterNames(report)) masters += " " + EscapeControlCharacters(name);
+    lines.push_back(report.masters.empty() ? "masters: none" : masters);
+    for (const auto& r : report.renumbered) {
+        lines.push_back("renumbered: " + ShownProgramText(r.source) + " " + Hex(r.from) + " -> " + Hex(r.to));
+    }
+    for (const auto& o : report.overridden) {
+        lines.push_back("overridden: " + EscapeControlCharacters(TypeText(o.recordType)) + " " + Hex(o.formId) + " of " +
+                        ShownProgramText(o.dropped) + " dropped, the one of " + ShownProgramText(o.kept) + " kept");
+    }
+    lines.push_back("records: " + std::to_string(report.recordsUnchanged) + " unchanged, " +
+                    std::to_string(report.recordsRemapped) + " with remapped FormIDs");
+    return lines;
+}
