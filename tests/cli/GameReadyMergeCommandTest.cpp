@@ -1,0 +1,116 @@
+// `torvex-cli merge --game-ready` through the built binary: the merge list as the described merge
+// prints it, then the report, then the status with the report's counts, in text and in JSON; and a
+// failure that writes nothing and says why.
+#include "CliRunner.h"
+#include "support/FormHarness.h"
+#include "support/PluginBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+using namespace plugin_builder;
+
+struct Counts {
+    std::size_t unchanged = 0, remapped = 0, renumbered = 0, overridden = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+std::string Status(const Counts& c) {
+    return "Merge Complete (game-ready: " + std::to_string(c.unchanged) + " records unchanged, " +
+           std::to_string(c.remapped) + " remapped, " + std::to_string(c.renumbered) + " objects renumbered, " +
+           std::to_string(c.overridden) + " overridden records dropped)";
+}
+
+const std::vector<std::string> kTwoPlugins = {TestData("oblivion/OOArena.esp"), TestData("oblivion/OblivionOnline.esp")};
+
+std::vector<std::string> Arguments(const std::string& output, bool gameReady, bool json) {
+    std::vector<std::string> arguments{"merge", "-o", output};
+    if (gameReady) arguments.push_back("--game-ready");
+    if (json) arguments.push_back("--json");
+    arguments.insert(arguments.end(), kTwoPlugins.begin(), kTwoPlugins.end());
+    return arguments;
+}
+
+// The report's lines after the merge list, as counted from the lines themselves.
+Counts CountText(const std::vector<std::string>& report) {
+    Counts counts;
+    static const std::regex records(R"(^records: ([0-9]+) unchanged, ([0-9]+) with remapped FormIDs$)");
+    for (const std::string& line : report) {
+        std::smatch match;
+        if (line.rfind("renumbered: ", 0) == 0) ++counts.renumbered;
+        if (line.rfind("overridden: ", 0) == 0) ++counts.overridden;
+        if (std::regex_match(line, match, records)) {
+            counts.unchanged = std::stoul(match[1]);
+            counts.remapped = std::stoul(match[2]);
+        }
+    }
+    return counts;
+}
+
+Counts CountJson(const std::vector<nlohmann::json>& report) {
+    Counts counts;
+    for (const nlohmann::json& line : report) {
+        counts.renumbered += line.contains("renumbered") ? 1 : 0;
+        counts.overridden += line.contains("overridden") ? 1 : 0;
+        if (!line.contains("records")) continue;
+        counts.unchanged = line["records"]["unchanged"].get<std::size_t>();
+        counts.remapped = line["records"]["remapped"].get<std::size_t>();
+        EXPECT_EQ(line["records"]["renumbered"].get<std::size_t>(), counts.renumbered);
+        EXPECT_EQ(line["records"]["overriddenDropped"].get<std::size_t>(), counts.overridden);
+    }
+    return counts;
+}
+
+TEST(GameReadyMergeCommand, PrintsTheMergeListThenTheReportThenTheStatusWithItsCounts) {
+    ScratchFolder folder;
+    const CliRun described = RunCli(Arguments(folder / "Described.esp", false, false));
+    ASSERT_EQ(described.status, 0) << described.err;
+    std::vector<std::string> mergeList = described.Lines();
+    mergeList.pop_back();  // its status line
+
+    Counts seen[2];
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        const std::string output = folder / (json ? "Json.esp" : "Text.esp");
+        const CliRun run = RunCli(Arguments(output, true, json));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::vector<std::string> lines = run.Lines();
+        ASSERT_GT(lines.size(), mergeList.size() + 2);
+        if (!json) {
+            EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size())), mergeList);
+            EXPECT_EQ(lines[mergeList.size()], "masters: Oblivion.esm");
+            const std::vector<std::string> report(lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size()), lines.end() - 1);
+            seen[0] = CountText(report);
+            EXPECT_EQ(lines.back(), "status: " + Status(seen[0]));
+        } else {
+            const std::vector<nlohmann::json> values = run.JsonLines();
+            std::size_t nodes = 0;
+            while (nodes < values.size() && values[nodes].contains("level")) ++nodes;
+            EXPECT_EQ(nodes, mergeList.size());
+            EXPECT_EQ(values[nodes], (nlohmann::json{{"masters", {"Oblivion.esm"}}}));
+            seen[1] = CountJson(std::vector<nlohmann::json>(values.begin() + static_cast<std::ptrdiff_t>(nodes), values.end() - 1));
+            EXPECT_EQ(values.back(), (nlohmann::json{{"status", Status(seen[1])}}));
+        }
+        EXPECT_NE(ReadFileBytes(output), ReadFileBytes(folder / "Described.esp"));
+    }
+    EXPECT_TRUE(seen[0] == seen[1]);
+    // The two plugins share own objects and override the same records of their master.
+    EXPECT_GT(seen[0].renumbered, 0u);
+    EXPECT_GT(seen[0].overridden, 0u);
+}
+
+TEST(GameReadyMergeCommand, MastersInTwoOrdersFailTheMergeAndWriteNothing) {
+    const TempFile a(HeaderRecord(Masters({"X.esm", "Y.esm"})) + Group("GLOB", Record("GLOB", Edid("A"), 0, 0x02000900)), "A.esp");
+    const TempFile b(HeaderRecord(Masters({"Y.esm", "X.esm"})) + Group("GLOB", Record("GLOB", Edid("B"), 0, 0x02000900)), "B.esp");
+    ScratchFolder folder;
+    const CliRun run = RunCli({"merge", "--game-ready", "-o", folder / "Merged.esp", a.Path(), b.Path()});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_FALSE(run.Lines().empty());
+    EXPECT_EQ(run.Lines().back(), "status: Merge failed: A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm");
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+}  // namespace
