@@ -1,19 +1,12 @@
 #include "cli/GameReadyListing.h"
 
+#include "check/FormIdText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 namespace {
-
-std::string Hex(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
 
 std::string TypeText(std::uint32_t type) {
     std::string text;
@@ -36,13 +29,14 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         lines.push_back(nlohmann::ordered_json{{"masters", MasterNames(report)}}.dump());
         for (const auto& r : report.renumbered) {
             lines.push_back(nlohmann::ordered_json{
-                {"renumbered", {{"source", ProgramTextToUtf8(r.source)}, {"from", Hex(r.from)}, {"to", Hex(r.to)}}}}
+                {"renumbered",
+                 {{"source", ProgramTextToUtf8(r.source)}, {"from", FormIdText(r.from)}, {"to", FormIdText(r.to)}}}}
                                 .dump());
         }
         for (const auto& o : report.overridden) {
             lines.push_back(nlohmann::ordered_json{{"overridden",
                                                     {{"type", TypeText(o.recordType)},
-                                                     {"formId", Hex(o.formId)},
+                                                     {"formId", FormIdText(o.formId)},
                                                      {"kept", ProgramTextToUtf8(o.kept)},
                                                      {"dropped", ProgramTextToUtf8(o.dropped)}}}}
                                 .dump());
@@ -59,10 +53,10 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
     for (const std::string& name : MasterNames(report)) masters += " " + EscapeControlCharacters(name);
     lines.push_back(report.masters.empty() ? "masters: none" : masters);
     for (const auto& r : report.renumbered) {
-        lines.push_back("renumbered: " + ShownProgramText(r.source) + " " + Hex(r.from) + " -> " + Hex(r.to));
+        lines.push_back("renumbered: " + ShownProgramText(r.source) + " " + FormIdText(r.from) + " -> " + FormIdText(r.to));
     }
     for (const auto& o : report.overridden) {
-        lines.push_back("overridden: " + EscapeControlCharacters(TypeText(o.recordType)) + " " + Hex(o.formId) + " of " +
+        lines.push_back("overridden: " + EscapeControlCharacters(TypeText(o.recordType)) + " " + FormIdText(o.formId) + " of " +
                         ShownProgramText(o.dropped) + " dropped, the one of " + ShownProgramText(o.kept) + " kept");
     }
     lines.push_back("records: " + std::to_string(report.recordsUnchanged) + " unchanged, " +

@@ -57,7 +57,8 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
     }
 
     // Own objects keep their IDs where no earlier source holds the same one; the others take the
-    // next free IDs above every own object ID, source by source, in ascending order.
+    // next free IDs above every own object ID, source by source, in ascending order
+    // (behaviour.md "Game-ready: renumbering").
     std::vector<std::vector<std::uint32_t>> owned;
     std::uint32_t highest = 0;
     for (const SourceObjects& source : sources) {
@@ -93,7 +94,7 @@ std::uint32_t FormIdRemap::MapOwn(std::size_t source, std::uint32_t objectId) co
 }
 
 std::uint32_t FormIdRemap::Map(std::size_t source, std::uint32_t formId) const {
-    if (formId == 0) return 0;
+    if (formId == 0) return 0;  // behaviour.md "Game-ready: FormIDs that stay", as below
     const Source& from = sources_[source];
     const std::uint32_t index = ModIndex(formId);
     const std::uint32_t objectId = ObjectId(formId);

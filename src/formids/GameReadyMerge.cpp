@@ -68,7 +68,7 @@ public:
                 MergedNode& earlier = node.children[place->second];
                 if (earlier.source != source) {
                     // The same record overridden by two sources: the one opened later wins, in the
-                    // place of the first, so that a cell still comes before its children.
+                    // place of the first (behaviour.md "Game-ready: overrides").
                     file_.report.overridden.push_back(
                         {type, formId, request_.sources[source].name, request_.sources[earlier.source].name});
                     earlier.source = source;
@@ -95,7 +95,8 @@ public:
             failure = "a merged group would be larger than 4 GB";
             return false;
         }
-        std::vector<std::uint8_t>& header = file_.storage.emplace_back(node.item->bytes.begin(), node.item->bytes.end());
+        std::vector<std::uint8_t>& header =
+            file_.storage.emplace_back(node.item->bytes.begin(), node.item->bytes.end());
         StoreUInt32LE(header.data() + GroupSizeOffset, static_cast<std::uint32_t>(groupSize));
         StoreUInt32LE(header.data() + GroupLabelOffset, node.label);
         file_.blocks[headerBlock] = header;
@@ -162,7 +163,7 @@ MergedHeaderFields HeaderFields(const GameReadyRequest& request, const std::vect
         if (sources[s].header.version == 1.0f) fields.version = 1.0f;
         fields.description += (s == 0 ? "" : ", ") + request.sources[s].name;
     }
-    for (const std::string& name : remap.Masters()) {
+    for (const std::string& name : remap.Masters()) {  // behaviour.md "Game-ready: header"
         MergedMaster& master = fields.masters.emplace_back(MergedMaster{name, 0});
         bool found = false;
         for (const SourceStructure& source : sources) {
@@ -201,7 +202,8 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
         std::optional<MergedNode> top;
         for (std::size_t source : group.sources) {
             for (const SourceItem& item : sources[source].top) {
-                if (!item.group || GroupTypeOf(item) != TopLevelGroup || GroupLabelOf(item) != group.label) continue;
+                if (!item.group || GroupTypeOf(item) != TopLevelGroupType || GroupLabelOf(item) != group.label)
+                    continue;
                 if (!top) top = MergedNode{source, &item, group.label, {}, {}, {}};
                 writer.Merge(*top, source, item.children);
             }
@@ -212,7 +214,8 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
 
     MergedHeaderFields fields = HeaderFields(request, sources, *remap);
     fields.recordCount = file.report.recordsAndGroups;
-    fields.nextObjectId = std::max(FirstPluginObjectId, writer.HighestOwnObjectId() + 1);
+    fields.nextObjectId = std::max(  // behaviour.md "Game-ready: next object ID"
+        FirstPluginObjectId, writer.HighestOwnObjectId() + 1);
     std::optional<std::vector<std::uint8_t>> header = BuildMergedHeader(fields);
     if (!header) {
         failure = "the merged file's header record cannot hold the names of its sources and masters";

@@ -28,7 +28,9 @@ public:
         return true;
     }
     // A text with its terminating zero byte, counted in the size.
-    bool Text(const char* tag, const std::string& text) { return Subrecord(tag, std::string_view(text.c_str(), text.size() + 1)); }
+    bool Text(const char* tag, const std::string& text) {
+        return Subrecord(tag, std::string_view(text.c_str(), text.size() + 1));
+    }
     std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
 private:
@@ -52,8 +54,8 @@ std::optional<std::vector<std::uint8_t>> BuildMergedHeader(const MergedHeaderFie
     out.Word(0);
     std::uint32_t version;
     std::memcpy(&version, &fields.version, sizeof version);
-    bool fits = out.Subrecord(TagHEDR, LittleEndian(version, 4) + LittleEndian(fields.recordCount, 4) +
-                                           LittleEndian(fields.nextObjectId, 4));
+    bool fits = out.Subrecord(
+        TagHEDR, LittleEndian(version, 4) + LittleEndian(fields.recordCount, 4) + LittleEndian(fields.nextObjectId, 4));
     fits = fits && out.Text(TagCNAM, fields.author) && out.Text(TagSNAM, fields.description);
     for (const MergedMaster& master : fields.masters) {
         fits = fits && out.Text(TagMAST, master.name) && out.Subrecord(TagDATA, LittleEndian(master.data, 8));

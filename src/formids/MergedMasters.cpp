@@ -46,8 +46,7 @@ MasterIndex IndexMasters(const std::vector<SourceMasters>& sources) {
     return index;
 }
 
-std::string Conflict(const std::string& first, const std::string& second, const std::string& x,
-                     const std::string& y) {
+std::string Conflict(const std::string& first, const std::string& second, const std::string& x, const std::string& y) {
     return first + " names the master " + x + " before " + y + ", but " + second + " names " + y + " before " + x;
 }
 
@@ -80,8 +79,9 @@ MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
             for (std::size_t j = i + 1; j < list.size(); ++j) {
                 const auto reverse = stated.find({list[j], list[i]});
                 if (reverse != stated.end()) {
-                    return {{}, Conflict(sources[reverse->second].file, sources[s].file, index.names[list[j]],
-                                         index.names[list[i]])};
+                    return {{},
+                            Conflict(sources[reverse->second].file, sources[s].file, index.names[list[j]],
+                                     index.names[list[i]])};
                 }
                 stated.emplace(std::pair{list[i], list[j]}, s);
             }
@@ -89,7 +89,7 @@ MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
     }
 
     // Each master after all that some source puts before it; among those free to come next, the
-    // one that appeared first.
+    // one that appeared first (behaviour.md "Game-ready: order of masters").
     std::vector<std::size_t> before(count, 0);
     std::vector<std::vector<std::size_t>> after(count);
     for (const auto& [pair, source] : stated) {
@@ -114,9 +114,10 @@ MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
     // Three or more sources whose orders close a circle: name one pair on it.
     for (const auto& [pair, source] : stated) {
         if (before[pair.first] > 0 && Reaches(after, pair.second, pair.first)) {
-            return {{}, sources[source].file + " names the master " + index.names[pair.first] + " before " +
-                            index.names[pair.second] + ", but the other sources' orders put " +
-                            index.names[pair.second] + " before " + index.names[pair.first]};
+            return {{},
+                    sources[source].file + " names the master " + index.names[pair.first] + " before " +
+                        index.names[pair.second] + ", but the other sources' orders put " + index.names[pair.second] +
+                        " before " + index.names[pair.first]};
         }
     }
     return {{}, "the sources' orders of their masters cannot all be kept"};

@@ -3,7 +3,6 @@
 #include "format/Compression.h"
 #include "format/Layout.h"
 
-
 namespace {
 
 // Maps every FormID the locator finds in data; the copy is made at the first one that changes.
@@ -36,7 +35,7 @@ std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMappin
     bool dataChanged = false;
     if ((U32At(record, RecordFlagsOffset) & RecordFlagCompressed) != 0) {
         const std::optional<std::vector<std::uint8_t>> inflated = InflateRecordData(stored);
-        if (!inflated) {
+        if (!inflated) {  // behaviour.md "Game-ready: broken compressed records"
             failure = "its compressed data cannot be decompressed, so its FormIDs cannot be mapped";
             return std::nullopt;
         }

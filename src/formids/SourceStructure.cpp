@@ -22,8 +22,9 @@ bool ReadItems(ByteSpan file, std::size_t begin, std::size_t end, int depth, std
         SourceItem& item = items.emplace_back();
         item.offset = at;
         item.group = TagAt(file, at, TagGRUP);
-        const std::uint64_t size = item.group ? U32At(file, at + GroupSizeOffset)
-                                              : RecordHeaderSize + std::uint64_t{U32At(file, at + RecordDataSizeOffset)};
+        const std::uint64_t size = item.group
+                                       ? U32At(file, at + GroupSizeOffset)
+                                       : RecordHeaderSize + std::uint64_t{U32At(file, at + RecordDataSizeOffset)};
         if (size < RecordHeaderSize || size > end - at) {
             failure = At(at, std::string(item.group ? "a group" : "a record") + " of " + std::to_string(size) +
                                  " bytes runs past the " + std::to_string(end - at) + " bytes that hold it");
@@ -64,5 +65,7 @@ std::optional<SourceStructure> ReadSourceStructure(ByteSpan file, std::string& f
 
 std::uint32_t RecordTypeOf(const SourceItem& record) { return U32At(record.bytes, 0); }
 std::uint32_t RecordFormIdOf(const SourceItem& record) { return U32At(record.bytes, RecordFormIdOffset); }
-std::int32_t GroupTypeOf(const SourceItem& group) { return static_cast<std::int32_t>(U32At(group.bytes, GroupTypeOffset)); }
+std::int32_t GroupTypeOf(const SourceItem& group) {
+    return static_cast<std::int32_t>(U32At(group.bytes, GroupTypeOffset));
+}
 std::uint32_t GroupLabelOf(const SourceItem& group) { return U32At(group.bytes, GroupLabelOffset); }

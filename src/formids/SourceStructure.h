@@ -12,7 +12,7 @@
 #include <vector>
 
 struct SourceItem {
-    ByteSpan bytes;  // a record: its header and data; a group: its 20-byte header
+    ByteSpan bytes;          // a record: its header and data; a group: its 20-byte header
     std::size_t offset = 0;  // in the file
     bool group = false;
     std::vector<SourceItem> children;  // a group's contents, in file order

@@ -19,7 +19,8 @@ void CollectSourceFiles(const TTreeNode* node, std::vector<std::string>& paths) 
     for (int i = 0; i < node->Count(); ++i) {
         const TTreeNode* child = node->Item(i);
         if (const auto* object = static_cast<const IObj*>(child->Data())) {
-            if (std::find(paths.begin(), paths.end(), object->SourceFile) == paths.end()) paths.push_back(object->SourceFile);
+            if (std::find(paths.begin(), paths.end(), object->SourceFile) == paths.end())
+                paths.push_back(object->SourceFile);
         }
         if (child->HasChildren()) CollectSourceFiles(child, paths);
     }
@@ -92,6 +93,7 @@ std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     request.groups = ListGroups(form, sources);
     request.master = master;
     request.author = std::string(MergeHeaderAuthor);
+    // behaviour.md "Game-ready: sources read whole".
     for (const std::string& path : sources.paths) {
         std::string error;
         std::vector<std::uint8_t>& bytes = sources.bytes.emplace_back();

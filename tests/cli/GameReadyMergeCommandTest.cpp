@@ -24,7 +24,8 @@ std::string Status(const Counts& c) {
            std::to_string(c.overridden) + " overridden records dropped)";
 }
 
-const std::vector<std::string> kTwoPlugins = {TestData("oblivion/OOArena.esp"), TestData("oblivion/OblivionOnline.esp")};
+const std::vector<std::string> kTwoPlugins = {TestData("oblivion/OOArena.esp"),
+                                              TestData("oblivion/OblivionOnline.esp")};
 
 std::vector<std::string> Arguments(const std::string& output, bool gameReady, bool json) {
     std::vector<std::string> arguments{"merge", "-o", output};
@@ -80,9 +81,12 @@ TEST(GameReadyMergeCommand, PrintsTheMergeListThenTheReportThenTheStatusWithItsC
         const std::vector<std::string> lines = run.Lines();
         ASSERT_GT(lines.size(), mergeList.size() + 2);
         if (!json) {
-            EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size())), mergeList);
+            EXPECT_EQ(
+                std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size())),
+                mergeList);
             EXPECT_EQ(lines[mergeList.size()], "masters: Oblivion.esm");
-            const std::vector<std::string> report(lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size()), lines.end() - 1);
+            const std::vector<std::string> report(lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size()),
+                                                  lines.end() - 1);
             seen[0] = CountText(report);
             EXPECT_EQ(lines.back(), "status: " + Status(seen[0]));
         } else {
@@ -91,7 +95,8 @@ TEST(GameReadyMergeCommand, PrintsTheMergeListThenTheReportThenTheStatusWithItsC
             while (nodes < values.size() && values[nodes].contains("level")) ++nodes;
             EXPECT_EQ(nodes, mergeList.size());
             EXPECT_EQ(values[nodes], (nlohmann::json{{"masters", {"Oblivion.esm"}}}));
-            seen[1] = CountJson(std::vector<nlohmann::json>(values.begin() + static_cast<std::ptrdiff_t>(nodes), values.end() - 1));
+            seen[1] = CountJson(
+                std::vector<nlohmann::json>(values.begin() + static_cast<std::ptrdiff_t>(nodes), values.end() - 1));
             EXPECT_EQ(values.back(), (nlohmann::json{{"status", Status(seen[1])}}));
         }
         EXPECT_NE(ReadFileBytes(output), ReadFileBytes(folder / "Described.esp"));
@@ -103,13 +108,16 @@ TEST(GameReadyMergeCommand, PrintsTheMergeListThenTheReportThenTheStatusWithItsC
 }
 
 TEST(GameReadyMergeCommand, MastersInTwoOrdersFailTheMergeAndWriteNothing) {
-    const TempFile a(HeaderRecord(Masters({"X.esm", "Y.esm"})) + Group("GLOB", Record("GLOB", Edid("A"), 0, 0x02000900)), "A.esp");
-    const TempFile b(HeaderRecord(Masters({"Y.esm", "X.esm"})) + Group("GLOB", Record("GLOB", Edid("B"), 0, 0x02000900)), "B.esp");
+    const TempFile a(
+        HeaderRecord(Masters({"X.esm", "Y.esm"})) + Group("GLOB", Record("GLOB", Edid("A"), 0, 0x02000900)), "A.esp");
+    const TempFile b(
+        HeaderRecord(Masters({"Y.esm", "X.esm"})) + Group("GLOB", Record("GLOB", Edid("B"), 0, 0x02000900)), "B.esp");
     ScratchFolder folder;
     const CliRun run = RunCli({"merge", "--game-ready", "-o", folder / "Merged.esp", a.Path(), b.Path()});
     EXPECT_EQ(run.status, 1);
     ASSERT_FALSE(run.Lines().empty());
-    EXPECT_EQ(run.Lines().back(), "status: Merge failed: A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm");
+    EXPECT_EQ(run.Lines().back(),
+              "status: Merge failed: A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm");
     EXPECT_TRUE(folder.Names().empty());
 }
 

@@ -22,14 +22,13 @@ struct MapCase {
 
 void ExpectMaps(const FormIdRemap& remap, const std::vector<MapCase>& cases) {
     for (const MapCase& c : cases) {
-        EXPECT_EQ(remap.Map(c.source, c.read), c.merged)
-            << "source " << c.source << " FormID " << std::hex << c.read;
+        EXPECT_EQ(remap.Map(c.source, c.read), c.merged) << "source " << c.source << " FormID " << std::hex << c.read;
     }
 }
 
 TEST(FormIdRemap, MastersObjectsMoveToTheMergedIndexOfTheirMaster) {
-    const FormIdRemap remap = Built({{"A.esp", {"Oblivion.esm"}, {0x900}},
-                                     {"B.esp", {"X.esm", "Oblivion.esm"}, {0x950}}});
+    const FormIdRemap remap =
+        Built({{"A.esp", {"Oblivion.esm"}, {0x900}}, {"B.esp", {"X.esm", "Oblivion.esm"}, {0x950}}});
     EXPECT_EQ(remap.Masters(), (std::vector<std::string>{"X.esm", "Oblivion.esm"}));
     EXPECT_EQ(remap.OwnIndex(), 2u);
     ExpectMaps(remap, {{0, 0x00001234, 0x01001234},

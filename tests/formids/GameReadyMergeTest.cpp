@@ -5,6 +5,7 @@
 #include "GameReadyFixture.h"
 
 #include "format/Compression.h"
+#include "format/Layout.h"
 #include "format/Tags.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,12 @@ TEST(GameReadyMerge, RemapsEveryFormIdToTheMergedFilesMastersAndLeavesTheRestAsR
     const Merged merged = MergeSources(sources, {{"GLOB", {0, 1}}});
     ASSERT_TRUE(merged.file) << merged.failure;
 
-    const Bytes expected =
-        ExpectedHeader({.count = 3, .nextObjectId = 0x951, .description = kFromAB, .masters = Masters({"X.esm", "Oblivion.esm"})}) +
-        Group("GLOB", Rec("GLOB", 0x02000900, Edid("AGlobal") + Frid(0x01001234)) +
-                          Rec("GLOB", 0x02000950, Edid("BGlobal") + Frid(0x01000ABC)));
+    const Bytes expected = ExpectedHeader({.count = 3,
+                                           .nextObjectId = 0x951,
+                                           .description = kFromAB,
+                                           .masters = Masters({"X.esm", "Oblivion.esm"})}) +
+                           Group("GLOB", Rec("GLOB", 0x02000900, Edid("AGlobal") + Frid(0x01001234)) +
+                                             Rec("GLOB", 0x02000950, Edid("BGlobal") + Frid(0x01000ABC)));
     EXPECT_EQ(merged.bytes, expected);
     const GameReadyReport& report = merged.file->report;
     EXPECT_EQ(report.masters, (std::vector<std::string>{"X.esm", "Oblivion.esm"}));
@@ -45,13 +48,15 @@ TEST(GameReadyMerge, RenumbersTheLaterSourcesCollidingObjectAndPatchesEveryRefer
     const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
                                 Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900")) +
                                                   Rec("GLOB", 0x01000901, Edid("A901") + Frid(0x01000900)))};
-    const Source b{"B.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, Edid("B900"))) +
+    const Source b{"B.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("GLOB", Rec("GLOB", 0x01000900, Edid("B900"))) +
                                 Group("QUST", Rec("QUST", 0x01000905, Frid(0x01000900) + Frid(0x00000014)))};
     const Merged merged = MergeSources({a, b}, {{"GLOB", {0, 1}}, {"QUST", {1}}});
     ASSERT_TRUE(merged.file) << merged.failure;
 
     const Bytes expected =
-        ExpectedHeader({.count = 6, .nextObjectId = 0x907, .description = kFromAB, .masters = Masters({"Oblivion.esm"})}) +
+        ExpectedHeader(
+            {.count = 6, .nextObjectId = 0x907, .description = kFromAB, .masters = Masters({"Oblivion.esm"})}) +
         Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900")) + Rec("GLOB", 0x01000901, Edid("A901") + Frid(0x01000900)) +
                           Rec("GLOB", 0x01000906, Edid("B900"))) +
         Group("QUST", Rec("QUST", 0x01000905, Frid(0x01000906) + Frid(0x00000014)));
@@ -76,7 +81,8 @@ TEST(GameReadyMerge, TwoOverridesOfOneRecordLeaveTheLaterFilesInThePlaceOfTheFir
     ASSERT_TRUE(merged.file) << merged.failure;
 
     const Bytes expected =
-        ExpectedHeader({.count = 4, .nextObjectId = 0x901, .description = kFromAB, .masters = Masters({"Oblivion.esm"})}) +
+        ExpectedHeader(
+            {.count = 4, .nextObjectId = 0x901, .description = kFromAB, .masters = Masters({"Oblivion.esm"})}) +
         Group("INGR", Rec("INGR", 0x00001234, Edid("Frond") + Subrecord("DATA", U32(99))) +
                           Rec("INGR", 0x01000900, Edid("AOwn")) + Rec("INGR", 0x00005555, Edid("Other")));
     EXPECT_EQ(merged.bytes, expected);
@@ -93,16 +99,22 @@ TEST(GameReadyMerge, TwoOverridesOfOneRecordLeaveTheLaterFilesInThePlaceOfTheFir
 // block and sub-block; every label that holds a FormID follows its cell or topic.
 TEST(GameReadyMerge, CarriesCellChildrenAndTopicInfosAtEveryDepthAndMergesTheirPlaces) {
     const Bytes refA = Rec("REFR", 0x01000901, Frid(0x00001234));
-    const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
-                                Group("CELL", InteriorBlock(0, InteriorSubBlock(0, Rec("CELL", 0x01000900, Edid("ACell")) +
-                                                                                       CellChildren(0x01000900, TemporaryChildren(0x01000900, refA))))) +
-                                Group("DIAL", Rec("DIAL", 0x01000910, Edid("ATopic")) +
-                                                  NestedGroup(0x01000910, TopicChildrenType,
-                                                              Rec("INFO", 0x01000911, Frid(0x01000910))))};
+    const Source a{
+        "A.esp",
+        HeaderRecord(Masters({"Oblivion.esm"})) +
+            Group("CELL", InteriorBlock(0, InteriorSubBlock(
+                                               0, Rec("CELL", 0x01000900, Edid("ACell")) +
+                                                      CellChildren(0x01000900, TemporaryChildren(0x01000900, refA))))) +
+            Group("DIAL",
+                  Rec("DIAL", 0x01000910, Edid("ATopic")) +
+                      NestedGroup(0x01000910, TopicChildrenGroupType, Rec("INFO", 0x01000911, Frid(0x01000910))))};
     const Bytes refB = Rec("REFR", 0x02000901, Frid(0x00000ABC));
-    const Source b{"B.esp", HeaderRecord(Masters({"X.esm", "Oblivion.esm"})) +
-                                Group("CELL", InteriorBlock(0, InteriorSubBlock(0, Rec("CELL", 0x02000900, Edid("BCell")) +
-                                                                                       CellChildren(0x02000900, TemporaryChildren(0x02000900, refB)))))};
+    const Source b{
+        "B.esp",
+        HeaderRecord(Masters({"X.esm", "Oblivion.esm"})) +
+            Group("CELL", InteriorBlock(0, InteriorSubBlock(
+                                               0, Rec("CELL", 0x02000900, Edid("BCell")) +
+                                                      CellChildren(0x02000900, TemporaryChildren(0x02000900, refB)))))};
     const Merged merged = MergeSources({a, b}, {{"CELL", {0, 1}}, {"DIAL", {0}}});
     ASSERT_TRUE(merged.file) << merged.failure;
 
@@ -112,10 +124,13 @@ TEST(GameReadyMerge, CarriesCellChildrenAndTopicInfosAtEveryDepthAndMergesTheirP
         Rec("CELL", 0x02000912, Edid("BCell")) +
         CellChildren(0x02000912, TemporaryChildren(0x02000912, Rec("REFR", 0x02000913, Frid(0x00000ABC))));
     const Bytes expected =
-        ExpectedHeader({.count = 15, .nextObjectId = 0x914, .description = kFromAB, .masters = Masters({"X.esm", "Oblivion.esm"})}) +
+        ExpectedHeader({.count = 15,
+                        .nextObjectId = 0x914,
+                        .description = kFromAB,
+                        .masters = Masters({"X.esm", "Oblivion.esm"})}) +
         Group("CELL", InteriorBlock(0, InteriorSubBlock(0, cells))) +
         Group("DIAL", Rec("DIAL", 0x02000910, Edid("ATopic")) +
-                          NestedGroup(0x02000910, TopicChildrenType, Rec("INFO", 0x02000911, Frid(0x02000910))));
+                          NestedGroup(0x02000910, TopicChildrenGroupType, Rec("INFO", 0x02000911, Frid(0x02000910))));
     EXPECT_EQ(merged.bytes, expected);
     EXPECT_EQ(merged.file->report.recordsAndGroups, 15u);
     EXPECT_EQ(merged.file->report.renumbered.size(), 2u);
@@ -137,7 +152,10 @@ TEST(GameReadyMerge, RecompressesACompressedRecordOnlyWhenItsDataChanged) {
     Bytes plain = CompressedRec("NPC_", 0x01000901, Edid("Plain"), 1);
     PutU32(plain, 12, 0x02000901);
     const Bytes expected =
-        ExpectedHeader({.count = 4, .nextObjectId = 0x951, .description = kFromAB, .masters = Masters({"X.esm", "Oblivion.esm"})}) +
+        ExpectedHeader({.count = 4,
+                        .nextObjectId = 0x951,
+                        .description = kFromAB,
+                        .masters = Masters({"X.esm", "Oblivion.esm"})}) +
         Group("NPC_", Rec("NPC_", 0x02000900, ToBytes(DeflateRecordData(patched)), kCompressed) + plain + unchanged);
     EXPECT_EQ(merged.bytes, expected);
     EXPECT_EQ(merged.file->report.recordsRemapped, 2u);
@@ -149,13 +167,17 @@ TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
     const Bytes hedr08 = Subrecord("HEDR", U32(0x3F4CCCCD) + U32(1) + U32(0x800));
     const Bytes obliviionData = Subrecord("MAST", Text("Oblivion.esm")) + Subrecord("DATA", U32(0x1234) + U32(1));
     const Source a{"A.esp", Record("TES4", hedr08 + obliviionData) + Group("GLOB", Rec("GLOB", 0x00000014))};
-    const Source b{"B.esp", Record("TES4", hedr08 + Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000A00))};
+    const Source b{"B.esp",
+                   Record("TES4", hedr08 + Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000A00))};
     const Merged merged = MergeSources({a, b}, {{"GLOB", {0, 1}}}, /*master=*/true);
     ASSERT_TRUE(merged.file) << merged.failure;
-    const Bytes expected =
-        ExpectedHeader({.versionBits = 0x3F4CCCCD, .count = 3, .nextObjectId = 0xA01, .description = kFromAB,
-                        .masters = obliviionData, .master = true}) +
-        Group("GLOB", Rec("GLOB", 0x00000014) + Rec("GLOB", 0x01000A00));
+    const Bytes expected = ExpectedHeader({.versionBits = 0x3F4CCCCD,
+                                           .count = 3,
+                                           .nextObjectId = 0xA01,
+                                           .description = kFromAB,
+                                           .masters = obliviionData,
+                                           .master = true}) +
+                           Group("GLOB", Rec("GLOB", 0x00000014) + Rec("GLOB", 0x01000A00));
     EXPECT_EQ(merged.bytes, expected);
 
     // A source of version 1.0 makes the merged file 1.0; a file with no own record starts its

@@ -5,10 +5,12 @@
 #include "BrowserTree.h"
 #include "check/FileCheck.h"
 #include "check/StructureReader.h"
+#include "format/Layout.h"
 #include "format/RecordSchema.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
 #include "support/ScratchFolder.h"
+#include "support/SharedPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +24,6 @@ namespace {
 
 using plugin_builder::Bytes;
 using plugin_builder::ReadFileBytes;
-
-const char* const kRealPlugins[] = {"Blank.esm", "Blank - Master Dependent.esm", "Blank.esp", "OOArena.esp",
-                                    "OblivionOnline.esp", "OOStartingMod.esp", "WaterDragonScaleEdit.esp"};
 
 std::uint32_t Word(ByteSpan bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
@@ -79,7 +78,8 @@ public:
             if (Lower(other.name) == Lower(name)) return Own(other.name, object);
         }
         for (std::size_t m = 0; m < output_.masters.size(); ++m) {
-            if (Lower(std::string(output_.masters[m])) == Lower(name)) return static_cast<std::uint32_t>(m << 24) | object;
+            if (Lower(std::string(output_.masters[m])) == Lower(name))
+                return static_cast<std::uint32_t>(m << 24) | object;
         }
         ADD_FAILURE() << "the output does not name " << name;
         return formId;
@@ -88,7 +88,8 @@ public:
 private:
     std::uint32_t Own(const std::string& file, std::uint32_t object) const {
         const auto found = renumbered_.find({file, object});
-        return static_cast<std::uint32_t>(output_.masters.size() << 24) | (found != renumbered_.end() ? found->second : object);
+        return static_cast<std::uint32_t>(output_.masters.size() << 24) |
+               (found != renumbered_.end() ? found->second : object);
     }
     const std::vector<Read>& sources_;
     const HeaderRecordInfo& output_;
@@ -101,9 +102,10 @@ struct Pair {
 void PrintTo(const Pair& p, std::ostream* out) { *out << p.first << " + " << p.second; }
 
 std::vector<Pair> EveryPair() {
+    const std::vector<std::string> plugins = shared_plugins::OblivionPlugins();
     std::vector<Pair> pairs;
-    for (std::size_t i = 0; i < std::size(kRealPlugins); ++i) {
-        for (std::size_t j = i + 1; j < std::size(kRealPlugins); ++j) pairs.push_back({kRealPlugins[i], kRealPlugins[j]});
+    for (std::size_t i = 0; i < plugins.size(); ++i) {
+        for (std::size_t j = i + 1; j < plugins.size(); ++j) pairs.push_back({plugins[i], plugins[j]});
     }
     return pairs;
 }
@@ -159,7 +161,7 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
 
             const ByteSpan read = RecordBytes(source, record);
             bool unchangedIds = expected.Of(s, record.formId) == record.formId;
-            if ((record.flags & kCompressedFlag) == 0) {
+            if ((record.flags & RecordFlagCompressed) == 0) {
                 ForEachFormId(Word(read, 0), read.subspan(20), [&](std::uint32_t, std::size_t at) {
                     const std::uint32_t id = Word(read, 20 + at);
                     unchangedIds = unchangedIds && expected.Of(s, id) == id;
@@ -171,8 +173,8 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
             for (const RecordEntry* candidate : candidates->second) {
                 const ByteSpan written = RecordBytes(output, *candidate);
                 if (candidate->type != record.type) continue;
-                matched = matched || !unchangedIds ||
-                          std::equal(read.begin(), read.end(), written.begin(), written.end());
+                matched =
+                    matched || !unchangedIds || std::equal(read.begin(), read.end(), written.begin(), written.end());
             }
             EXPECT_TRUE(matched) << "written " << (unchangedIds ? "with other bytes" : "as another type");
         }
@@ -189,9 +191,7 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedPlugins, GameReadyRealPair, testing::ValuesIn(EveryPair()), [](const auto& info) {
-    std::string name = info.param.first + "_" + info.param.second;
-    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
+    return shared_plugins::TestName(info.param.first + "_" + info.param.second);
 });
 
 }  // namespace
