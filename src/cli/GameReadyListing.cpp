@@ -1,12 +1,19 @@
 #include "cli/GameReadyListing.h"
 
-#include "check/FormIdText.h"
+#include "cli/FormIdText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
+
+// Pieces appended one by one: "literal" + string trips a false -Wrestrict in GCC 12.
+std::string Joined(std::initializer_list<std::string> pieces) {
+    std::string text;
+    for (const std::string& piece : pieces) text.append(piece);
+    return text;
+}
 
 std::string TypeText(std::uint32_t type) {
     std::string text;
@@ -50,16 +57,18 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         return lines;
     }
     std::string masters = "masters:";
-    for (const std::string& name : MasterNames(report)) masters += " " + EscapeControlCharacters(name);
+    for (const std::string& name : MasterNames(report)) masters.append(" ").append(EscapeControlCharacters(name));
     lines.push_back(report.masters.empty() ? "masters: none" : masters);
     for (const auto& r : report.renumbered) {
-        lines.push_back("renumbered: " + ShownProgramText(r.source) + " " + FormIdText(r.from) + " -> " + FormIdText(r.to));
+        lines.push_back(Joined({"renumbered: ", ShownProgramText(r.source), " ", FormIdText(r.from), " -> ",
+                                FormIdText(r.to)}));
     }
     for (const auto& o : report.overridden) {
-        lines.push_back("overridden: " + EscapeControlCharacters(TypeText(o.recordType)) + " " + FormIdText(o.formId) + " of " +
-                        ShownProgramText(o.dropped) + " dropped, the one of " + ShownProgramText(o.kept) + " kept");
+        lines.push_back(Joined({"overridden: ", EscapeControlCharacters(TypeText(o.recordType)), " ",
+                                FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
+                                ShownProgramText(o.kept), " kept"}));
     }
-    lines.push_back("records: " + std::to_string(report.recordsUnchanged) + " unchanged, " +
-                    std::to_string(report.recordsRemapped) + " with remapped FormIDs");
+    lines.push_back(Joined({"records: ", std::to_string(report.recordsUnchanged), " unchanged, ",
+                            std::to_string(report.recordsRemapped), " with remapped FormIDs"}));
     return lines;
 }
