@@ -139,7 +139,7 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
 
     const Read output{"Merged.esp", ReadFileBytes(folder / "Merged.esp"), {}, {}};
     const PluginStructure merged = ReadStructure(output.bytes);
-    ASSERT_FALSE(merged.broken) << merged.broken->expected;
+    ASSERT_FALSE(merged.broken) << "the output breaks at byte " << merged.broken->offset;
     std::map<std::uint32_t, std::vector<const RecordEntry*>> byFormId;
     for (const RecordEntry& record : merged.records) byFormId[record.formId].push_back(&record);
 
@@ -184,10 +184,17 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
 
     // What `check` says of the output: sound, but for editor IDs that both sources give their own
     // objects, which no FormID mapping can change.
-    FileCheck check = CheckFileBytes(output.name, std::vector<std::uint8_t>(output.bytes.begin(), output.bytes.end()));
-    for (const Finding& finding : check.findings) {
-        if (finding.problem && finding.line.rfind("editor ID ", 0) != 0) ADD_FAILURE() << finding.line;
-    }
+    const FileCheck check =
+        CheckFileBytes(output.name, std::vector<std::uint8_t>(output.bytes.begin(), output.bytes.end()));
+    EXPECT_TRUE(check.readable);
+    EXPECT_FALSE(check.structure.broken);
+    EXPECT_FALSE(check.countDiffers);
+    EXPECT_TRUE(check.unresolvedFormIds.empty());
+    EXPECT_TRUE(check.references.broken.empty()) << check.references.broken.size() << " kinds of broken references";
+    EXPECT_EQ(check.references.unreadableRecords, 0u);
+    EXPECT_TRUE(check.duplicateFormIds.empty());
+    EXPECT_TRUE(check.repeatedGroups.empty());
+    EXPECT_EQ(check.problems, static_cast<int>(check.duplicateEditorIds.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedPlugins, GameReadyRealPair, testing::ValuesIn(EveryPair()), [](const auto& info) {
