@@ -3,7 +3,7 @@
 #include "check/FileCheck.h"
 #include "check/TogetherCheck.h"
 #include "cli/CheckReport.h"
-#include "platform/FileBytes.h"
+#include "cli/FileBytes.h"
 #include "platform/TerminalText.h"
 
 #include <nlohmann/json.hpp>

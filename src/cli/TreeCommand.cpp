@@ -1,4 +1,4 @@
-#include "platform/FileBytes.h"
+#include "cli/FileBytes.h"
 #include "cli/GameText.h"
 #include "cli/Commands.h"
 #include "cli/FormDriver.h"

@@ -4,8 +4,8 @@
 #include "format/Tags.h"
 #include "formids/GameReadyMerge.h"
 #include "merge/MergeHeaderTemplate.h"
+#include "merge/MergedFileWriter.h"
 #include "merge/ReplacingFileWriter.h"
-#include "platform/FileBytes.h"
 #include "platform/SystemFile.h"
 
 #include <algorithm>
@@ -14,15 +14,24 @@
 
 namespace {
 
-// The record objects below node, at every depth, as the described writer finds them.
-void CollectSourceFiles(const TTreeNode* node, std::vector<std::string>& paths) {
+struct Sources {
+    std::vector<std::string> paths;  // in the order they were opened
+    std::vector<const FileContents*> contents;  // each file's bytes, as the record store keeps them
+};
+
+// The files of the record objects below node, at every depth, as the described writer finds them,
+// each with the bytes its objects point into.
+void CollectSourceFiles(const TForm1& form, const TTreeNode* node, Sources& sources) {
     for (int i = 0; i < node->Count(); ++i) {
         const TTreeNode* child = node->Item(i);
         if (const auto* object = static_cast<const IObj*>(child->Data())) {
-            if (std::find(paths.begin(), paths.end(), object->SourceFile) == paths.end())
-                paths.push_back(object->SourceFile);
+            const auto& paths = sources.paths;
+            if (std::find(paths.begin(), paths.end(), object->SourceFile) == paths.end()) {
+                sources.paths.push_back(object->SourceFile);
+                sources.contents.push_back(form.Records.SourceOf(object->Raw.get()));
+            }
         }
-        if (child->HasChildren()) CollectSourceFiles(child, paths);
+        if (child->HasChildren()) CollectSourceFiles(form, child, sources);
     }
 }
 
@@ -42,35 +51,39 @@ std::uint32_t LabelOf(const std::string& entryText) {
     return TagValue(label);
 }
 
-struct Sources {
-    std::vector<std::string> paths;  // in the order they were opened
-    std::vector<std::vector<std::uint8_t>> bytes;
-};
-
-// The merge list's groups in its order, each with the sources its record entries come from.
-std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> entries;
-    std::vector<std::string> all;
+// The merge list's groups in its order, each with the sources its record entries come from; the
+// sources in the order they were opened.
+std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& all) {
+    std::vector<std::pair<std::uint32_t, Sources>> entries;
+    Sources found;
     const TTreeNodes& list = *form.TreeView2->Items();
     for (int i = 0; i < list.TopCount(); ++i) {
         const TTreeNode* entry = list.TopItem(i);
         if (!entry->HasChildren()) continue;
-        auto& [label, paths] = entries.emplace_back(LabelOf(entry->Text()), std::vector<std::string>{});
-        CollectSourceFiles(entry, paths);
-        for (const std::string& path : paths) {
-            if (std::find(all.begin(), all.end(), path) == all.end()) all.push_back(path);
+        auto& [label, sources] = entries.emplace_back(LabelOf(entry->Text()), Sources{});
+        CollectSourceFiles(form, entry, sources);
+        for (std::size_t s = 0; s < sources.paths.size(); ++s) {
+            if (std::find(found.paths.begin(), found.paths.end(), sources.paths[s]) != found.paths.end()) continue;
+            found.paths.push_back(sources.paths[s]);
+            found.contents.push_back(sources.contents[s]);
         }
     }
-    std::stable_sort(all.begin(), all.end(), [&](const std::string& a, const std::string& b) {
-        return OpenedPosition(form, a) < OpenedPosition(form, b);
+    std::vector<std::size_t> order(found.paths.size());
+    for (std::size_t s = 0; s < order.size(); ++s) order[s] = s;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return OpenedPosition(form, found.paths[a]) < OpenedPosition(form, found.paths[b]);
     });
-    sources.paths = all;
+    for (std::size_t s : order) {
+        all.paths.push_back(found.paths[s]);
+        all.contents.push_back(found.contents[s]);
+    }
 
     std::vector<GameReadyGroup> groups;
-    for (auto& [label, paths] : entries) {
+    for (const auto& [label, sources] : entries) {
         GameReadyGroup& group = groups.emplace_back(GameReadyGroup{label, {}});
-        for (std::size_t s = 0; s < all.size(); ++s) {
-            if (std::find(paths.begin(), paths.end(), all[s]) != paths.end()) group.sources.push_back(s);
+        for (std::size_t s = 0; s < all.paths.size(); ++s) {
+            const auto& paths = sources.paths;
+            if (std::find(paths.begin(), paths.end(), all.paths[s]) != paths.end()) group.sources.push_back(s);
         }
     }
     return groups;
@@ -93,14 +106,13 @@ std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     request.groups = ListGroups(form, sources);
     request.master = master;
     request.author = std::string(MergeHeaderAuthor);
-    // behaviour.md "Game-ready: sources read whole".
-    for (const std::string& path : sources.paths) {
-        std::string error;
-        std::vector<std::uint8_t>& bytes = sources.bytes.emplace_back();
-        if (!ReadFileBytes(path, bytes, error)) return Failure(path + ": " + error);
-    }
+    // behaviour.md "Game-ready: whole sources": the bytes of each file as it was opened.
     for (std::size_t s = 0; s < sources.paths.size(); ++s) {
-        request.sources.push_back({PathToUtf8(PathFromUtf8(sources.paths[s]).filename()), sources.bytes[s]});
+        const FileContents* contents = sources.contents[s];
+        if (contents == nullptr) return Failure(sources.paths[s] + ": its bytes are not held");
+        if (!contents->UnchangedOnDisk()) return ChangedSourceFailure(contents->Path());
+        request.sources.push_back({PathToUtf8(PathFromUtf8(sources.paths[s]).filename()),
+                                   ByteSpan(contents->Data(), contents->Size())});
     }
 
     std::string failure;
@@ -111,7 +123,7 @@ std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     for (std::size_t i = 0; written && i < file->blocks.size(); ++i) {
         written = out.Write(file->blocks[i].data(), file->blocks[i].size());
     }
-    if (!written || !out.Commit()) return Failure(target + ": " + out.Error());
+    if (!written || !out.Commit()) return Failure(out.FailedPath() + ": " + out.Error());
     form.GameReadyResult = file->report;
     return GameReadyStatus(file->report);
 }

@@ -117,6 +117,10 @@ std::string Failure(const std::string& target, const std::string& reason) {
 }
 }  // namespace
 
+std::string ChangedSourceFailure(const std::string& path) {
+    return "Merge failed: " + path + " changed on disk since it was opened; open it again";
+}
+
 bool HasGroupsToMerge(const TForm1& form) {
     const TTreeNodes& list = *form.TreeView2->Items();
     for (int i = 0; i < list.TopCount(); ++i) {
@@ -130,7 +134,7 @@ std::string MergeToFile(TForm1& form, const std::string& target, bool master, Ou
     std::vector<Block> blocks;
     if (!AttachGroupHeaders(form, blocks, error)) return Failure(target, error);
     if (const FileContents* changed = ChangedSource(form.Records, blocks))
-        return "Merge failed: " + changed->Path() + " changed on disk since it was opened; open it again";
+        return ChangedSourceFailure(changed->Path());
 
     std::array<std::uint8_t, MergeHeaderSize> header = MergeHeaderTemplate;
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;

@@ -12,6 +12,9 @@ class TForm1;
 // more than the header record.
 bool HasGroupsToMerge(const TForm1& form);
 
+// The status when a mapped source was written to since it was opened: nothing is merged then.
+std::string ChangedSourceFailure(const std::string& path);
+
 // Sizes the groups, attaching a group-header object to every group entry that has record entries,
 // then writes the merged file to target through files. Returns the status text for the user:
 // "Merge Complete", or what failed for which file.

@@ -131,6 +131,15 @@ TEST_P(ChangedSource, IsRefusedWhenMappedAndIrrelevantWhenRead) {
         EXPECT_EQ(Merge("Out"), "Merge Complete");
         EXPECT_EQ(ReadFileBytes(folder / "Out.esp"), reference);
     }
+    // The game-ready merge takes the whole source from the same bytes, and is refused alike.
+    form.GameReadyBox->SetChecked(true);
+    const std::string gameReady = Merge("Ready");
+    if (mapped) {
+        EXPECT_EQ(gameReady, "Merge failed: " + source + " changed on disk since it was opened; open it again");
+        EXPECT_FALSE(fs::exists(folder / "Ready.esp"));
+    } else {
+        EXPECT_EQ(gameReady.rfind("Merge Complete (game-ready: ", 0), 0u) << gameReady;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedSource, ::testing::ValuesIn(kSourceChanges),

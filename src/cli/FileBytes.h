@@ -1,5 +1,4 @@
-// The whole content of a file, read into memory: for the structural reader, and for the
-// game-ready merge, which reads each source whole.
+// The whole content of a file, read into memory for the structural reader.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/FileBytes.h"
+#include "cli/FileBytes.h"
 
 #include "platform/SystemFile.h"
 
