@@ -292,13 +292,7 @@ void TTreeNodes::AlphaSort(bool recurse) { root_->AlphaSort(recurse); }
 
 TTreeNode* TTreeNodes::FindLastWithText(const std::string& text) {
     if (!textIndex_.Built()) textIndex_.Build(GetFirstNode());
-    const std::vector<TTreeNode*>* nodes = textIndex_.NodesWith(text);
-    if (nodes == nullptr) return nullptr;
-    TTreeNode* last = nullptr;
-    for (TTreeNode* node : *nodes) {
-        if (last == nullptr || PrecedesInIndexOrder(last, node)) last = node;
-    }
-    return last;
+    return textIndex_.LastWithText(text);
 }
 
 // ---- TTreeView ----

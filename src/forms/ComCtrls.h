@@ -100,7 +100,10 @@ private:
     mutable std::size_t asked_ = 0;
     mutable std::size_t staleFrom_ = 0;     // children from here on may carry an old index_
     std::size_t pendingSlot_ = NotPending;  // where it stands in its list's nodes to sort
-    std::size_t textSlot_ = 0;              // where it stands among the nodes of its text in the text index
+    // Its place in its list's text index.
+    std::size_t textHash_ = 0;
+    TTreeNode* textNext_ = nullptr;
+    TTreeNode* textPrevious_ = nullptr;
     static constexpr std::size_t NotPending = static_cast<std::size_t>(-1);
 };
 
