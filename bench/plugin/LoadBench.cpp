@@ -2,17 +2,20 @@
 // this run: the load time as a ratio to one plain read of the file from cache in 1 MB blocks, and
 // to one read of the whole file into freshly allocated record memory (what any loader that keeps
 // its own copy of the bytes pays at least: the system must clear every new page), records per
-// second, and the peak resident memory as a ratio to the file size.
+// second, and the peak resident memory as a ratio to the file size; beside them, the file's bytes
+// mapped and read into one buffer, each looked at once word by word, the two ways the loader gets
+// them.
 //
 //   bench_plugin_load [PATH [MEGABYTES]]   (default /tmp/torvex-bench-master.esm, 256)
 //
 // The file is generated when it is missing or of another size; it stays for the next run.
 #include "MasterGenerator.h"
 #include "app/Unit1.h"
-#include "forms/ScriptedPlatform.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tags.h"
+#include "forms/ScriptedPlatform.h"
+#include "platform/FileContents.h"
 #include "plugin/PluginStream.h"
 
 #include <algorithm>
@@ -64,6 +67,23 @@ double ReadIntoFreshMemory(const std::string& path, std::size_t size) {
     if (!stream.Open(path, error)) throw std::runtime_error(error);
     if (stream.Read(bytes.get(), size) != size) throw std::runtime_error("short read of " + path);
     return Seconds(start);
+}
+
+std::uint32_t scanChecksum = 0;  // printed, so that no scan is optimised away
+
+// The file's bytes got as the loader gets them, mapped or read into one buffer, and every word of
+// them looked at once, as the worldspace loader does; returns the seconds.
+double ContentsAndScan(const std::string& path, bool mapLarge) {
+    const auto start = Clock::now();
+    std::string error;
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error, mapLarge);
+    if (contents == nullptr) throw std::runtime_error(error);
+    std::uint32_t words = 0;
+    const std::uint8_t* data = contents->Data();
+    for (std::size_t at = 0; at + 4 <= contents->Size(); at += 4) words ^= MakeUInt32LE(data + at);
+    const double seconds = Seconds(start);
+    scanChecksum += words;
+    return seconds;
 }
 
 // Peak resident memory of this process in bytes (0 where the system does not tell).
@@ -122,19 +142,26 @@ int main(int argc, char** argv) {
     const std::uint64_t peak = PeakResidentBytes();
 
     const double fresh = ReadIntoFreshMemory(path, static_cast<std::size_t>(fileBytes));
+    double mapped = 1e30, read = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        mapped = std::min(mapped, ContentsAndScan(path, true));
+        read = std::min(read, ContentsAndScan(path, false));
+    }
     const std::uint64_t records = CountRecords(path);
     std::cout << "file: " << fileBytes / (1 << 20) << " MB, " << records << " records\n"
               << "plain read (1 MB blocks, from cache): " << plain * 1000 << " ms\n"
               << "read into fresh record memory: " << fresh * 1000 << " ms = " << fresh / plain << " x the plain read\n"
-              << "load: " << load * 1000 << " ms = " << load / plain << " x the plain read (target 3), " << load / fresh
+              << "bytes mapped and scanned: " << mapped * 1000 << " ms = " << mapped / plain
+              << " x the plain read; read into one buffer and scanned: " << read * 1000 << " ms = " << read / plain
+              << " x (checksum " << scanChecksum << ")\n"
+              << "load: " << load * 1000 << " ms = " << load / plain << " x the plain read (target 2), " << load / fresh
               << " x the read into fresh memory\n"
-              << "records per second: " << static_cast<double>(records) / load << " ("
-              << form->Records.Count() << " record objects made, " << form->TreeView1->Items()->Count()
-              << " nodes)\n"
+              << "records per second: " << static_cast<double>(records) / load << " (" << form->Records.Count()
+              << " record objects made, " << form->TreeView1->Items()->Count() << " nodes)\n"
               << "status: " << form->StatusBar1->SimpleText() << "\n";
     if (peak != 0) {
-        std::cout << "peak resident memory: " << static_cast<double>(peak) / (1 << 20) << " MB = "
-                  << static_cast<double>(peak) / fileBytes << " x the file size (target 1.2)\n";
+        std::cout << "peak resident memory: " << static_cast<double>(peak) / (1 << 20)
+                  << " MB = " << static_cast<double>(peak) / fileBytes << " x the file size (target 1.2)\n";
     } else {
         std::cout << "peak resident memory: not available on this system\n";
     }

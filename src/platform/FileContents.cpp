@@ -11,14 +11,15 @@
 #include <unistd.h>
 #endif
 
-std::shared_ptr<const FileContents> FileContents::Open(const std::string& utf8Path, std::string& error) {
+std::shared_ptr<const FileContents> FileContents::Open(const std::string& utf8Path, std::string& error,
+                                                       [[maybe_unused]] bool mapLarge) {
     std::int64_t size = 0;
     File file(OpenRegularFile(utf8Path, size, error), &std::fclose);
     if (!file) return nullptr;
     std::shared_ptr<FileContents> contents(new FileContents);
     contents->path_ = utf8Path;
 #ifdef __linux__
-    if (static_cast<std::uint64_t>(size) >= MappingThreshold) {
+    if (mapLarge && static_cast<std::uint64_t>(size) >= MappingThreshold) {
         if (!contents->Map(std::move(file), static_cast<std::size_t>(size), error)) return nullptr;
         return contents;
     }
@@ -36,8 +37,7 @@ bool FileContents::Map(File file, std::size_t size, std::string& error) {
         return false;
     }
     size = static_cast<std::size_t>(status.st_size);
-    // Populated at once: the loader walks every page, and one call is cheaper than a fault each.
-    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
     if (mapping == MAP_FAILED) {
         error = ErrorText(errno);
         return false;

@@ -14,8 +14,9 @@
 class FileContents {
 public:
     // The file at utf8Path; nullptr with the system's reason in error when it cannot be opened or
-    // read.
-    static std::shared_ptr<const FileContents> Open(const std::string& utf8Path, std::string& error);
+    // read. mapLarge false reads even a large file (the benchmark measures both ways).
+    static std::shared_ptr<const FileContents> Open(const std::string& utf8Path, std::string& error,
+                                                    bool mapLarge = true);
     ~FileContents();
     FileContents(const FileContents&) = delete;
     FileContents& operator=(const FileContents&) = delete;
