@@ -1,0 +1,4 @@
+// Only src/qt includes Qt.
+#pragma once
+
+#include <QWidget>
