@@ -2,7 +2,7 @@
 // header record, and hands every listed top-level group to its group loader.
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
-#include "plugin/GroupTypeTable.h"
+#include "format/GroupTypeTable.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tags.h"

@@ -1,7 +1,7 @@
 // The real plugins: each loads to the tree its own structure implies. Foreign, damaged and cut
 // files end their loads, and every record object holds bytes that are in the file.
 #include "LoaderTestSupport.h"
-#include "plugin/GroupTypeTable.h"
+#include "format/GroupTypeTable.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tags.h"

@@ -1,4 +1,4 @@
-#include "plugin/GroupTypeTable.h"
+#include "format/GroupTypeTable.h"
 
 #include "format/Layout.h"
 #include "format/LittleEndian.h"

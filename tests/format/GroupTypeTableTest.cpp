@@ -1,4 +1,4 @@
-#include "plugin/GroupTypeTable.h"
+#include "format/GroupTypeTable.h"
 
 #include <gtest/gtest.h>
 

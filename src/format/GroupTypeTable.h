@@ -1,4 +1,5 @@
-// The labels of the top-level groups that the file loader loads, by first letter.
+// The labels of the top-level groups that the file loader loads, by first letter: the one table
+// for the loader and for every reader that tells what the loader makes of a file.
 #pragma once
 
 #include <array>
