@@ -1,5 +1,6 @@
 #include "check/FileCheck.h"
 
+#include "check/LoaderModel.h"
 #include "check/StructureReader.h"
 #include "format/FormId.h"
 
@@ -87,11 +88,13 @@ FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
     FindUnresolvedFormIds(check);
     FindDuplicates(check);
     FindRepeatedGroups(check);
+    check.mergeLosses = FindMergeLosses(s, ModelLoad(check.bytes));  // docs/behaviour.md: What a merge leaves out, in check
     check.problems = (s.broken ? 1 : 0) + (check.countDiffers ? 1 : 0) +
                      (check.references.firstUnreadableOffset ? 1 : 0) +
                      static_cast<int>(check.unresolvedFormIds.size() + check.references.broken.size() +
                                       check.duplicateFormIds.size() +
-                                      check.duplicateEditorIds.size() + check.repeatedGroups.size());
+                                      check.duplicateEditorIds.size() + check.repeatedGroups.size() +
+                                      check.mergeLosses.size());
     return check;
 }
 

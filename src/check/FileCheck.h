@@ -1,7 +1,9 @@
-// The check of one file on its own: format, structure, header, counts, FormIDs that point nowhere
-// and duplicates, as plain data. Which of these are problems is listed in cli/CheckCommand.h.
+// The check of one file on its own: format, structure, header, counts, FormIDs that point nowhere,
+// duplicates and what a merge of each group leaves out, as plain data. Which of these are problems
+// is listed in cli/CheckCommand.h.
 #pragma once
 
+#include "check/MergeLosses.h"
 #include "check/PluginStructure.h"
 #include "check/References.h"
 #include "format/GameDetection.h"
@@ -58,6 +60,7 @@ struct FileCheck {
     std::vector<DuplicateFormId> duplicateFormIds;      // by FormID
     std::vector<DuplicateEditorId> duplicateEditorIds;  // by type, then editor ID
     std::vector<RepeatedGroup> repeatedGroups;          // by label
+    std::vector<MergeLoss> mergeLosses;  // what a merge of each top-level group leaves out
     int problems = 0;
 };
 

@@ -21,6 +21,11 @@ struct RecordEntry {
     std::uint32_t flags = 0;
     FourCC type{};
     std::string_view editorId;  // the first subrecord's EDID text before its NUL; empty if none
+    std::uint32_t dataSize = 0;
+    std::uint32_t topLevelGroup = 0;  // its index in PluginStructure::topLevelGroups
+    // The type of the outermost children group the record lies in (1 a world's, 6 and 8 to 10 a
+    // cell's, 7 a topic's); 0 when it lies in no children group.
+    std::int32_t childrenGroupType = 0;
 };
 
 struct TopLevelGroup {

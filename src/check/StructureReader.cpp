@@ -39,7 +39,14 @@ bool IsRecordType(const FourCC& tag) {
 
 struct Container : ContainerPlace {
     std::size_t topLevelIndex = 0;
+    std::int32_t childrenGroupType = 0;  // of the outermost children group it is or lies in
 };
+
+// The groups that hold the children of a world (1), a cell (6, 8 to 10) or a topic (7).
+bool IsChildrenGroupType(std::int32_t type) {
+    return type == WorldChildrenGroupType ||
+           (type >= CellChildrenGroupType && type <= CellVisibleDistantChildrenGroupType);
+}
 
 // Which group types may sit directly inside a container.
 bool MayHoldGroup(const Container& parent, std::int32_t type) {
@@ -178,6 +185,8 @@ private:
         group.groupType = type;
         group.label = label;
         group.topLevelIndex = parent.topLevelIndex;
+        group.childrenGroupType = parent.childrenGroupType;
+        if (group.childrenGroupType == 0 && IsChildrenGroupType(type)) group.childrenGroupType = type;
         if (parent.isFile) {
             group.topLevelIndex = out_.topLevelGroups.size();
             out_.topLevelGroups.push_back(TopLevelGroup{pos_, label});
@@ -210,7 +219,14 @@ private:
             Break(broken(BreakKind::RecordOverruns));
             return false;
         }
-        RecordEntry record{pos_, U32At(bytes_, pos_ + RecordFormIdOffset), U32At(bytes_, pos_ + RecordFlagsOffset), type, {}};
+        RecordEntry record{pos_,
+                           U32At(bytes_, pos_ + RecordFormIdOffset),
+                           U32At(bytes_, pos_ + RecordFlagsOffset),
+                           type,
+                           {},
+                           static_cast<std::uint32_t>(dataSize),
+                           static_cast<std::uint32_t>(parent.topLevelIndex),
+                           parent.childrenGroupType};
         record.editorId = EditorIdOf(bytes_.subspan(pos_ + kHeaderSize, dataSize), record.flags, out_.editorIdStore);
         out_.records.push_back(record);
         TopLevelGroup& top = out_.topLevelGroups[parent.topLevelIndex];

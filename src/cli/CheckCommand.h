@@ -13,6 +13,10 @@
 //     (one per record type, subrecord and problem); compressed records that do not inflate;
 //   - a FormID on two or more records, an editor ID on two or more records of one type, a
 //     top-level group label that appears twice (one each);
+//   - records that a merge of their top-level group would leave out, as the loaders make the
+//     group's record objects (one per group and kind: nested children of worlds, cells or topics,
+//     records of the group's type the word walk does not find, records of another type, and
+//     every record of a group the file browser shows no node for);
 //   - with several files: a FormID, or an editor ID of one record type, defined in more than one
 //     file (one each; they collide in the merge); a master named by the files that records refer
 //     to (a merged file names no masters, so those records point elsewhere); a file whose own

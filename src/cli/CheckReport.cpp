@@ -76,6 +76,7 @@ public:
             ReportDuplicateFormIds();
             ReportDuplicateEditorIds();
             ReportRepeatedGroups();
+            ReportMergeLosses();
             ReportCounts();
         }
         json_["problems"] = check_.problems;
@@ -251,6 +252,71 @@ private:
         }
         json_["repeatedGroups"] = list;
         lines_.Problems(lines, "repeated top-level groups");
+    }
+
+    // What a merge of each group leaves out, kind by kind.
+    void ReportMergeLosses() {
+        json list = json::array();
+        std::vector<std::string> lines;
+        for (const MergeLoss& loss : check_.mergeLosses) {
+            const TopLevelGroup& group = s_.topLevelGroups[loss.topLevelGroup];
+            list.push_back({{"group", Windows1252ToUtf8(TypeText(group.label))},
+                            {"groupOffset", group.offset},
+                            {"kind", LossKey(loss.kind)},
+                            {"records", loss.count},
+                            {"first",
+                             {{"formId", FormIdText(loss.first.formId)},
+                              {"type", Windows1252ToUtf8(TypeText(loss.first.type))},
+                              {"offset", loss.first.offset}}}});
+            const std::string first = ", the first " + ShownText(TypeText(loss.first.type)) + " " +
+                                      FormIdText(loss.first.formId) + " at byte " + Str(loss.first.offset);
+            const std::string where = "top-level group " + Quoted(TypeText(group.label)) + " at byte " + Str(group.offset);
+            if (loss.kind == LossKind::GroupNotShown) {
+                lines.push_back(where + ": the file browser shows no node for it, so no merge carries its " +
+                                Plural(loss.count, "record", "records") + first);
+            } else {
+                lines.push_back(where + ": a merge of it leaves out " + LossText(loss, group.label) + first +
+                                ": a game-ready merge keeps them");
+            }
+        }
+        json_["mergeLosses"] = list;
+        lines_.Problems(lines, "kinds of records a merge leaves out");
+    }
+
+    static std::string LossKey(LossKind kind) {
+        switch (kind) {
+            case LossKind::GroupNotShown:
+                return "groupNotShown";
+            case LossKind::WorldChildren:
+                return "worldChildren";
+            case LossKind::CellChildren:
+                return "cellChildren";
+            case LossKind::TopicChildren:
+                return "topicChildren";
+            case LossKind::NotFound:
+                return "notFound";
+            case LossKind::OtherType:
+                break;
+        }
+        return "otherType";
+    }
+
+    static std::string LossText(const MergeLoss& loss, const FourCC& label) {
+        const std::string type = ShownText(TypeText(label));
+        switch (loss.kind) {
+            case LossKind::WorldChildren:
+                return Plural(loss.count, "nested child of worlds", "nested children of worlds");
+            case LossKind::CellChildren:
+                return Plural(loss.count, "nested child of cells", "nested children of cells");
+            case LossKind::TopicChildren:
+                return Plural(loss.count, "nested child of topics", "nested children of topics");
+            case LossKind::NotFound:
+                return Plural(loss.count, type + " record", type + " records") + " the word walk does not find";
+            case LossKind::GroupNotShown:
+            case LossKind::OtherType:
+                break;
+        }
+        return Plural(loss.count, "record", "records") + " of another type than " + type;
     }
 
     const FileCheck& check_;

@@ -1,7 +1,7 @@
-#include "cli/FileBytes.h"
-#include "cli/GameText.h"
 #include "cli/Commands.h"
+#include "cli/FileBytes.h"
 #include "cli/FormDriver.h"
+#include "cli/GameText.h"
 #include "cli/NodeListing.h"
 #include "platform/TerminalText.h"
 
@@ -31,8 +31,8 @@ int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err) {
         if (!allOpened) break;  // the status line says why
         opened.push_back(path);
     }
-    PrintReport(ListNodes(*driver.Form().TreeView1->Items(), options.json), driver.Status(),
-                driver.Errors(), options.json, out, err);
+    PrintReport(ListNodes(*driver.Form().TreeView1->Items(), options.json), driver.Status(), driver.Errors(),
+                options.json, out, err);
     SayWhatForeignFilesAre(opened, err);
     return allOpened ? kExitOk : kExitFailed;
 }

@@ -30,9 +30,9 @@ Outcome Check(const std::vector<std::string>& files, bool asJson = false) {
 }
 
 TEST(RunCheck, ExitStatusAndLastLine) {
-    const Outcome sound = Check({TestData("oblivion/OOArena.esp")});
+    const Outcome sound = Check({TestData("oblivion/WaterDragonScaleEdit.esp")});
     EXPECT_EQ(sound.status, 0);
-    EXPECT_EQ(sound.lines.front(), TestData("oblivion/OOArena.esp"));
+    EXPECT_EQ(sound.lines.front(), TestData("oblivion/WaterDragonScaleEdit.esp"));
     EXPECT_EQ(sound.lines.back(), "no problems found");
 
     const Outcome damaged = Check({TestData("foreign/OblivionOnline-damaged.esp")});

@@ -16,11 +16,8 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case kCases[] = {
-    {"Tree", {"tree"}, true},
-    {"TreeJson", {"tree", "--json"}, true},
-    {"Merge", {"merge", "-o", "OUTPUT"}, true},
-    {"Check", {"check"}, true},
-    {"Version", {"--version"}, false},
+    {"Tree", {"tree"}, true},   {"TreeJson", {"tree", "--json"}, true}, {"Merge", {"merge", "-o", "OUTPUT"}, true},
+    {"Check", {"check"}, true}, {"Version", {"--version"}, false},
 };
 
 class FullStandardOutput : public testing::TestWithParam<Case> {};

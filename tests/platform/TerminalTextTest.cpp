@@ -35,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, EscapeControlCharacters, testing::ValuesIn(kCase
 // Program text is decoded first: bytes that are not UTF-8 are Windows-1252, whose undefined 0x9D
 // becomes the control U+009D.
 TEST(ShownProgramText, DecodesThenEscapes) {
-    EXPECT_EQ(ShownProgramText("B\xC3\xBC" "cher\n.esp"), "B\u00FC" "cher\\x0A.esp");
+    EXPECT_EQ(ShownProgramText("B\xC3\xBC"
+                               "cher\n.esp"),
+              "B\u00FC"
+              "cher\\x0A.esp");
     EXPECT_EQ(ShownProgramText("Caf\xE9\x9D"), "Caf\u00E9\\x9D");
 }
 
