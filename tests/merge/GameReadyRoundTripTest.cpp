@@ -183,7 +183,8 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
     EXPECT_EQ(report.recordsUnchanged + report.recordsRemapped, merged.records.size());
 
     // What `check` says of the output: sound, but for editor IDs that both sources give their own
-    // objects, which no FormID mapping can change.
+    // objects, which no FormID mapping can change, and for what a described merge of the output's
+    // groups would leave out again (the nested records this merge kept).
     const FileCheck check =
         CheckFileBytes(output.name, std::vector<std::uint8_t>(output.bytes.begin(), output.bytes.end()));
     EXPECT_TRUE(check.readable);
@@ -194,7 +195,7 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
     EXPECT_EQ(check.references.unreadableRecords, 0u);
     EXPECT_TRUE(check.duplicateFormIds.empty());
     EXPECT_TRUE(check.repeatedGroups.empty());
-    EXPECT_EQ(check.problems, static_cast<int>(check.duplicateEditorIds.size()));
+    EXPECT_EQ(check.problems, static_cast<int>(check.duplicateEditorIds.size() + check.mergeLosses.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedPlugins, GameReadyRealPair, testing::ValuesIn(EveryPair()), [](const auto& info) {
