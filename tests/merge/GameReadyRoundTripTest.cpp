@@ -198,6 +198,36 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
     EXPECT_EQ(check.problems, static_cast<int>(check.duplicateEditorIds.size() + check.mergeLosses.size()));
 }
 
+// A master and its dependent: the merged file names no master, and the dependent's records, its
+// overrides of the master's books among them, are the merged file's own.
+TEST(GameReadyMasterAndDependent, NamesNoMasterAndTheDependentsReferencesBecomeOwn) {
+    FormHarness harness;
+    TForm1& form = *harness.form;
+    for (const char* name : {"Blank.esm", "Blank - Master Dependent.esm"}) {
+        harness.Open(TestData(std::string("oblivion/") + name));
+        const TTreeNodes& browser = *form.TreeView1->Items();
+        for (TTreeNode* group = browser.TopItem(browser.TopCount() - 1)->GetFirstChild(); group != nullptr;
+             group = group->GetNextSibling()) {
+            DragAndDrop(form, group);
+        }
+    }
+    ScratchFolder folder;
+    form.GameReadyBox->SetChecked(true);
+    form.FT_MasterButton->SetChecked(true);
+    harness.platform.Answer(folder / "Merged");
+    form.Button1->Click();
+    ASSERT_TRUE(form.GameReadyResult) << form.StatusBar1->SimpleText();
+    EXPECT_EQ(form.StatusBar1->SimpleText(), "Merge Complete (game-ready: 10 records unchanged, 4 remapped, 0 objects "
+                                             "renumbered, 4 overridden records dropped)");
+    const FileCheck check = CheckFileBytes("Merged.esm", ReadFileBytes(folder / "Merged.esm"));
+    EXPECT_TRUE(check.structure.header.masters.empty());
+    EXPECT_TRUE(check.structure.header.master);
+    for (const RecordEntry& record : check.structure.records) EXPECT_EQ(record.formId >> 24, 0u) << record.offset;
+    EXPECT_EQ(form.GameReadyResult->overridden.size(), 4u);
+    for (const auto& o : form.GameReadyResult->overridden) EXPECT_EQ(o.kept, "Blank - Master Dependent.esm");
+    EXPECT_EQ(check.problems, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedPlugins, GameReadyRealPair, testing::ValuesIn(EveryPair()), [](const auto& info) {
     return shared_plugins::TestName(info.param.first + "_" + info.param.second);
 });
