@@ -210,7 +210,7 @@ bool TreeControl::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
         EndDrag(true, at);
         return true;
     case WM_CAPTURECHANGED:
-        drag_.active = false;  // the drag ends without a drop when something else takes the mouse
+        drag_ = Drag{};  // the drag ends without a drop when something else takes the mouse
         return false;
     default: return false;
     }
@@ -220,7 +220,9 @@ bool TreeControl::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 // dropped from the source's selection.
 void TreeControl::StartDrag(TTreeNode* pressed) {
     tree_.SetSelected(pressed);
-    drag_ = Drag{true, nullptr, false};
+    POINT screen;
+    GetCursorPos(&screen);
+    drag_ = Drag{true, nullptr, false, std::make_unique<DragImage>(Handle(), Widen(NodeTextToUtf8(*pressed)), screen)};
     SetCapture(Handle());
 }
 
@@ -238,13 +240,17 @@ void TreeControl::MoveDrag(POINT client) {
     TreeControl* target = DropTargetAt(screen, targetClient);
     const TDragState state = target != drag_.over ? TDragState::dsDragEnter : TDragState::dsDragMove;
     drag_.over = target;
+    drag_.image->Show(false);
     drag_.accepted = target != nullptr && target->DragOver(tree_, targetClient, state);
+    drag_.image->MoveTo(screen);
+    drag_.image->Show(true);
     SetCursor(LoadCursorW(nullptr, drag_.accepted ? IDC_ARROW : IDC_NO));
 }
 
 void TreeControl::EndDrag(bool dropped, POINT client) {
-    const Drag drag = drag_;
+    Drag drag = std::move(drag_);
     drag_ = Drag{};
+    drag.image.reset();
     ReleaseCapture();
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (!dropped) return;

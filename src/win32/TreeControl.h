@@ -8,7 +8,9 @@
 
 #include "forms/ComCtrls.h"
 #include "win32/ControlView.h"
+#include "win32/DragImage.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -69,6 +71,7 @@ private:
         bool active = false;
         TreeControl* over = nullptr;  // the drop target under the mouse
         bool accepted = false;        // its answer to the last move
+        std::unique_ptr<DragImage> image;
     } drag_;
 };
 

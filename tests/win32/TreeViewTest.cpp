@@ -224,8 +224,10 @@ TEST(Win32TreeDrop, ADropOnTheMergeListReachesOnDragDropWithThePressedNodeSelect
     h.MoveTo(h.OverMergeList(POINT{30, 40}));
     h.MoveTo(h.OverMergeList(POINT{31, 40}));
     EXPECT_EQ(states, (std::vector<TDragState>{TDragState::dsDragEnter, TDragState::dsDragMove}));
+    EXPECT_NE(ImageList_GetDragImage(nullptr, nullptr), nullptr);  // the node's text follows the mouse
     h.ReleaseAt(h.OverMergeList(POINT{32, 41}));
     EXPECT_FALSE(h.Dragging());
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
     EXPECT_EQ(dropped.calls, 1);
     EXPECT_EQ(dropped.sender, h.form.TreeView2);
     EXPECT_EQ(dropped.source, h.form.TreeView1);
@@ -242,6 +244,7 @@ TEST(Win32TreeDrop, ADropOnTheMergeListReachesOnDragDropWithThePressedNodeSelect
     h.MoveTo(h.OverMergeList(POINT{30, 40}));
     SendMessageW(h.View(h.form.TreeView1), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(h.Dragging());
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
     h.ReleaseAt(h.OverMergeList(POINT{30, 40}));
     EXPECT_EQ(dropped.calls, 1);
 }
