@@ -1,6 +1,7 @@
 #include "win32/FormWindow.h"
 
 #include "win32/OwnClasses.h"
+#include "win32/TabOrder.h"
 #include "win32/WideText.h"
 
 namespace {
@@ -92,6 +93,14 @@ UINT FormWindow::Dpi() const { return GetDpiForWindow(handle_); }
 
 void FormWindow::Rescale() {
     for (std::size_t i = 1; i < views_.size(); ++i) views_[i]->Restyle();
+}
+
+void FormWindow::MoveFocus(bool backwards) {
+    const ControlView* focused = ControlView::Of(GetFocus());
+    auto& form = static_cast<TForm&>(views_.front()->Control());
+    if (TControl* next = NextTabStop(TabSequence(form), focused ? &focused->Control() : nullptr, backwards)) {
+        SetFocus(Find(next->Name));
+    }
 }
 
 void FormWindow::Build(const TWinControl& parent, HWND container) {

@@ -24,6 +24,8 @@ public:
     FontCache& Fonts() { return fonts_; }
     // After a move to a screen of another density: every control's font and bounds anew.
     void Rescale();
+    // The Tab key (backwards with Shift): the keyboard goes to the next control in tab order.
+    void MoveFocus(bool backwards);
 
 private:
     // Makes the views of parent's controls inside container. Windowed controls stack in creation

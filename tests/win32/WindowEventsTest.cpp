@@ -1,6 +1,7 @@
 // The window follows its controls and forwards the user's doings to them: buttons, radio buttons,
 // edit boxes, the status line, and exceptions that escape a handler.
 #include "Win32Harness.h"
+#include "win32/TabOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,25 @@ TEST(Win32Events, TheMemoShowsItsLinesAndTakesWhatIsTyped) {
     SetWindowTextW(memo, L"");
     for (wchar_t typed : std::wstring(L"ab\rc")) SendMessageW(memo, WM_CHAR, typed, 0);
     EXPECT_EQ(h.form.HEX->Lines(), (std::vector<std::string>{"ab", "c"}));
+}
+
+// The Tab key goes through the form in tab order, into panels and group boxes, past what is
+// disabled or takes no tab stop, round at the ends; Shift goes back.
+TEST(Win32Events, TheTabKeyMovesTheKeyboardInTheFormsTabOrder) {
+    Win32Harness h;
+    std::vector<std::string> names;
+    for (TControl* control : TabSequence(h.form)) names.push_back(control->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"BopenFileA", "TreeView1", "HEX", "NAME_TXT", "EDITORID_TXT",
+                                               "FT_PluginButton", "TreeView2", "Button1", "GameReadyBox"}));
+    SetFocus(h.Find("BopenFileA"));
+    h.window->MoveFocus(false);
+    EXPECT_EQ(GetFocus(), h.Find("TreeView1"));
+    SetFocus(h.Find("GameReadyBox"));
+    h.window->MoveFocus(false);
+    EXPECT_EQ(GetFocus(), h.Find("BopenFileA"));
+    h.window->MoveFocus(true);
+    EXPECT_EQ(GetFocus(), h.Find("GameReadyBox"));
+    h.form.Button1->SetEnabled(false);
+    h.window->MoveFocus(true);
+    EXPECT_EQ(GetFocus(), h.Find("TreeView2"));
 }
