@@ -42,6 +42,9 @@ wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
 # The window's tests make real windows without a screen: Wine's display-less driver.
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 ||
   fail "could not choose Wine's display-less driver in $WINEPREFIX"
+# Until the prefix's services have ended (and its registry is saved) a new program still finds the
+# driver of before.
+"$(dirname "$wine")/wineserver" -w
 # The first window made in the prefix starts Wine's desktop process, which would hold on to the
 # output of the test that made it (and ctest would wait for it): the first window is made here.
 "$wine" "$win_build/tests/win32/win32_tests.exe" --gtest_filter='Win32WindowLayout.*Caption' >/dev/null 2>&1 ||
