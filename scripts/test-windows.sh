@@ -44,7 +44,12 @@ wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
   fail "could not choose Wine's display-less driver in $WINEPREFIX"
 # Until the prefix's services have ended (and its registry is saved) a new program still finds the
 # driver of before.
-"$(dirname "$wine")/wineserver" -w
+wineserver="$(dirname "$wine")/wineserver"
+"$wineserver" -w
+# One Wine server for all the tests, ended with this script: a test program started just as the
+# server ends (when the programs before it have all gone) is sometimes never run.
+"$wineserver" -p
+trap '"$wineserver" -k' EXIT
 # The first window made in the prefix starts Wine's desktop process, which would hold on to the
 # output of the test that made it (and ctest would wait for it): the first window is made here.
 "$wine" "$win_build/tests/win32/win32_tests.exe" --gtest_filter='Win32WindowLayout.*Caption' >/dev/null 2>&1 ||
@@ -61,7 +66,7 @@ linux_cli="$linux_build/src/cli/torvex-cli"
 [ -x "$linux_cli" ] || fail "no Linux torvex-cli in $linux_build"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '"$wineserver" -k; rm -rf "$work"' EXIT
 # Both programs run in one folder and are given the same relative input paths, so that the paths
 # they print are the same. A copy of a plugin under a name with non-ASCII characters checks that
 # paths reach the file system unchanged on Windows too.
