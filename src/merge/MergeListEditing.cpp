@@ -15,7 +15,7 @@ void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) {
     if (group != nullptr && group->Level() != 1) {
         StatusBar1->SetSimpleText(" [just Group-Merging done, yet...] ");
     } else if (group != nullptr) {
-        // The last node of that text in index order, at any level.
+        // The last node of that text in index order, at any level ("Drops that scale" in docs/behaviour.md).
         TTreeNode* target = mergeList.FindLastWithText(group->Text());
         if (target == nullptr) target = mergeList.Add(nullptr, group->Text());
         for (TTreeNode* source = group->GetFirstChild(); source != nullptr; source = source->GetNextSibling()) {

@@ -97,7 +97,7 @@ bool WriteBlocks(const std::vector<Block>& blocks, ReplacingFileWriter& out) {
 }
 
 // A mapped source that was written to since it was opened would give other bytes than the ones
-// the loaders read, or none; the merge is refused before it reads any (see "Record bytes" in
+// the loaders read, or none; the merge is refused before it reads any (see "Changed source" in
 // docs/behaviour.md). The first such source, or nullptr.
 const FileContents* ChangedSource(const RecordStore& store, const std::vector<Block>& blocks) {
     std::vector<const FileContents*> checked;
