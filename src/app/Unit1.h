@@ -87,7 +87,8 @@ public:
     double PercentPerByte = 0.0;
     double FileSize = 0.0;
 
-    // What the last game-ready merge did, when it completed (behaviour.md "Game-ready merge").
+    // What the last press of "Merge" did when it made a game-ready merge that completed; empty
+    // after any other (behaviour.md "Game-ready merge").
     std::optional<GameReadyReport> GameReadyResult;
 
     // Owner of every record object the loaders and the writer make.

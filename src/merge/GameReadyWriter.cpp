@@ -10,40 +10,27 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 struct Sources {
-    std::vector<std::string> paths;  // in the order they were opened
+    std::vector<std::string> paths;             // in the order they were opened
     std::vector<const FileContents*> contents;  // each file's bytes, as the record store keeps them
 };
 
-// The files of the record objects below node, at every depth, as the described writer finds them,
-// each with the bytes its objects point into.
-void CollectSourceFiles(const TForm1& form, const TTreeNode* node, Sources& sources) {
-    for (int i = 0; i < node->Count(); ++i) {
-        const TTreeNode* child = node->Item(i);
-        if (const auto* object = static_cast<const IObj*>(child->Data())) {
-            const auto& paths = sources.paths;
-            if (std::find(paths.begin(), paths.end(), object->SourceFile) == paths.end()) {
-                sources.paths.push_back(object->SourceFile);
-                sources.contents.push_back(form.Records.SourceOf(object->Raw.get()));
-            }
-        }
-        if (child->HasChildren()) CollectSourceFiles(form, child, sources);
-    }
-}
-
-// The position at which path was opened: its file root node among the file browser's top-level
-// nodes. A file whose header was not recognised has none and comes after the others.
-std::size_t OpenedPosition(const TForm1& form, const std::string& path) {
-    const TTreeNodes& browser = *form.TreeView1->Items();
-    for (int i = 0; i < browser.TopCount(); ++i) {
-        if (browser.TopItem(i)->Text() == path) return static_cast<std::size_t>(i);
-    }
-    return static_cast<std::size_t>(browser.TopCount());
-}
+// What the merge list holds: each group entry's label with the files of its record objects, and
+// every file met, in the order first met, with the bytes its objects point into.
+struct ListedGroup {
+    std::uint32_t label;
+    std::unordered_set<std::string> paths;
+};
+struct Listed {
+    std::vector<ListedGroup> groups;
+    Sources files;
+    std::unordered_set<std::string> met;
+};
 
 std::uint32_t LabelOf(const std::string& entryText) {
     char label[4] = {0, 0, 0, 0};
@@ -51,39 +38,54 @@ std::uint32_t LabelOf(const std::string& entryText) {
     return TagValue(label);
 }
 
+// The record objects below node, at every depth, as the described writer finds them.
+void CollectSourceFiles(const TForm1& form, const TTreeNode* node, Listed& listed) {
+    for (int i = 0; i < node->Count(); ++i) {
+        const TTreeNode* child = node->Item(i);
+        if (const auto* object = static_cast<const IObj*>(child->Data())) {
+            listed.groups.back().paths.insert(object->SourceFile);
+            if (listed.met.insert(object->SourceFile).second) {
+                listed.files.paths.push_back(object->SourceFile);
+                listed.files.contents.push_back(form.Records.SourceOf(object->Raw.get()));
+            }
+        }
+        if (child->HasChildren()) CollectSourceFiles(form, child, listed);
+    }
+}
+
 // The merge list's groups in its order, each with the sources its record entries come from; the
-// sources in the order they were opened.
-std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& all) {
-    std::vector<std::pair<std::uint32_t, Sources>> entries;
-    Sources found;
+// sources in the order they were opened: by their file root nodes in the file browser, a file
+// whose header was not recognised (it has none) after the others.
+std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
+    Listed listed;
     const TTreeNodes& list = *form.TreeView2->Items();
     for (int i = 0; i < list.TopCount(); ++i) {
         const TTreeNode* entry = list.TopItem(i);
         if (!entry->HasChildren()) continue;
-        auto& [label, sources] = entries.emplace_back(LabelOf(entry->Text()), Sources{});
-        CollectSourceFiles(form, entry, sources);
-        for (std::size_t s = 0; s < sources.paths.size(); ++s) {
-            if (std::find(found.paths.begin(), found.paths.end(), sources.paths[s]) != found.paths.end()) continue;
-            found.paths.push_back(sources.paths[s]);
-            found.contents.push_back(sources.contents[s]);
-        }
+        listed.groups.push_back({LabelOf(entry->Text()), {}});
+        CollectSourceFiles(form, entry, listed);
     }
-    std::vector<std::size_t> order(found.paths.size());
+    const TTreeNodes& browser = *form.TreeView1->Items();
+    std::unordered_map<std::string, std::size_t> opened;
+    for (int i = 0; i < browser.TopCount(); ++i) opened.try_emplace(browser.TopItem(i)->Text(), i);
+    const auto position = [&](std::size_t file) {
+        const auto found = opened.find(listed.files.paths[file]);
+        return found != opened.end() ? found->second : opened.size();
+    };
+    std::vector<std::size_t> order(listed.files.paths.size());
     for (std::size_t s = 0; s < order.size(); ++s) order[s] = s;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return OpenedPosition(form, found.paths[a]) < OpenedPosition(form, found.paths[b]);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return position(a) < position(b); });
     for (std::size_t s : order) {
-        all.paths.push_back(found.paths[s]);
-        all.contents.push_back(found.contents[s]);
+        sources.paths.push_back(listed.files.paths[s]);
+        sources.contents.push_back(listed.files.contents[s]);
     }
 
     std::vector<GameReadyGroup> groups;
-    for (const auto& [label, sources] : entries) {
-        GameReadyGroup& group = groups.emplace_back(GameReadyGroup{label, {}});
-        for (std::size_t s = 0; s < all.paths.size(); ++s) {
-            const auto& paths = sources.paths;
-            if (std::find(paths.begin(), paths.end(), all.paths[s]) != paths.end()) group.sources.push_back(s);
+    for (const ListedGroup& listedGroup : listed.groups) {
+        GameReadyGroup& group = groups.emplace_back(GameReadyGroup{listedGroup.label, {}});
+        for (std::size_t s = 0; s < sources.paths.size(); ++s) {
+            if (listedGroup.paths.count(sources.paths[s]) > 0) group.sources.push_back(s);
         }
     }
     return groups;
@@ -100,7 +102,6 @@ std::string GameReadyStatus(const GameReadyReport& report) {
 }
 
 std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
-    form.GameReadyResult.reset();
     Sources sources;
     GameReadyRequest request;
     request.groups = ListGroups(form, sources);
@@ -111,8 +112,8 @@ std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
         const FileContents* contents = sources.contents[s];
         if (contents == nullptr) return Failure(sources.paths[s] + ": its bytes are not held");
         if (!contents->UnchangedOnDisk()) return ChangedSourceFailure(contents->Path());
-        request.sources.push_back({PathToUtf8(PathFromUtf8(sources.paths[s]).filename()),
-                                   ByteSpan(contents->Data(), contents->Size())});
+        request.sources.push_back(
+            {PathToUtf8(PathFromUtf8(sources.paths[s]).filename()), ByteSpan(contents->Data(), contents->Size())});
     }
 
     std::string failure;

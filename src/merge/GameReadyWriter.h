@@ -12,7 +12,7 @@ class TForm1;
 // The status line after a game-ready merge: "Merge Complete (game-ready: ...)" with its counts.
 std::string GameReadyStatus(const GameReadyReport& report);
 
-// Writes the game-ready merge of form's merge list to target and keeps its report in the form's
-// GameReadyResult. Returns the status text: the counts, or what failed; on a failure nothing is
+// Writes the game-ready merge of form's merge list to target and, when it completes, keeps its
+// report in the form's GameReadyResult. Returns the status text: the counts, or what failed; on a failure nothing is
 // written.
 std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files);

@@ -144,6 +144,7 @@ std::string MergeToFile(TForm1& form, const std::string& target, bool master, Ou
 }
 
 void TForm1::Button1Click(TObject*) {
+    GameReadyResult.reset();  // behaviour.md "Game-ready merge": kept only for the merge that made it
     const bool master = FT_MasterButton->Checked();
     // A merge list without records would give a file of the header record alone: nobody wants
     // that, so nothing is asked and nothing is written.
