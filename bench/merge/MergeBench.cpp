@@ -141,7 +141,7 @@ MergeTimes TimeMerge(TForm1& form, ScriptedPlatform& platform) {
         form.Button1->Click();
         return SecondsSince(start);
     });
-    if (form.StatusBar1->SimpleText() != "Merge Complete") std::fprintf(stderr, "merge: %s\n", form.StatusBar1->SimpleText().c_str());
+    if (form.LastOutcome.kind != FormOutcomeKind::Merged) std::fprintf(stderr, "merge: %s\n", form.LastOutcome.message.c_str());
     // The same merge with the writes thrown away: what the walk over the list and the gathering of
     // the records cost by themselves.
     struct DiscardingFiles : OutputFiles {

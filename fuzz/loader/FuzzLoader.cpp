@@ -1,8 +1,7 @@
 // libFuzzer target: any bytes, opened through "Open File" of the main window on a scripted
-// platform, must end their load with the completion message, and every record object must hold
+// platform, must end their load loaded, with no exception let out, and every record object must hold
 // bytes of the input.
-#include "app/Unit1.h"
-#include "forms/ScriptedPlatform.h"
+#include "app/FormDriver.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,10 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TApplication app(platform);
     TForm1* form = nullptr;
     app.CreateForm(form);
-    platform.Answer(InputPath());
-    form->BopenFileA->Click();
-
-    if (form->StatusBar1->SimpleText() != "Load complete!   -   100%") std::abort();
+    FormDriver driver(app, platform, *form);
+    // An exception the load let escape reaches the error box and leaves no outcome.
+    if (driver.Open(InputPath()).kind != FormOutcomeKind::Loaded || !driver.Errors().empty()) std::abort();
     for (TTreeNode* node = form->TreeView1->Items()->GetFirstNode(); node != nullptr; node = node->GetNext()) {
         const auto* object = static_cast<const IObj*>(node->Data());
         if (object == nullptr) continue;

@@ -3,6 +3,7 @@
 // subsystem it belongs to (plugin/, inspect/, merge/).
 #pragma once
 
+#include "app/FormOutcome.h"
 #include "forms/ComCtrls.h"
 #include "forms/Controls.h"
 #include "forms/Dialogs.h"
@@ -93,6 +94,14 @@ public:
 
     // Owner of every record object the loaders and the writer make.
     RecordStore Records;
+
+    // What the last "Open File" or "Merge" came to (None when its dialog was cancelled), for the
+    // code that drives the window; its message is what the status line shows.
+    FormOutcome LastOutcome;
+    void ShowOutcome(FormOutcome outcome) {
+        StatusBar1->SetSimpleText(outcome.message);
+        LastOutcome = std::move(outcome);
+    }
 
 private:
     void CreateControls();

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "app/NodeText.h"
 #include "platform/TerminalText.h"
-#include "cli/FormDriver.h"
+#include "cli/CommandDriver.h"
 #include "cli/GameReadyListing.h"
 #include "cli/NodeListing.h"
 #include "merge/OutputName.h"
@@ -11,7 +11,6 @@
 
 namespace {
 
-const char* const kMergeComplete = "Merge Complete";
 
 struct DropRequest {
     std::size_t file;  // 0-based position among the FILE arguments
@@ -81,8 +80,8 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
         requests.push_back(*request);
     }
 
-    const CommandDriver owned = MakeCommandDriver();
-    FormDriver& driver = *owned;
+    const CommandProgram program = MakeCommandProgram();
+    FormDriver& driver = program->Driver();
     if (!driver.OpenAll(options.files)) {
         PrintReport({}, driver.Status(), driver.Errors(), options.json, out, err);
         return kExitFailed;
@@ -107,13 +106,12 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     for (TTreeNode* group : dragged) driver.Drop(group);
 
     std::vector<std::string> lines = ListNodes(*driver.Form().TreeView2->Items(), options.json);
-    driver.Merge(options.master, dialogName, options.gameReady);
+    const FormOutcome outcome = driver.Merge(options.master, dialogName, options.gameReady);
     const std::optional<GameReadyReport>& gameReady = driver.Form().GameReadyResult;
     if (gameReady) {
         const std::vector<std::string> report = ListGameReadyReport(*gameReady, options.json);
         lines.insert(lines.end(), report.begin(), report.end());
     }
     PrintReport(lines, driver.Status(), driver.Errors(), options.json, out, err);
-    const bool merged = options.gameReady ? gameReady.has_value() : driver.Status() == kMergeComplete;
-    return merged ? kExitOk : kExitFailed;
+    return outcome.kind == FormOutcomeKind::Merged ? kExitOk : kExitFailed;
 }

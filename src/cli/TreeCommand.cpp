@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/FileBytes.h"
-#include "cli/FormDriver.h"
+#include "cli/CommandDriver.h"
 #include "cli/GameText.h"
 #include "cli/NodeListing.h"
 #include "platform/TerminalText.h"
@@ -22,12 +22,12 @@ void SayWhatForeignFilesAre(const std::vector<std::string>& opened, std::ostream
 }  // namespace
 
 int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err) {
-    const CommandDriver owned = MakeCommandDriver();
-    FormDriver& driver = *owned;
+    const CommandProgram program = MakeCommandProgram();
+    FormDriver& driver = program->Driver();
     std::vector<std::string> opened;
     bool allOpened = true;
     for (const std::string& path : options.files) {
-        allOpened = driver.Open(path);
+        allOpened = driver.Open(path).kind == FormOutcomeKind::Loaded;
         if (!allOpened) break;  // the status line says why
         opened.push_back(path);
     }

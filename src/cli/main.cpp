@@ -2,7 +2,7 @@
 // from the command line; whatever it prints is what the window would show.
 #include "cli/CheckCommand.h"
 #include "cli/Commands.h"
-#include "cli/FormDriver.h"
+#include "cli/CommandDriver.h"
 #include "platform/SystemFile.h"
 
 #include <CLI/CLI.hpp>

@@ -1,5 +1,6 @@
 #include "merge/GameReadyWriter.h"
 
+#include "app/StatusTexts.h"
 #include "app/Unit1.h"
 #include "format/Tags.h"
 #include "formids/GameReadyMerge.h"
@@ -91,17 +92,17 @@ std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
     return groups;
 }
 
-std::string Failure(const std::string& reason) { return "Merge failed: " + reason; }
+FormOutcome Failure(const std::string& reason) { return {FormOutcomeKind::NotMerged, MergeFailedText(reason)}; }
 
 }  // namespace
 
 std::string GameReadyStatus(const GameReadyReport& report) {
-    return "Merge Complete (game-ready: " + std::to_string(report.recordsUnchanged) + " records unchanged, " +
+    return std::string(StatusMergeComplete) + " (game-ready: " + std::to_string(report.recordsUnchanged) + " records unchanged, " +
            std::to_string(report.recordsRemapped) + " remapped, " + std::to_string(report.renumbered.size()) +
            " objects renumbered, " + std::to_string(report.overridden.size()) + " overridden records dropped)";
 }
 
-std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
+FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
     Sources sources;
     GameReadyRequest request;
     request.groups = ListGroups(form, sources);
@@ -126,5 +127,5 @@ std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     }
     if (!written || !out.Commit()) return Failure(out.FailedPath() + ": " + out.Error());
     form.GameReadyResult = file->report;
-    return GameReadyStatus(file->report);
+    return {FormOutcomeKind::Merged, GameReadyStatus(file->report)};
 }

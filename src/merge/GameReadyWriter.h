@@ -2,6 +2,7 @@
 // formids library, and written in one piece through the replacing writer.
 #pragma once
 
+#include "app/FormOutcome.h"
 #include "formids/GameReadyReport.h"
 #include "merge/OutputFiles.h"
 
@@ -13,6 +14,6 @@ class TForm1;
 std::string GameReadyStatus(const GameReadyReport& report);
 
 // Writes the game-ready merge of form's merge list to target and, when it completes, keeps its
-// report in the form's GameReadyResult. Returns the status text: the counts, or what failed; on a failure nothing is
-// written.
-std::string GameReadyMergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files);
+// report in the form's GameReadyResult. Merged with the counts, or not merged with what failed;
+// on a failure nothing is written.
+FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files);

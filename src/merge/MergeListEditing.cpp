@@ -1,11 +1,12 @@
 // The merge list: group nodes of the file browser are dropped onto it and gathered by name; the
 // Delete key removes a whole group entry.
+#include "app/StatusTexts.h"
 #include "app/Unit1.h"
 
 #include <string>
 
 void TForm1::TreeView2DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
-    StatusBar1->SetSimpleText("Drag'n'Drop");
+    StatusBar1->SetSimpleText(std::string(StatusDragging));
     Accept = true;
 }
 
@@ -13,7 +14,7 @@ void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) {
     TTreeNodes& mergeList = *TreeView2->Items();
     TTreeNode* group = TreeView1->Selected();
     if (group != nullptr && group->Level() != 1) {
-        StatusBar1->SetSimpleText(" [just Group-Merging done, yet...] ");
+        StatusBar1->SetSimpleText(std::string(StatusOnlyGroupsMerge));
     } else if (group != nullptr) {
         // The last node of that text in index order, at any level ("Drops that scale" in docs/behaviour.md).
         TTreeNode* target = mergeList.FindLastWithText(group->Text());
@@ -23,8 +24,7 @@ void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) {
             // The record object is shared with the file browser, never copied.
             if (source->Data() != nullptr) AddedNode->SetData(source->Data());
             // A worldspace's cell groups stay behind; the status says so.
-            StatusBar1->SetSimpleText("Add: " + source->Text() +
-                                      (source->HasChildren() ? " [HAS CHILDREN] " : " [OK] "));
+            StatusBar1->SetSimpleText(AddedText(source->Text(), source->HasChildren()));
         }
     }
     // Only what this drop added is sorted in; the rest is in order from the drops before.

@@ -1,5 +1,6 @@
 #include "merge/MergedFileWriter.h"
 
+#include "app/StatusTexts.h"
 #include "app/Unit1.h"
 #include "merge/GameReadyWriter.h"
 #include "merge/MergeHeaderTemplate.h"
@@ -112,13 +113,13 @@ const FileContents* ChangedSource(const RecordStore& store, const std::vector<Bl
     return nullptr;
 }
 
-std::string Failure(const std::string& target, const std::string& reason) {
-    return "Merge failed: " + target + ": " + reason;
+FormOutcome Failure(const std::string& target, const std::string& reason) {
+    return {FormOutcomeKind::NotMerged, MergeFailedText(target + ": " + reason)};
 }
 }  // namespace
 
-std::string ChangedSourceFailure(const std::string& path) {
-    return "Merge failed: " + path + " changed on disk since it was opened; open it again";
+FormOutcome ChangedSourceFailure(const std::string& path) {
+    return {FormOutcomeKind::NotMerged, MergeFailedText(path + " changed on disk since it was opened; open it again")};
 }
 
 bool HasGroupsToMerge(const TForm1& form) {
@@ -129,7 +130,7 @@ bool HasGroupsToMerge(const TForm1& form) {
     return false;
 }
 
-std::string MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
+FormOutcome MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
     std::string error;
     std::vector<Block> blocks;
     if (!AttachGroupHeaders(form, blocks, error)) return Failure(target, error);
@@ -140,23 +141,25 @@ std::string MergeToFile(TForm1& form, const std::string& target, bool master, Ou
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
     ReplacingFileWriter out(files, target);
     const bool written = out.Open() && out.Write(header.data(), header.size()) && WriteBlocks(blocks, out) && out.Commit();
-    return written ? "Merge Complete" : Failure(out.FailedPath(), out.Error());
+    if (!written) return Failure(out.FailedPath(), out.Error());
+    return {FormOutcomeKind::Merged, std::string(StatusMergeComplete)};
 }
 
 void TForm1::Button1Click(TObject*) {
     GameReadyResult.reset();  // behaviour.md "Game-ready merge": kept only for the merge that made it
+    LastOutcome = {};
     const bool master = FT_MasterButton->Checked();
     // A merge list without records would give a file of the header record alone: nobody wants
     // that, so nothing is asked and nothing is written.
     if (!HasGroupsToMerge(*this)) {
-        StatusBar1->SetSimpleText("Nothing to merge: drop groups with records onto the merge list first");
+        ShowOutcome({FormOutcomeKind::NothingToMerge, std::string(StatusNothingToMerge)});
         return;
     }
     SaveDialog1->Filter = master ? "*.esm" : "*.esp";
     if (!SaveDialog1->Execute() || SaveDialog1->Files.empty()) return;
     // docs/behaviour.md: A name that names no file writes nothing.
     if (!NamesAFile(SaveDialog1->Files.front())) {
-        StatusBar1->SetSimpleText(NamesNoFileMessage(SaveDialog1->Files.front()));
+        ShowOutcome({FormOutcomeKind::NotMerged, NamesNoFileMessage(SaveDialog1->Files.front())});
         return;
     }
     // The extension is appended whatever the chosen name ends with.
@@ -164,8 +167,8 @@ void TForm1::Button1Click(TObject*) {
     OutputFiles systemFiles;
     // behaviour.md "Game-ready merge": asked for by the check box; unchecked, the described merge.
     if (GameReadyBox->Checked()) {
-        StatusBar1->SetSimpleText(GameReadyMergeToFile(*this, target, master, systemFiles));
+        ShowOutcome(GameReadyMergeToFile(*this, target, master, systemFiles));
         return;
     }
-    StatusBar1->SetSimpleText(MergeToFile(*this, target, master, systemFiles));
+    ShowOutcome(MergeToFile(*this, target, master, systemFiles));
 }

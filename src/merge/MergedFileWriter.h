@@ -2,6 +2,7 @@
 // group entry with the bytes of its records as they were read.
 #pragma once
 
+#include "app/FormOutcome.h"
 #include "merge/OutputFiles.h"
 
 #include <string>
@@ -12,10 +13,10 @@ class TForm1;
 // more than the header record.
 bool HasGroupsToMerge(const TForm1& form);
 
-// The status when a mapped source was written to since it was opened: nothing is merged then.
-std::string ChangedSourceFailure(const std::string& path);
+// The outcome when a mapped source was written to since it was opened: nothing is merged then.
+FormOutcome ChangedSourceFailure(const std::string& path);
 
 // Sizes the groups, attaching a group-header object to every group entry that has record entries,
-// then writes the merged file to target through files. Returns the status text for the user:
-// "Merge Complete", or what failed for which file.
-std::string MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files);
+// then writes the merged file to target through files. Merged with "Merge Complete", or not
+// merged with what failed for which file.
+FormOutcome MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files);

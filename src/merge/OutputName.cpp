@@ -1,5 +1,6 @@
 #include "merge/OutputName.h"
 
+#include "app/StatusTexts.h"
 #include "platform/SystemFile.h"
 
 bool NamesAFile(const std::string& chosenName) {
@@ -8,5 +9,5 @@ bool NamesAFile(const std::string& chosenName) {
 }
 
 std::string NamesNoFileMessage(const std::string& chosenName) {
-    return "Merge failed: \"" + chosenName + "\" names no file";
+    return MergeFailedText("\"" + chosenName + "\" names no file");
 }

@@ -1,5 +1,6 @@
 // "Open File": the file loader walks the top level of a plugin in 4-byte words, recognises the
 // header record, and hands every listed top-level group to its group loader.
+#include "app/StatusTexts.h"
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
 #include "format/GroupTypeTable.h"
@@ -72,6 +73,7 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
 void TForm1::BopenFileAClick(TObject*) { LoadPluginFile(); }
 
 void TForm1::LoadPluginFile() {
+    LastOutcome = {};
     if (OpenFileDia->Execute() && !OpenFileDia->Files.empty()) {
         const std::string path = OpenFileDia->Files[0];
         FileName = path;
@@ -85,9 +87,9 @@ void TForm1::LoadPluginFile() {
             // The new record objects point into the file's bytes.
             if (Records.Count() != objectsBefore) Records.Keep(stream.Contents());
             stream.Close();
-            StatusBar1->SetSimpleText("Load complete!   -   100%");
+            ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
         } else {
-            StatusBar1->SetSimpleText("Cannot open " + path + ": " + reason);
+            ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, reason)});
         }
     }
     FileNode = nullptr;

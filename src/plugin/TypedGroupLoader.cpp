@@ -1,6 +1,7 @@
 // A top-level group of one record type: one node per record of that type, each carrying the
 // record's bytes. The group is walked in 4-byte words; a word equal to the type starts a
 // record, and the words go on from that record's end.
+#include "app/StatusTexts.h"
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
 #include "format/ByteSpan.h"
@@ -13,7 +14,7 @@
 #include <memory>
 
 void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType, std::int32_t groupSize) {
-    StatusBar1->SetSimpleText("Load [" + recordType + "]   " + std::to_string(LoadPercent) + " % loaded.");
+    StatusBar1->SetSimpleText(LoadingGroupText(recordType, LoadPercent));
     GroupNode = TreeView1->Items()->AddChild(FileNode, recordType + "-Group");
 
     const auto [groupLimit, readLimit] = BoundsOfGroup(stream, groupSize);

@@ -1,6 +1,7 @@
 // The top-level "WRLD" group: one node per worldspace, one cell-group node per group header met,
 // and for each worldspace followed by its world-children group one world object holding both.
 // Walked in 4-byte words that react to "WRLD" and "GRUP".
+#include "app/StatusTexts.h"
 #include "app/Unit1.h"
 #include "plugin/GroupScan.h"
 #include "format/ByteSpan.h"
@@ -24,7 +25,7 @@ struct WorldRecord {
 void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
     const std::int32_t offsetOnEntry = BytesLoaded;
     BytesLoaded = WrappingAdd(BytesLoaded, groupSize);
-    StatusBar1->SetSimpleText("Load [WorldSpace], Just wait ... " + std::to_string(LoadPercent) + " % loaded.");
+    StatusBar1->SetSimpleText(LoadingWorldspaceText(LoadPercent));
     GroupNode = TreeView1->Items()->AddChild(FileNode, "WRLD-Group");
 
     const auto [groupLimit, readLimit] = BoundsOfGroup(stream, groupSize);

@@ -71,9 +71,4 @@ std::string Outline(const TTreeNodes& nodes) {
     return out;
 }
 
-void DragAndDrop(TForm1& form, TTreeNode* node) {
-    form.TreeView1->SetSelected(node);
-    bool accept = false;
-    form.TreeView2->OnDragOver(form.TreeView2, form.TreeView1, 40, 40, TDragState::dsDragMove, accept);
-    if (accept) form.TreeView2->OnDragDrop(form.TreeView2, form.TreeView1, 40, 40);
-}
+void DragAndDrop(FormHarness& harness, TTreeNode* node) { harness.driver.Drop(node); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Unit1.h"
+#include "support/FormHarness.h"
 
 #include <cstdint>
 #include <string>
@@ -37,4 +38,4 @@ TTreeNode* NodeAt(const TTreeNodes& nodes, const std::string& path);
 std::string Outline(const TTreeNodes& nodes);
 
 // What the view does for a drag of node from the file browser released over the merge list.
-void DragAndDrop(TForm1& form, TTreeNode* node);
+void DragAndDrop(FormHarness& harness, TTreeNode* node);

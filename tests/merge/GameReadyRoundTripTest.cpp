@@ -127,7 +127,7 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
         TTreeNode* root = browser.TopItem(browser.TopCount() - 1);
         for (TTreeNode* group = root->GetFirstChild(); group != nullptr; group = group->GetNextSibling()) {
             if (group->HasChildren()) read.labels.push_back(group->Text().substr(0, 4));
-            DragAndDrop(form, group);
+            DragAndDrop(harness, group);
         }
     }
     ScratchFolder folder;

@@ -37,7 +37,7 @@ protected:
     void Drop(const std::string& browserPath) {
         TTreeNode* node = browserPath.empty() ? nullptr : Browser(browserPath);
         ASSERT_TRUE(browserPath.empty() || node != nullptr) << browserPath;
-        DragAndDrop(form, node);
+        DragAndDrop(harness, node);
     }
     void PressKey(const std::string& mergePath, Word key, TShiftState shift) {
         form.TreeView2->SetSelected(mergePath.empty() ? nullptr : Merge(mergePath));

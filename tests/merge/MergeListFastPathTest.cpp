@@ -147,7 +147,7 @@ TEST_P(MergeListFastPath, AgreesWithScanAndFullSort) {
             }
         } else {
             TTreeNode* source = sources[random() % sources.size()];
-            DragAndDrop(form, source);
+            DragAndDrop(harness, source);
             if (source->Level() == 1) {
                 if (PlainNode* added = model.Drop(*source)) plainAdded = added;
             }

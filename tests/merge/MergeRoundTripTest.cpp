@@ -109,7 +109,7 @@ protected:
         const TTreeNodes& browser = *form.TreeView1->Items();
         TTreeNode* root = browser.TopItem(browser.TopCount() - 1);
         for (TTreeNode* group = root->GetFirstChild(); group != nullptr; group = group->GetNextSibling()) {
-            DragAndDrop(form, group);
+            DragAndDrop(harness, group);
         }
         return root;
     }

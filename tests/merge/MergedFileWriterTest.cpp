@@ -65,7 +65,7 @@ protected:
     }
     TTreeNode* Browser(const std::string& path) { return NodeAt(*form.TreeView1->Items(), path); }
     TTreeNode* MergeEntry(const std::string& path) { return NodeAt(*form.TreeView2->Items(), path); }
-    void Drop(const std::string& path) { DragAndDrop(form, Browser(path)); }
+    void Drop(const std::string& path) { DragAndDrop(harness, Browser(path)); }
     Bytes BytesOf(const std::string& browserPath) {
         const std::vector<std::uint8_t> bytes = FileBytesOf(*ObjectOf(Browser(browserPath)));
         return Bytes(bytes.begin(), bytes.end());
@@ -353,7 +353,7 @@ TEST_P(MergedFileFaultCase, LeavesNoFileAndKeepsTheOlderOne) {
         const std::string target = folder / "Test.esp";
         if (older) std::ofstream(target, std::ios::binary) << "older";
         FaultyFiles files(fault.fault, fault.room);
-        const std::string status = MergeToFile(form, target, false, files);
+        const std::string status = MergeToFile(form, target, false, files).message;
         if (fault.namesTarget)
             EXPECT_EQ(status, "Merge failed: " + target + ": " + ErrorText(fault.reason));
         else

@@ -45,7 +45,7 @@ protected:
         WriteFile(source, bytes);
         harness.Open(source);
         TTreeNodes& browser = *form.TreeView1->Items();
-        DragAndDrop(form, browser.TopItem(browser.TopCount() - 1)->GetFirstChild());
+        DragAndDrop(harness, browser.TopItem(browser.TopCount() - 1)->GetFirstChild());
     }
     std::string Merge(const std::string& name) {
         harness.platform.Answer(folder / name);

@@ -1,6 +1,8 @@
-// A running application on the scripted platform with its main window, as start-up makes it.
+// A running application on the scripted platform with its main window, worked through the one
+// driver of the window.
 #pragma once
 
+#include "app/FormDriver.h"
 #include "app/Unit1.h"
 #include "forms/ScriptedPlatform.h"
 
@@ -11,6 +13,7 @@ struct FormHarness {
     ScriptedPlatform platform;
     TApplication app{platform};
     TForm1* form = nullptr;
+    FormDriver driver;
 
     // Presses "Open File" and answers its dialog with path.
     void Open(const std::string& path);

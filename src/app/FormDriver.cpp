@@ -1,53 +1,44 @@
-#include "cli/FormDriver.h"
+#include "app/FormDriver.h"
 
 #include "app/About.h"
 #include "app/Startup.h"
 #include "app/Unit3.h"
 
 namespace {
-const char* const kLoadComplete = "Load complete!   -   100%";
-bool leaveToTheSystem = false;
+// The forms of start-up, in its order; the main window is shown as the message loop shows it.
+TForm1& StartedForms(TApplication& app) {
+    CreateTorvexForms(app);
+    app.Run();
+    return *Form1;
+}
 }  // namespace
 
-void FormDriverRelease::operator()(FormDriver* driver) const {
-    if (!leaveToTheSystem) delete driver;
-}
+ScriptedProgram::ScriptedProgram() : driver_(app_, platform_, StartedForms(app_)) {}
 
-CommandDriver MakeCommandDriver() { return CommandDriver(new FormDriver); }
-
-void LeaveDriversToTheSystem() { leaveToTheSystem = true; }
-
-// The forms of start-up, in its order; the main window is shown as the message loop shows it.
-FormDriver::FormDriver() {
-    CreateTorvexForms(app_);
-    form_ = Form1;
-    app_.Run();
-}
-
-FormDriver::~FormDriver() {
+ScriptedProgram::~ScriptedProgram() {
     Form1 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;
 }
 
-bool FormDriver::Open(const std::string& path) {
-    TTreeNodes& nodes = *form_->TreeView1->Items();
+FormOutcome FormDriver::Open(const std::string& path) {
+    TTreeNodes& nodes = *form_.TreeView1->Items();
     const int first = nodes.TopCount();
     platform_.Answer(path);
-    app_.HandleEvent([&] { form_->BopenFileA->Click(); });
+    app_.HandleEvent([&] { form_.BopenFileA->Click(); });
     openedPaths_.push_back(path);
     openedNodes_.push_back({first, nodes.TopCount()});
-    return Status() == kLoadComplete;
+    return form_.LastOutcome;
 }
 
 bool FormDriver::OpenAll(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
-        if (!Open(path)) return false;
+        if (Open(path).kind != FormOutcomeKind::Loaded) return false;
     return true;
 }
 
 std::vector<TTreeNode*> FormDriver::GroupNodes(std::size_t index) const {
-    const TTreeNodes& nodes = *form_->TreeView1->Items();
+    const TTreeNodes& nodes = *form_.TreeView1->Items();
     std::vector<TTreeNode*> groups;
     for (int i = openedNodes_.at(index).first; i < openedNodes_.at(index).end; ++i) {
         TTreeNode* top = nodes.TopItem(i);
@@ -62,18 +53,19 @@ std::vector<TTreeNode*> FormDriver::GroupNodes(std::size_t index) const {
 }
 
 void FormDriver::Drop(TTreeNode* node) {
-    TTreeView* browser = form_->TreeView1;
-    TTreeView* mergeList = form_->TreeView2;
+    TTreeView* browser = form_.TreeView1;
+    TTreeView* mergeList = form_.TreeView2;
     browser->SetSelected(node);
-    bool accept = true;
+    bool accept = false;
     if (mergeList->OnDragOver)
         app_.HandleEvent([&] { mergeList->OnDragOver(mergeList, browser, 0, 0, TDragState::dsDragMove, accept); });
     if (accept && mergeList->OnDragDrop) app_.HandleEvent([&] { mergeList->OnDragDrop(mergeList, browser, 0, 0); });
 }
 
-void FormDriver::Merge(bool master, const std::string& name, bool gameReady) {
-    (master ? form_->FT_MasterButton : form_->FT_PluginButton)->SetChecked(true);
-    if (form_->GameReadyBox->Checked() != gameReady) app_.HandleEvent([&] { form_->GameReadyBox->Click(); });
+FormOutcome FormDriver::Merge(bool master, const std::string& name, bool gameReady) {
+    (master ? form_.FT_MasterButton : form_.FT_PluginButton)->SetChecked(true);
+    if (form_.GameReadyBox->Checked() != gameReady) app_.HandleEvent([&] { form_.GameReadyBox->Click(); });
     platform_.Answer(name);
-    app_.HandleEvent([&] { form_->Button1->Click(); });
+    app_.HandleEvent([&] { form_.Button1->Click(); });
+    return form_.LastOutcome;
 }

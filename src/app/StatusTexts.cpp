@@ -1,0 +1,19 @@
+#include "app/StatusTexts.h"
+
+std::string CannotOpenText(const std::string& path, const std::string& reason) {
+    return "Cannot open " + path + ": " + reason;
+}
+
+std::string LoadingGroupText(const std::string& recordType, int percent) {
+    return "Load [" + recordType + "]   " + std::to_string(percent) + " % loaded.";
+}
+
+std::string LoadingWorldspaceText(int percent) {
+    return "Load [WorldSpace], Just wait ... " + std::to_string(percent) + " % loaded.";
+}
+
+std::string AddedText(const std::string& text, bool hasChildren) {
+    return "Add: " + text + (hasChildren ? " [HAS CHILDREN] " : " [OK] ");
+}
+
+std::string MergeFailedText(const std::string& what) { return "Merge failed: " + what; }
