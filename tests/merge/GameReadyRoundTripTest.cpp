@@ -208,7 +208,7 @@ TEST(GameReadyMasterAndDependent, NamesNoMasterAndTheDependentsReferencesBecomeO
         const TTreeNodes& browser = *form.TreeView1->Items();
         for (TTreeNode* group = browser.TopItem(browser.TopCount() - 1)->GetFirstChild(); group != nullptr;
              group = group->GetNextSibling()) {
-            DragAndDrop(form, group);
+            DragAndDrop(harness, group);
         }
     }
     ScratchFolder folder;
