@@ -25,7 +25,7 @@ struct GameReadyWriterTest : testing::Test {
     void OpenAndDrop(const std::vector<const TempFile*>& files, const std::vector<std::size_t>& dropOrder) {
         for (const TempFile* file : files) harness.Open(file->Path());
         const TTreeNodes& browser = *form.TreeView1->Items();
-        for (std::size_t f : dropOrder) DragAndDrop(form, browser.TopItem(static_cast<int>(f))->GetFirstChild());
+        for (std::size_t f : dropOrder) DragAndDrop(harness, browser.TopItem(static_cast<int>(f))->GetFirstChild());
     }
     std::string Merge(bool gameReady, const std::string& name) {
         form.GameReadyBox->SetChecked(gameReady);
