@@ -5,7 +5,9 @@
 //   merge: a 256 MB merge list written to /tmp, against copying a file of the same size with
 //          read()/write() in 1 MB blocks: once a list of a million small records (the worst case
 //          for the walk), and once every group of a generated Oblivion.esm-shaped master, opened
-//          as a user would (most of its bytes are in its worldspace).
+//          as a user would (most of its bytes are in its worldspace);
+//   game-ready: the same master merged game-ready, against its described merge in the same run
+//          (the whole source read at every depth, every record's FormIDs looked at).
 #include "app/Unit1.h"
 #include "forms/ScriptedPlatform.h"
 #include "merge/MergedFileWriter.h"
@@ -194,6 +196,19 @@ void BenchMasterMerge(TApplication& app, ScriptedPlatform& platform) {
                 "copy of the same size: %.3f s; ratio %.2f (target: at most 1.5)\n",
                 static_cast<unsigned long long>(generated.Records), times.megabytes, times.merge, times.walk, times.copy,
                 times.merge / times.copy);
+
+    const std::string ready = (BenchFolder() / "ready").string();
+    form->GameReadyBox->SetChecked(true);
+    const double gameReady = BestOf(3, [&] {
+        platform.Answer(ready);
+        const auto start = Clock::now();
+        form->Button1->Click();
+        return SecondsSince(start);
+    });
+    if (!form->GameReadyResult) std::fprintf(stderr, "game-ready merge: %s\n", form->StatusBar1->SimpleText().c_str());
+    std::filesystem::remove(ready + ".esp");
+    std::printf("game-ready merge of the same master: %.3f s; its described merge: %.3f s; ratio %.2f\n", gameReady,
+                times.merge, gameReady / times.merge);
 }
 }  // namespace
 

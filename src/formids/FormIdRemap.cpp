@@ -4,7 +4,7 @@
 #include "formids/FileNames.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_set>
 
 namespace {
 
@@ -70,11 +70,12 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         if (!ids.empty()) highest = std::max(highest, ids.back());
     }
-    std::map<std::uint32_t, std::size_t> taken;
+    std::unordered_set<std::uint32_t> taken;
     std::uint32_t next = highest + 1;
     for (std::size_t s = 0; s < sources.size(); ++s) {
+        const bool last = s + 1 == sources.size();  // whose IDs no later source can meet
         for (std::uint32_t id : owned[s]) {
-            if (taken.emplace(id, s).second) continue;
+            if (last ? taken.count(id) == 0 : taken.insert(id).second) continue;
             if (next > LastObjectId) {
                 failure = "the merged file's own objects would need more object IDs than a FormID holds";
                 return std::nullopt;

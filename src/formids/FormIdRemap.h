@@ -44,6 +44,10 @@ public:
     // engine's objects, and a FormID whose mod index names no master of its source stay as they
     // are.
     std::uint32_t Map(std::size_t source, std::uint32_t formId) const;
+    // Whether the own object objectId of source is given another object ID.
+    bool Renumbered(std::size_t source, std::uint32_t objectId) const {
+        return sources_[source].renumbered.count(objectId) > 0;
+    }
     // The own objects given another object ID, by source and then by object ID.
     const std::vector<Renumbering>& Renumberings() const { return renumberings_; }
 

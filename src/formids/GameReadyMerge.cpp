@@ -105,7 +105,9 @@ public:
     }
 
     std::uint32_t HighestOwnObjectId() const { return highestOwn_; }
-    bool Written(std::size_t source, std::uint32_t objectId) const { return writtenOwn_.count({source, objectId}) > 0; }
+    bool Written(std::size_t source, std::uint32_t objectId) const {
+        return writtenRenumbered_.count({source, objectId}) > 0;
+    }
 
 private:
     bool WriteRecord(const MergedNode& node, std::uint64_t& size, std::string& failure) {
@@ -121,7 +123,8 @@ private:
         }
         ++(record->changed ? file_.report.recordsRemapped : file_.report.recordsUnchanged);
         const std::uint32_t read = RecordFormIdOf(*node.item);
-        if (ModIndex(read) == sources_[source].header.masters.size()) writtenOwn_.insert({source, ObjectId(read)});
+        if (ModIndex(read) == sources_[source].header.masters.size() && remap_.Renumbered(source, ObjectId(read)))
+            writtenRenumbered_.insert({source, ObjectId(read)});
         const std::uint32_t merged = U32At(record->bytes, RecordFormIdOffset);
         if (ModIndex(merged) == remap_.OwnIndex()) highestOwn_ = std::max(highestOwn_, ObjectId(merged));
         file_.blocks.push_back(record->bytes);
@@ -134,7 +137,7 @@ private:
     const FormIdRemap& remap_;
     const FormIdLocator& locate_;
     GameReadyFile& file_;
-    std::set<std::pair<std::size_t, std::uint32_t>> writtenOwn_;
+    std::set<std::pair<std::size_t, std::uint32_t>> writtenRenumbered_;  // own objects, by source
     std::uint32_t highestOwn_ = 0;
 };
 
