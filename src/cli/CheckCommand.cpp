@@ -23,6 +23,7 @@ void WriteBlock(const std::string& title, const std::vector<Finding>& findings, 
 
 }  // namespace
 
+// docs/behaviour.md: check.
 int RunCheck(const std::vector<std::string>& files, bool json, std::ostream& out) {
     if (files.empty()) return 2;
     std::vector<FileCheck> checks;

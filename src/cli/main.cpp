@@ -108,4 +108,5 @@ int Run(int argc, char** argv) {
 }
 }  // namespace
 
+// docs/behaviour.md: The command line.
 int main(int argc, char** argv) { return FinishOutput(Run(argc, argv)); }

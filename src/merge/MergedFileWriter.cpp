@@ -75,7 +75,8 @@ bool AttachGroupHeaders(TForm1& form, std::vector<Block>& blocks, std::string& e
             blocks.push_back(BlockOf(*form.ChildObj));
             groupSize += blocks.back().size;
         };
-        ForEachNodeBelow(form.GroupNode, count);
+        ForEachNodeBelow(form.GroupNode, count);  // docs/behaviour.md: Nodes below record entries.
+        // docs/behaviour.md: A group of 4 GB or more fails the merge.
         if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
             error = "the group " + form.GroupNode->Text() + " would be larger than 4 GB";
             return false;
@@ -141,7 +142,7 @@ FormOutcome MergeToFile(TForm1& form, const std::string& target, bool master, Ou
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
     ReplacingFileWriter out(files, target);
     const bool written = out.Open() && out.Write(header.data(), header.size()) && WriteBlocks(blocks, out) && out.Commit();
-    if (!written) return Failure(out.FailedPath(), out.Error());
+    if (!written) return Failure(out.FailedPath(), out.Error());  // docs/behaviour.md: A failed merge says why.
     return {FormOutcomeKind::Merged, std::string(StatusMergeComplete)};
 }
 
@@ -151,6 +152,7 @@ void TForm1::Button1Click(TObject*) {
     const bool master = FT_MasterButton->Checked();
     // A merge list without records would give a file of the header record alone: nobody wants
     // that, so nothing is asked and nothing is written.
+    // docs/behaviour.md: Nothing to merge.
     if (!HasGroupsToMerge(*this)) {
         ShowOutcome({FormOutcomeKind::NothingToMerge, std::string(StatusNothingToMerge)});
         return;

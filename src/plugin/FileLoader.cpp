@@ -14,6 +14,7 @@
 
 namespace {
 
+// docs/behaviour.md: Counters and progress never overflow.
 std::int32_t TruncatedPercent(double percent) {
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();
     constexpr double highest = std::numeric_limits<std::int32_t>::max();
@@ -28,6 +29,7 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
     std::int32_t currentSize = 0;  // the header record's data size or the last group's size
     for (;;) {
         const std::int64_t wordStart = stream.Position();
+        // docs/behaviour.md: A short read ends the load.
         if (stream.Read(form.TagBuf, 4) < 4) return;
         form.LoadPercent = TruncatedPercent(form.BytesLoaded * form.PercentPerByte);
 
@@ -46,6 +48,7 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
         } else if (TagEquals(form.TagBuf, TagGRUP)) {
             if (stream.Read(sizeWord, 4) < 4) return;
             const std::int32_t groupSize = SignedSize(sizeWord);
+            // docs/behaviour.md: A group size below 20 is passed over as a word.
             if (groupSize < GroupHeaderSize) {
                 // Malformed: passed over like any other word.
                 stream.Seek(wordStart + 4);
@@ -54,6 +57,9 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
             if (stream.Read(form.TagBuf, 4) < 4) return;  // the label
             currentSize = groupSize;
             if (stream.Read(sizeWord, 4) < 4) return;  // the group type, not used here
+            // As described, GroupEnd runs 20 bytes behind this group's end: the header record's
+            // own 20 header bytes are never added. The loaders seek to it; the walk below goes on
+            // from the group's end itself.
             form.GroupEnd = WrappingAdd(form.GroupEnd, currentSize);
 
             const std::string_view listed = FindGroupType(form.TagBuf);
@@ -63,6 +69,7 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
                 form.LoadTypedGroup(stream, std::string(listed), currentSize);
             }
             // Loaded or passed over, the walk goes on where the group ends.
+            // docs/behaviour.md: The walk goes on at the group's end.
             stream.Seek(wordStart + currentSize);
         }
     }
@@ -81,7 +88,7 @@ void TForm1::LoadPluginFile() {
         std::string reason;
         if (stream.Open(path, reason)) {
             FileSize = static_cast<double>(stream.Size());
-            PercentPerByte = FileSize > 0 ? 100.0 / FileSize : 0.0;
+            PercentPerByte = FileSize > 0 ? 100.0 / FileSize : 0.0;  // docs/behaviour.md: An empty file.
             const std::size_t objectsBefore = Records.Count();
             WalkTopLevel(*this, stream, path);
             // The new record objects point into the file's bytes.
@@ -89,6 +96,7 @@ void TForm1::LoadPluginFile() {
             stream.Close();
             ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
         } else {
+            // docs/behaviour.md: A file that cannot be opened.
             ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, reason)});
         }
     }

@@ -8,7 +8,7 @@
 #include <string>
 
 // Reads the 4-byte word at the position into word when all of it lies before limit and the file
-// holds it; false otherwise.
+// holds it; false otherwise (docs/behaviour.md: A short read ends the load).
 inline bool ReadWordWithin(PluginStream& stream, std::int64_t limit, void* word) {
     return stream.Position() + 4 <= limit && stream.Read(word, 4) == 4;
 }
@@ -35,6 +35,7 @@ bool ReadEditorId(PluginStream& stream, std::int64_t limit, char* tagBuf, std::s
 
 // The loaders' counters are signed 32-bit values that sizes from any file may push past their
 // range; they wrap instead of overflowing.
+// docs/behaviour.md: Counters and progress never overflow.
 inline std::int32_t WrappingAdd(std::int32_t counter, std::int64_t amount) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
 }

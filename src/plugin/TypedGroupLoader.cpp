@@ -17,6 +17,7 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
     StatusBar1->SetSimpleText(LoadingGroupText(recordType, LoadPercent));
     GroupNode = TreeView1->Items()->AddChild(FileNode, recordType + "-Group");
 
+    // docs/behaviour.md: A group loader reads only its own group.
     const auto [groupLimit, readLimit] = BoundsOfGroup(stream, groupSize);
     const std::uint32_t typeValue = TagValue(recordType.c_str());
 
@@ -30,7 +31,7 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
             if (!ReadWordWithin(stream, groupLimit, TagBuf)) break;
             const std::uint32_t size = MakeUInt32LE(TagBuf);
             const std::int64_t recordEnd = recordStart + RecordHeaderSize + size;
-            if (recordEnd > readLimit) break;
+            if (recordEnd > readLimit) break;  // docs/behaviour.md: Records are made from whole bytes.
 
             const auto length = static_cast<std::size_t>(size) + RecordHeaderSize;
             const std::uint8_t* bytes = stream.BytesAt(recordStart, length);
@@ -40,6 +41,9 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
             stream.Seek(recordStart + RecordHeaderSize);
             std::string text;
             if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = NulTerminatedText(EditorIdBuf);
+            // As described: a record counts Size + 10 here and 4 below, Size + 14 in all, while the
+            // stream moves Size + 20. The count lags 6 bytes a record and would read on past the
+            // group's end; the bound of the group stops it there.
             consumed += static_cast<std::int64_t>(size) + 10;
             stream.Seek(recordEnd);
 
@@ -56,5 +60,6 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
     }
 
     BytesLoaded = WrappingAdd(BytesLoaded, GroupHeaderSize);
+    // As described: GroupEnd, 20 bytes before the group's end (see FileLoader.cpp).
     stream.Seek(GroupEnd);
 }

@@ -28,6 +28,7 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
     StatusBar1->SetSimpleText(LoadingWorldspaceText(LoadPercent));
     GroupNode = TreeView1->Items()->AddChild(FileNode, "WRLD-Group");
 
+    // docs/behaviour.md: A group loader reads only its own group.
     const auto [groupLimit, readLimit] = BoundsOfGroup(stream, groupSize);
     constexpr std::uint32_t worldValue = TagValue(TagWRLD);
     constexpr std::uint32_t groupValue = TagValue(TagGRUP);
@@ -48,6 +49,8 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
             stream.Seek(wordStart + RecordHeaderSize);
             std::string text;
             if (ReadEditorId(stream, groupLimit, TagBuf, EditorIdBuf)) text = NulTerminatedText(EditorIdBuf);
+            // As described: a worldspace counts W here and 4 below, W + 4 in all, while the stream
+            // moves W + 20; the bound of the group stops the lagging count at the group's end.
             consumed += world.DataSize;
             WorldNode = TreeView1->Items()->AddChild(GroupNode, text);
             stream.Seek(world.End());
@@ -61,6 +64,7 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
 
             // The world object joins the worldspace record to the world-children group right
             // after it, only when all of both was there to be read.
+            // docs/behaviour.md: A world object only from whole bytes.
             if (groupType == WorldChildrenGroupType && lastWorld && lastWorld->End() == wordStart &&
                 childSize >= GroupHeaderSize && wordStart + childSize <= readLimit) {
                 const std::uint32_t size = lastWorld->DataSize + static_cast<std::uint32_t>(childSize);
@@ -80,5 +84,6 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
         consumed += 4;
     }
 
+    // As described: GroupEnd, 20 bytes before the group's end (see FileLoader.cpp).
     stream.Seek(GroupEnd);
 }

@@ -4,6 +4,7 @@
 
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
+#include "format/Layout.h"
 #include "plugin/Iobject.h"
 #include "plugin/PluginStream.h"
 
@@ -36,8 +37,10 @@ inline std::vector<std::uint8_t> Slice(const plugin_builder::Bytes& bytes, std::
                                      bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-// A file whose bytes begin with prefix and then one group; the stream stands 16 bytes into the
-// group's header with GroupEnd at the group's end, as the file loader hands a group over.
+// A file whose bytes begin with prefix (a header record, or nothing) and then one group; the
+// stream stands 16 bytes into the group's header and GroupEnd is what the file loader makes it
+// when it hands the group over: the header record's data size plus the group's size, so 20 bytes
+// before the group's end after a header record, whose own 20 header bytes it never counts.
 struct DirectGroupLoad {
     DirectGroupLoad(const plugin_builder::Bytes& prefix, const plugin_builder::Bytes& group,
                     const plugin_builder::Bytes& after = {})
@@ -45,7 +48,8 @@ struct DirectGroupLoad {
         std::string error;
         EXPECT_TRUE(stream.Open(file.Path(), error)) << error;
         stream.Seek(groupStart + 16);
-        form().GroupEnd = static_cast<std::int32_t>(groupStart + group.size());
+        const std::int64_t headerDataSize = prefix.empty() ? 0 : groupStart - RecordHeaderSize;
+        form().GroupEnd = static_cast<std::int32_t>(headerDataSize + group.size());
         form().FileName = file.Path();
         form().FileNode = form().TreeView1->Items()->Add(nullptr, "file");
     }

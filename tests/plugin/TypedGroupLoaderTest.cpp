@@ -83,12 +83,11 @@ TEST(LoadTypedGroup, EmptyAndNonPositiveGroupsAddTheNodeAndTwentyBytes) {
         SCOPED_TRACE(c.groupSize);
         DirectGroupLoad load(HeaderRecord(), Group("ACTI", {}), Group("ACTI", Record("ACTI", Edid("Other"))));
         load.form().BytesLoaded = 18;
-        load.form().GroupEnd = static_cast<std::int32_t>(load.groupStart + 20);
         load.form().LoadTypedGroup(load.stream, "ACTI", c.groupSize);
         ASSERT_EQ(ChildTexts(load.form().FileNode), std::vector<std::string>{"ACTI-Group"});
         EXPECT_EQ(ChildTexts(load.form().FileNode->Item(0)), c.records);
         EXPECT_EQ(load.form().BytesLoaded, 38);
-        EXPECT_EQ(load.stream.Position(), load.groupStart + 20);
+        EXPECT_EQ(load.stream.Position(), load.form().GroupEnd);
     }
 }
 
