@@ -1,5 +1,8 @@
 #include "BrowserTree.h"
 
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+
 #include <cstring>
 
 TTreeNode* BrowserTree::File(const std::string& path) { return form_.TreeView1->Items()->Add(nullptr, path); }
@@ -15,7 +18,7 @@ TTreeNode* BrowserTree::Record(TTreeNode* parent, const std::string& editorId, s
     RawBytes bytes = MakeRawBytes(dataSize + 20);
     std::uint8_t* raw = bytes.get();
     std::memcpy(raw, object->Type, 4);
-    for (int i = 0; i < 4; ++i) raw[4 + i] = static_cast<std::uint8_t>(dataSize >> (8 * i));
+    StoreUInt32LE(raw + RecordDataSizeOffset, dataSize);
     std::memset(raw + 8, 0, 12);
     raw[12] = nextSeed_;  // unused header word: keeps even empty records apart
     for (std::uint32_t i = 0; i < dataSize; ++i) raw[20 + i] = static_cast<std::uint8_t>(nextSeed_ + i);
