@@ -61,9 +61,14 @@ double RunSeconds(const std::vector<std::string>& arguments) {
     return seconds;
 }
 
-Timing Time(const std::vector<std::string>& arguments) {
+// Each run writes a new file where `writes` is given: a file that is there would hold its pages in
+// the system's cache until it is replaced, which a copy over it (truncated when opened) does not.
+Timing Time(const std::vector<std::string>& arguments, const std::string& writes = "") {
     Timing timing;
-    for (int i = 0; i < Runs; ++i) timing.Add(RunSeconds(arguments));
+    for (int i = 0; i < Runs; ++i) {
+        if (!writes.empty()) std::filesystem::remove(writes);
+        timing.Add(RunSeconds(arguments));
+    }
     return timing;
 }
 
@@ -104,7 +109,7 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::vec
 void MergeAgainstTree(const std::string& cli, const std::string& what, const std::vector<std::string>& files,
                       const std::string& output, double* mergeSeconds = nullptr) {
     const Timing tree = Time(With({cli, "tree"}, files));
-    const Timing merge = Time(With({cli, "merge", "-o", output}, files));
+    const Timing merge = Time(With({cli, "merge", "-o", output}, files), output);
     std::printf("%s: merge %s, tree %s, ratio %.2f (target: at most 3)\n", what.c_str(), Range(merge).c_str(),
                 Range(tree).c_str(), merge.best / tree.best);
     if (mergeSeconds != nullptr) *mergeSeconds = merge.best;
@@ -126,9 +131,13 @@ int main(int argc, char** argv) {
 
     // 1. The master's merge beyond its load, against a copy.
     Read(master, "");  // into the cache
-    const Timing copy = TimeWork([&] { return Read(master, (folder / "copy.esm").string()); });
+    const std::string copied = (folder / "copy.esm").string();
+    const Timing copy = TimeWork([&] {
+        std::filesystem::remove(copied);
+        return Read(master, copied);
+    });
     const Timing tree = Time({cli, "tree", master});
-    const Timing merge = Time({cli, "merge", "-o", output, master});
+    const Timing merge = Time({cli, "merge", "-o", output, master}, output);
     std::printf(
         "256 MB master: merge %s, tree %s; merge beyond its load %.3f s; copy in 1 MB blocks %s; ratio %.2f "
         "(target: at most 1.5)\n",
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
     const Timing plain = TimeWork([&] { return Read(master, ""); });
     std::printf("256 MB master: tree %s; plain read in 1 MB blocks %s; ratio %.2f (target: at most 2)\n",
                 Range(tree).c_str(), Range(plain).c_str(), tree.best / plain.best);
-    std::filesystem::remove(folder / "copy.esm");
+    std::filesystem::remove(copied);
     std::filesystem::remove(output);
     return 0;
 }
