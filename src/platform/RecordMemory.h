@@ -1,6 +1,5 @@
-// Memory for the bytes of record objects. A block of a few hundred MB filled through 4 KB page
-// faults costs several times reading the same bytes from the cache, so large blocks are asked for
-// in huge pages where the system has them.
+// Memory for the bytes a record object owns itself (the group headers the writer makes); loaded
+// records point into their file's bytes instead (FileContents).
 #pragma once
 
 #include <cstddef>
