@@ -9,10 +9,14 @@ int Scaled(int pixels, UINT dpi) { return MulDiv(pixels, static_cast<int>(dpi), 
 namespace {
 int SystemColorIndex(TColor color) {
     switch (color) {
-    case TColor::clBtnFace: return COLOR_BTNFACE;
-    case TColor::clMenuBar: return COLOR_MENUBAR;
-    case TColor::clWindow: return COLOR_WINDOW;
-    case TColor::clWindowText: return COLOR_WINDOWTEXT;
+        case TColor::clBtnFace:
+            return COLOR_BTNFACE;
+        case TColor::clMenuBar:
+            return COLOR_MENUBAR;
+        case TColor::clWindow:
+            return COLOR_WINDOW;
+        case TColor::clWindowText:
+            return COLOR_WINDOWTEXT;
     }
     return COLOR_BTNFACE;
 }

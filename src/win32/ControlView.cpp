@@ -113,30 +113,32 @@ SIZE ControlView::TextExtent(const std::wstring& text) const {
 LRESULT CALLBACK ControlView::Route(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* view = reinterpret_cast<ControlView*>(data);
     switch (message) {
-    case WM_COMMAND:
-        if (ControlView* child = Of(reinterpret_cast<HWND>(lParam))) {
-            child->Command(HIWORD(wParam));
-            return 0;
+        case WM_COMMAND:
+            if (ControlView* child = Of(reinterpret_cast<HWND>(lParam))) {
+                child->Command(HIWORD(wParam));
+                return 0;
+            }
+            break;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (ControlView* child = Of(header->hwndFrom)) return child->Notify(*header);
+            break;
         }
-        break;
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (ControlView* child = Of(header->hwndFrom)) return child->Notify(*header);
-        break;
-    }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLOREDIT:
-        if (ControlView* child = Of(reinterpret_cast<HWND>(lParam))) {
-            if (HBRUSH brush = child->Colors(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
-        }
-        break;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(handle, Route, kRouteId);
-        RemovePropW(handle, kViewProperty);
-        view->handle_ = nullptr;
-        return DefSubclassProc(handle, message, wParam, lParam);
-    default: break;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+            if (ControlView* child = Of(reinterpret_cast<HWND>(lParam))) {
+                if (HBRUSH brush = child->Colors(reinterpret_cast<HDC>(wParam)))
+                    return reinterpret_cast<LRESULT>(brush);
+            }
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(handle, Route, kRouteId);
+            RemovePropW(handle, kViewProperty);
+            view->handle_ = nullptr;
+            return DefSubclassProc(handle, message, wParam, lParam);
+        default:
+            break;
     }
     LRESULT result = 0;
     if (view->Message(message, wParam, lParam, result)) return result;

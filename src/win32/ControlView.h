@@ -7,6 +7,7 @@
 #include "forms/Controls.h"
 
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <commctrl.h>
 
 #include <functional>

@@ -18,7 +18,8 @@ HBITMAP TextBitmap(HWND tree, const std::wstring& text, SIZE& size) {
     FillRect(dc, &all, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_SINGLELINE);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all,
+              DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_SINGLELINE);
     SelectObject(dc, oldBitmap);
     SelectObject(dc, oldFont);
     DeleteDC(dc);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <commctrl.h>
 
 #include <string>

@@ -5,7 +5,7 @@
 namespace {
 // Long paths fit; the dialog says so (and chooses nothing) when one does not.
 constexpr std::size_t kPathCapacity = 32768;
-}
+}  // namespace
 
 std::wstring FilterText(const std::string& filter) {
     std::wstring text;
@@ -36,9 +36,7 @@ FileDialogRequest::FileDialogRequest(const TCommonDialog& dialog, HWND owner)
     settings_.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
 }
 
-bool FileDialogRequest::Run() {
-    return (save_ ? GetSaveFileNameW(&settings_) : GetOpenFileNameW(&settings_)) != FALSE;
-}
+bool FileDialogRequest::Run() { return (save_ ? GetSaveFileNameW(&settings_) : GetOpenFileNameW(&settings_)) != FALSE; }
 
 std::string FileDialogRequest::ChosenPath() const { return Narrow(file_.data()); }
 

@@ -4,6 +4,7 @@
 #include "forms/Dialogs.h"
 
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <commdlg.h>
 
 #include <string>

@@ -49,19 +49,20 @@ protected:
         if (FillBackground(*this, message, wParam, result)) return true;
         result = 0;
         switch (message) {
-        case WM_CLOSE:
-            // Closing the main window ends the message loop; the windows go with their FormWindow.
-            if (Application != nullptr && Application->MainForm() == &form_) PostQuitMessage(0);
-            ShowWindow(Handle(), SW_HIDE);
-            return true;
-        case WM_DPICHANGED: {
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-            Window().Rescale();
-            return true;
-        }
-        default: return false;
+            case WM_CLOSE:
+                // Closing the main window ends the message loop; the windows go with their FormWindow.
+                if (Application != nullptr && Application->MainForm() == &form_) PostQuitMessage(0);
+                ShowWindow(Handle(), SW_HIDE);
+                return true;
+            case WM_DPICHANGED: {
+                const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+                SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+                Window().Rescale();
+                return true;
+            }
+            default:
+                return false;
         }
     }
 

@@ -86,7 +86,8 @@ std::vector<std::string> SplitLines(const std::wstring& text) {
 template <class Kind>
 class EditView : public KindView<Kind> {
 public:
-    EditView(Kind& edit, HWND parent, DWORD style) : KindView<Kind>(edit, MakeChildWindow(WC_EDITW, style | TabStopStyle(edit), WS_EX_CLIENTEDGE, parent)) {}
+    EditView(Kind& edit, HWND parent, DWORD style)
+        : KindView<Kind>(edit, MakeChildWindow(WC_EDITW, style | TabStopStyle(edit), WS_EX_CLIENTEDGE, parent)) {}
     void Command(WORD code) override {
         if (code != EN_CHANGE || refreshing_) return;
         const std::wstring typed = WindowText(this->Handle());
@@ -222,7 +223,8 @@ protected:
 class StatusBarView : public KindView<TStatusBar> {
 public:
     StatusBarView(TStatusBar& bar, HWND parent)
-        : KindView(bar, MakeChildWindow(STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, parent)) {
+        : KindView(bar,
+                   MakeChildWindow(STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, parent)) {
         // The form's bar has no panels; its one line is the simple text.
         SendMessageW(Handle(), SB_SIMPLE, TRUE, 0);
     }
@@ -250,7 +252,8 @@ std::unique_ptr<ControlView> MakeControlView(TControl& control, HWND parent) {
     if (!view) view = TryMake<ButtonView, TButton>(control, parent);
     if (!view) view = TryMake<EditView<TEdit>, TEdit>(control, parent, DWORD{ES_AUTOHSCROLL});
     if (!view) view = TryMake<RichEditView, TRichEdit>(control, parent);
-    if (!view) view = TryMake<EditView<TMemo>, TMemo>(control, parent, DWORD{ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN});
+    if (!view)
+        view = TryMake<EditView<TMemo>, TMemo>(control, parent, DWORD{ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN});
     if (!view) view = TryMake<RadioButtonView, TRadioButton>(control, parent);
     if (!view) view = TryMake<CheckBoxView, TCheckBox>(control, parent);
     if (!view) view = TryMake<GroupBoxView, TGroupBox>(control, parent);

@@ -65,6 +65,7 @@ void TreeControl::Insert(TTreeNode* node, HTREEITEM after) {
     if (HTREEITEM item = TreeView_InsertItem(Handle(), &insert)) items_[node] = item;
 }
 
+// behaviour.md "The window on Windows": children are inserted when their parent is first expanded.
 void TreeControl::Fill(const TTreeNode* node) {
     if (!filled_.insert(node).second) return;
     for (int row = 0; row < node->Count(); ++row) Insert(node->Item(row), TVI_LAST);
@@ -135,39 +136,43 @@ void TreeControl::ShowSelected() {
 
 LRESULT TreeControl::Notify(const NMHDR& header) {
     switch (header.code) {
-    case TVN_GETDISPINFOW: {
-        TVITEMW& item = const_cast<NMTVDISPINFOW&>(reinterpret_cast<const NMTVDISPINFOW&>(header)).item;
-        const auto* node = reinterpret_cast<const TTreeNode*>(item.lParam);
-        if (item.mask & TVIF_TEXT) {
-            shownText_ = Widen(NodeTextToUtf8(*node));
-            item.pszText = shownText_.data();
+        case TVN_GETDISPINFOW: {
+            TVITEMW& item = const_cast<NMTVDISPINFOW&>(reinterpret_cast<const NMTVDISPINFOW&>(header)).item;
+            const auto* node = reinterpret_cast<const TTreeNode*>(item.lParam);
+            if (item.mask & TVIF_TEXT) {
+                shownText_ = Widen(NodeTextToUtf8(*node));
+                item.pszText = shownText_.data();
+            }
+            if (item.mask & TVIF_CHILDREN) item.cChildren = node->HasChildren() ? 1 : 0;
+            return 0;
         }
-        if (item.mask & TVIF_CHILDREN) item.cChildren = node->HasChildren() ? 1 : 0;
-        return 0;
-    }
-    case TVN_ITEMEXPANDINGW: {
-        const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
-        if (change.action & TVE_EXPAND) Fill(reinterpret_cast<const TTreeNode*>(change.itemNew.lParam));
-        return FALSE;
-    }
-    case TVN_DELETEITEMW: {
-        const auto* node = reinterpret_cast<const TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemOld.lParam);
-        items_.erase(node);
-        filled_.erase(node);
-        return 0;
-    }
-    case TVN_SELCHANGEDW: {
-        auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.lParam);
-        if (!syncing_ && node != tree_.Selected()) tree_.SetSelected(node);
-        return 0;
-    }
-    case TVN_BEGINDRAGW:
-        if (tree_.DragMode == TDragMode::dmAutomatic) {
-            StartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.lParam));
+        case TVN_ITEMEXPANDINGW: {
+            const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+            if (change.action & TVE_EXPAND) Fill(reinterpret_cast<const TTreeNode*>(change.itemNew.lParam));
+            return FALSE;
         }
-        return 0;
-    case NM_CLICK: Click(); return 0;
-    default: return 0;
+        case TVN_DELETEITEMW: {
+            const auto* node =
+                reinterpret_cast<const TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemOld.lParam);
+            items_.erase(node);
+            filled_.erase(node);
+            return 0;
+        }
+        case TVN_SELCHANGEDW: {
+            auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.lParam);
+            if (!syncing_ && node != tree_.Selected()) tree_.SetSelected(node);
+            return 0;
+        }
+        case TVN_BEGINDRAGW:
+            if (tree_.DragMode == TDragMode::dmAutomatic) {
+                StartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.lParam));
+            }
+            return 0;
+        case NM_CLICK:
+            Click();
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -198,21 +203,25 @@ bool TreeControl::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     result = 0;
     switch (message) {
-    case WM_LBUTTONDOWN: pressedAt_ = at; return false;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: return KeyDown(wParam);
-    case WM_MOUSEMOVE:
-        if (!drag_.active) return false;
-        MoveDrag(at);
-        return true;
-    case WM_LBUTTONUP:
-        if (!drag_.active) return false;
-        EndDrag(true, at);
-        return true;
-    case WM_CAPTURECHANGED:
-        drag_ = Drag{};  // the drag ends without a drop when something else takes the mouse
-        return false;
-    default: return false;
+        case WM_LBUTTONDOWN:
+            pressedAt_ = at;
+            return false;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            return KeyDown(wParam);
+        case WM_MOUSEMOVE:
+            if (!drag_.active) return false;
+            MoveDrag(at);
+            return true;
+        case WM_LBUTTONUP:
+            if (!drag_.active) return false;
+            EndDrag(true, at);
+            return true;
+        case WM_CAPTURECHANGED:
+            drag_ = Drag{};  // the drag ends without a drop when something else takes the mouse
+            return false;
+        default:
+            return false;
     }
 }
 

@@ -18,9 +18,10 @@ void Win32Platform::Run(TApplication& app) {
     for (TForm* form : app.Forms()) windows.push_back(std::make_unique<FormWindow>(*form));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+        if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {  // behaviour.md "Tab key on Windows"
             HWND top = GetAncestor(message.hwnd, GA_ROOT);
-            const auto window = std::find_if(windows.begin(), windows.end(), [top](const auto& w) { return w->Handle() == top; });
+            const auto window =
+                std::find_if(windows.begin(), windows.end(), [top](const auto& w) { return w->Handle() == top; });
             if (window != windows.end()) {
                 (*window)->MoveFocus(GetKeyState(VK_SHIFT) < 0);
                 continue;

@@ -1,4 +1,4 @@
-// torvex.exe: the main window on Windows.
+// torvex.exe: the main window on Windows (behaviour.md "The window on Windows").
 #include "app/Startup.h"
 #include "win32/Win32Platform.h"
 

@@ -19,8 +19,7 @@ TEST(Win32FileDialog, FiltersBecomePairsEndedByNullCharacters) {
     for (const Case& c : {Case{"Oblivion Plugins|*.esp|Oblivion Master Files|*.esm",
                                L"Oblivion Plugins\0*.esp\0Oblivion Master Files\0*.esm\0\0"s},
                           Case{"*.esm", L"*.esm\0*.esm\0\0"s},
-                          Case{"Plugins|*.esp;*.esm", L"Plugins\0*.esp;*.esm\0\0"s},
-                          Case{"", L""s}}) {
+                          Case{"Plugins|*.esp;*.esm", L"Plugins\0*.esp;*.esm\0\0"s}, Case{"", L""s}}) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(FilterText(c.filter), c.text);
     }

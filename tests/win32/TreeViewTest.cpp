@@ -73,7 +73,9 @@ bool ShowsButton(HWND tree, HTREEITEM item) {
     return asked.cChildren != 0;
 }
 
-bool Expanded(HWND tree, HTREEITEM item) { return (TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
+bool Expanded(HWND tree, HTREEITEM item) {
+    return (TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
 
 }  // namespace
 
@@ -197,7 +199,8 @@ TEST(Win32TreeDrag, PressAndMoveOnTheFileBrowserStartsADragOfThePressedNode) {
         }
         ReleaseCapture();
         MSG stale;  // what the tree did not take
-        while (PeekMessageW(&stale, h.View(tree), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
+        while (PeekMessageW(&stale, h.View(tree), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        }
     }
 }
 
@@ -214,7 +217,9 @@ TEST(Win32TreeDrop, ADropOnTheMergeListReachesOnDragDropWithThePressedNodeSelect
         int calls = 0;
     } dropped;
     std::vector<TDragState> states;
-    h.form.TreeView2->OnDragOver = [&](TObject*, TObject*, int, int, TDragState state, bool&) { states.push_back(state); };
+    h.form.TreeView2->OnDragOver = [&](TObject*, TObject*, int, int, TDragState state, bool&) {
+        states.push_back(state);
+    };
     h.form.TreeView2->OnDragDrop = [&](TObject* sender, TObject* source, int x, int y) {
         dropped = {sender, source, x, y, h.form.TreeView1->Selected(), dropped.calls + 1};
     };
@@ -318,7 +323,8 @@ TEST(Win32TreeKeys, ArrowKeysMoveTheSelectionUnlessTheHandlerTakesTheKey) {
         };
         SendMessageW(h.View(h.form.TreeView2), WM_KEYDOWN, VK_DOWN, 0);
         EXPECT_EQ(h.form.TreeView2->Selected(), handlerTakesKey ? acti : book);
-        EXPECT_EQ(TreeView_GetSelection(h.View(h.form.TreeView2)), h.ItemOf(h.form.TreeView2, h.form.TreeView2->Selected()));
+        EXPECT_EQ(TreeView_GetSelection(h.View(h.form.TreeView2)),
+                  h.ItemOf(h.form.TreeView2, h.form.TreeView2->Selected()));
     }
 }
 

@@ -24,25 +24,26 @@ struct Kind {
     std::wstring windowClass;
     LONG buttonStyle = -1;  // for the button class: push button, radio button or group box
 };
-const Kind kStatic{L"Static"}, kPush{L"Button", BS_PUSHBUTTON}, kRadio{L"Button", BS_RADIOBUTTON}, kCheck{L"Button", BS_CHECKBOX},
-    kGroup{L"Button", BS_GROUPBOX}, kEdit{L"Edit"}, kRich{L"RICHEDIT50W"}, kTree{L"SysTreeView32"},
-    kPanel{L"TorvexPanel"}, kStatus{L"msctls_statusbar32"};
+const Kind kStatic{L"Static"}, kPush{L"Button", BS_PUSHBUTTON}, kRadio{L"Button", BS_RADIOBUTTON},
+    kCheck{L"Button", BS_CHECKBOX}, kGroup{L"Button", BS_GROUPBOX}, kEdit{L"Edit"}, kRich{L"RICHEDIT50W"},
+    kTree{L"SysTreeView32"}, kPanel{L"TorvexPanel"}, kStatus{L"msctls_statusbar32"};
 
 // The window class that stands for each control of the main form.
 const std::map<std::string, Kind> kWindowKind{
-    {"Label1", kStatic},      {"Label8", kStatic},          {"Label9", kStatic},       {"BopenFileA", kPush},
-    {"TreeView1", kTree},     {"Panel1", kPanel},           {"StatusBar1", kStatus},   {"Label2", kStatic},
-    {"Label3", kStatic},      {"Label4", kStatic},          {"Label5", kStatic},       {"Label6", kStatic},
-    {"HEX", kEdit},           {"NAME_TXT", kEdit},          {"SIZE_TXT", kEdit},       {"OFFSET_TXT", kEdit},
-    {"EDITORID_TXT", kEdit},  {"MergePanel", kPanel},       {"label", kStatic},        {"Label7", kStatic},
-    {"RadioGroup1", kGroup},  {"FT_MasterButton", kRadio},  {"FT_PluginButton", kRadio}, {"TreeView2", kTree},
-    {"GroupBox1", kGroup},    {"Button1", kPush},           {"GameReadyBox", kCheck},  {"RichEdit1", kRich},
+    {"Label1", kStatic},     {"Label8", kStatic},         {"Label9", kStatic},         {"BopenFileA", kPush},
+    {"TreeView1", kTree},    {"Panel1", kPanel},          {"StatusBar1", kStatus},     {"Label2", kStatic},
+    {"Label3", kStatic},     {"Label4", kStatic},         {"Label5", kStatic},         {"Label6", kStatic},
+    {"HEX", kEdit},          {"NAME_TXT", kEdit},         {"SIZE_TXT", kEdit},         {"OFFSET_TXT", kEdit},
+    {"EDITORID_TXT", kEdit}, {"MergePanel", kPanel},      {"label", kStatic},          {"Label7", kStatic},
+    {"RadioGroup1", kGroup}, {"FT_MasterButton", kRadio}, {"FT_PluginButton", kRadio}, {"TreeView2", kTree},
+    {"GroupBox1", kGroup},   {"Button1", kPush},          {"GameReadyBox", kCheck},    {"RichEdit1", kRich},
 };
 
 std::wstring ExpectedText(TControl& control) {
     if (auto* memo = dynamic_cast<TMemo*>(&control)) {
         std::wstring lines;
-        for (std::size_t i = 0; i < memo->Lines().size(); ++i) lines += (i ? L"\r\n" : L"") + DisplayText(memo->Lines()[i]);
+        for (std::size_t i = 0; i < memo->Lines().size(); ++i)
+            lines += (i ? L"\r\n" : L"") + DisplayText(memo->Lines()[i]);
         return lines;
     }
     return DisplayText(control.Caption());
@@ -177,7 +178,8 @@ TEST(Win32WindowLayout, MergePanelCoversTheDetailControlsAndLabelsLieBeneathWind
             (child->Windowed() ? expectedOrder : labels).push_back(h.Find(child));
         }
         std::vector<HWND> stacked;
-        for (HWND child = GetWindow(h.Find(container), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = GetWindow(h.Find(container), GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
             if (std::find(labels.begin(), labels.end(), child) == labels.end()) stacked.push_back(child);
         }
         EXPECT_EQ(stacked, expectedOrder);
