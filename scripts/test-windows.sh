@@ -42,9 +42,10 @@ wine=$(sed -n 's/^TORVEX_WINE:FILEPATH=//p' "$win_build/CMakeCache.txt")
 # The window's tests make real windows without a screen: Wine's display-less driver.
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 ||
   fail "could not choose Wine's display-less driver in $WINEPREFIX"
-# Until the prefix's services have ended (and its registry is saved) a new program still finds the
-# driver of before.
+# Until the prefix's server has ended (and saved its registry) a new program still finds the driver
+# of before. It is ended here: one left behind by a run that was stopped would never end by itself.
 wineserver="$(dirname "$wine")/wineserver"
+"$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
 # One Wine server for all the tests, ended with this script: a test program started just as the
 # server ends (when the programs before it have all gone) is sometimes never run.
