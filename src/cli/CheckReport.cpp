@@ -311,7 +311,11 @@ private:
             case LossKind::TopicChildren:
                 return Plural(loss.count, "nested child of topics", "nested children of topics");
             case LossKind::NotFound:
-                return Plural(loss.count, type + " record", type + " records") + " the word walk does not find";
+                // A worldspace is carried only as a world object, which also needs its
+                // world-children group right after it.
+                return Plural(loss.count, type + " record", type + " records") +
+                       (TypeText(label) == "WRLD" ? " the word walk makes no world object of"
+                                                  : " the word walk does not find");
             case LossKind::GroupNotShown:
             case LossKind::OtherType:
                 break;

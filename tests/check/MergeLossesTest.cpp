@@ -114,7 +114,7 @@ TEST(MergeLosses, CheckReportsWhatAMergeOfARealPluginLoses) {
              "problem: top-level group \"WRLD\" at byte 9194: a merge of it leaves out 4 nested children of worlds, "
              "the first CELL 0002C12A at byte 304281: a game-ready merge keeps them",
              "problem: top-level group \"WRLD\" at byte 9194: a merge of it leaves out 1 WRLD record the word walk "
-             "does not find, the first WRLD 0002C10D at byte 304128: a game-ready merge keeps them",
+             "makes no world object of, the first WRLD 0002C10D at byte 304128: a game-ready merge keeps them",
          }) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     }
