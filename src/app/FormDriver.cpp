@@ -26,6 +26,7 @@ FormOutcome FormDriver::Open(const std::string& path) {
     const int first = nodes.TopCount();
     platform_.Answer(path);
     app_.HandleEvent([&] { form_.BopenFileA->Click(); });
+    platform_.ForgetAnswers();
     openedPaths_.push_back(path);
     openedNodes_.push_back({first, nodes.TopCount()});
     return form_.LastOutcome;
@@ -67,5 +68,7 @@ FormOutcome FormDriver::Merge(bool master, const std::string& name, bool gameRea
     if (form_.GameReadyBox->Checked() != gameReady) app_.HandleEvent([&] { form_.GameReadyBox->Click(); });
     platform_.Answer(name);
     app_.HandleEvent([&] { form_.Button1->Click(); });
+    // "Merge" with nothing to merge asks nothing: its answer must not go to the next dialog.
+    platform_.ForgetAnswers();
     return form_.LastOutcome;
 }

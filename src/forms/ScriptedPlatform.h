@@ -18,6 +18,8 @@ public:
     // The next dialog is confirmed with this path, or cancelled with std::nullopt. A dialog asked
     // when the script is empty is cancelled.
     void Answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+    // Drops the answers no dialog has taken.
+    void ForgetAnswers() { answers_.clear(); }
 
     struct AskedDialog {
         bool Save;

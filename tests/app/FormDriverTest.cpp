@@ -48,12 +48,15 @@ TEST(FormDriver, MergeSaysWhetherAFileWasWritten) {
     EXPECT_EQ(failed.message.rfind("Merge failed: ", 0), 0u) << failed.message;
 }
 
-TEST(FormDriver, MergeOfAnEmptyListHasNothingToMerge) {
+TEST(FormDriver, MergeOfAnEmptyListHasNothingToMergeAndLeavesNoAnswerBehind) {
     FormHarness harness;
     ScratchFolder folder;
     EXPECT_EQ(harness.driver.Merge(false, folder / "Empty").kind, FormOutcomeKind::NothingToMerge);
     EXPECT_EQ(harness.driver.Status(), StatusNothingToMerge);
     EXPECT_TRUE(folder.Names().empty());
+    // The save dialog was not asked: its answer is not taken for the next open.
+    TempFile plugin(kPlugin);
+    EXPECT_EQ(harness.driver.Open(plugin.Path()).kind, FormOutcomeKind::Loaded);
 }
 
 TEST(FormDriver, ACancelledDialogLeavesNoOutcome) {
