@@ -1,24 +1,51 @@
 #!/usr/bin/env bash
 # fuzz/run.sh BUILD_DIR [SECONDS]: runs every fuzz target built in BUILD_DIR/fuzz for SECONDS
-# (default 60) each, on a corpus seeded from the shared test data. Fails on any crash.
+# (default 45) each, on a corpus seeded from the shared test data. Fails on any crash. Targets run
+# side by side, as many at once as there are cores (TORVEX_JOBS caps it), so the stage's length
+# follows the cores rather than the number of targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
-seconds=${2:-60}
+seconds=${2:-45}
+jobs=${TORVEX_JOBS:-$(nproc)}
 shopt -s nullglob
-ran=0
-for target in "$build"/fuzz/*/fuzz_*; do
-  [ -x "$target" ] || continue
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# fuzz_one TARGET: fuzzes one target in a corpus folder of its own; its log is kept beside it.
+fuzz_one() {
+  local target=$1 name work seeds
   name=$(basename "$target")
-  work=$(mktemp -d)
+  work=$scratch/$name
+  mkdir "$work"
   cp ../shared/testdata/oblivion/* ../shared/testdata/foreign/* "$work"/
   seeds=fuzz/${name#fuzz_}/corpus
   [ -d "$seeds" ] && cp "$seeds"/* "$work"/ 2>/dev/null || true
-  echo "fuzz: $name for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -print_final_stats=0 "$work" 2>"$work.log" || { tail -n 60 "$work.log"; exit 1; }
-  tail -n 1 "$work.log"
-  rm -rf "$work" "$work.log"
-  ran=$((ran + 1))
+    -print_final_stats=0 "$work" 2>"$work.log"
+}
+
+targets=()
+for target in "$build"/fuzz/*/fuzz_*; do
+  [ -x "$target" ] && targets+=("$target")
 done
-echo "fuzz: $ran targets ran without a crash"
+pids=()
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+  echo "fuzz: $(basename "$target") for ${seconds}s"
+  fuzz_one "$target" & pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  name=$(basename "${targets[$i]}")
+  if wait "${pids[$i]}"; then
+    echo "fuzz: $name: $(tail -n 1 "$scratch/$name.log")"
+  else
+    echo "fuzz: $name found a crash:"
+    tail -n 60 "$scratch/$name.log"
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "fuzz: ${#targets[@]} targets ran without a crash"

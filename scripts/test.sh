@@ -7,19 +7,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=${TORVEX_JOBS:-$(nproc)}
+# Each stage says when it starts, so a slow run shows where its time went.
+stage() { echo "== $1 (at ${SECONDS} s)"; }
 
-echo "== Release build and tests"
+stage "Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTORVEX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 
-echo "== Debian package"
+stage "Debian package"
 scripts/test-package.sh build
 
-echo "== Windows build under Wine"
+stage "Windows build under Wine"
 scripts/test-windows.sh build
 
-echo "== Sanitizer build and tests"
+stage "Sanitizer build and tests"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DTORVEX_SANITIZE=ON -DTORVEX_FUZZ=ON -DTORVEX_BENCH=OFF -DTORVEX_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
@@ -27,6 +29,7 @@ cmake --build build-sanitize -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
 
 if [ -x fuzz/run.sh ]; then
-  echo "== Fuzzing"
+  stage "Fuzzing"
   fuzz/run.sh build-sanitize
 fi
+echo "== All stages passed in ${SECONDS} s"
