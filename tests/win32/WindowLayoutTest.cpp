@@ -2,6 +2,7 @@
 // the form puts it, stacked as the form stacks them; and start-up on the real platform.
 #include "Win32Harness.h"
 #include "app/Startup.h"
+#include "win32/Appearance.h"
 #include "win32/WideText.h"
 #include "win32/Win32Platform.h"
 
@@ -237,4 +238,31 @@ TEST(Win32StartUp, ShowsOnlyTheMainWindowAndEndsWhenItIsClosed) {
     EXPECT_EQ(shown, (std::map<std::wstring, bool>{
                          {L"Zendrakos's - Oblivion File Torvex v 0.1", true}, {L"Form3", false}, {L"About", false}}));
     EXPECT_TRUE(FormWindows().empty());  // the windows are gone
+}
+
+// The layout is in pixels at 96 dpi: a denser screen scales every length and font height.
+TEST(Win32Dpi, LengthsAndFontsScaleFrom96Dpi) {
+    struct Case {
+        int pixels;
+        UINT dpi;
+        int scaled;
+    };
+    for (const Case& c : {Case{705, 96, 705}, Case{705, 144, 1058}, Case{11, 120, 14}, Case{19, 192, 38}}) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " at " << c.dpi);
+        EXPECT_EQ(Scaled(c.pixels, c.dpi), c.scaled);
+    }
+    FontCache fonts;
+    TFont bold;
+    bold.Height = 24;
+    bold.Style = TFontStyle::Bold;
+    const auto height = [](HFONT font) {
+        LOGFONTW shown{};
+        GetObjectW(font, sizeof shown, &shown);
+        return std::make_pair(shown.lfHeight, shown.lfWeight);
+    };
+    EXPECT_EQ(height(fonts.Get(TFont{}, 96)), std::make_pair(LONG{-11}, LONG{FW_NORMAL}));
+    EXPECT_EQ(height(fonts.Get(TFont{}, 144)), std::make_pair(LONG{-17}, LONG{FW_NORMAL}));
+    EXPECT_EQ(height(fonts.Get(bold, 144)), std::make_pair(LONG{-36}, LONG{FW_BOLD}));
+    EXPECT_EQ(fonts.Get(TFont{}, 144), fonts.Get(TFont{}, 144));  // made once
+    EXPECT_NE(fonts.Get(TFont{}, 144), fonts.Get(TFont{}, 96));
 }
