@@ -22,13 +22,6 @@
 
 namespace {
 
-void CollectControls(const TWinControl& parent, std::vector<TControl*>& controls) {
-    for (int i = 0; i < parent.ControlCount(); ++i) {
-        controls.push_back(parent.Controls(i));
-        if (auto* inner = dynamic_cast<TWinControl*>(parent.Controls(i))) CollectControls(*inner, controls);
-    }
-}
-
 // The Qt class that stands for each control of the main form.
 const std::map<std::string, std::string> kWidgetClass{
     {"Label1", "QLabel"},         {"Label8", "QLabel"},         {"Label9", "QLabel"},

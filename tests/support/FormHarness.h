@@ -7,6 +7,7 @@
 #include "forms/ScriptedPlatform.h"
 
 #include <string>
+#include <vector>
 
 struct FormHarness {
     FormHarness();
@@ -18,6 +19,9 @@ struct FormHarness {
     // Presses "Open File" and answers its dialog with path.
     void Open(const std::string& path);
 };
+
+// Appends every control on parent and below it, in creation order, each before those it holds.
+void CollectControls(const TWinControl& parent, std::vector<TControl*>& controls);
 
 // Full path of a file in the shared test data, e.g. TestData("oblivion/Blank.esm").
 std::string TestData(const std::string& relative);

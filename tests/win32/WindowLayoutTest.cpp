@@ -14,13 +14,6 @@
 
 namespace {
 
-void CollectControls(const TWinControl& parent, std::vector<TControl*>& controls) {
-    for (int i = 0; i < parent.ControlCount(); ++i) {
-        controls.push_back(parent.Controls(i));
-        if (auto* inner = dynamic_cast<TWinControl*>(parent.Controls(i))) CollectControls(*inner, controls);
-    }
-}
-
 struct Kind {
     std::wstring windowClass;
     LONG buttonStyle = -1;  // for the button class: push button, radio button or group box
