@@ -1,8 +1,9 @@
 #include "check/StructureReader.h"
 
+#include "format/EditorId.h"
 #include "format/HeaderRecord.h"
 #include "format/Layout.h"
-#include "format/EditorId.h"
+#include "format/StructureWalk.h"
 
 #include <algorithm>
 #include <string>
@@ -88,21 +89,28 @@ public:
 
     void Run() {
         if (!ReadHeaderRecord()) return;
+        StructureWalk walk(bytes_, pos_);
         while (true) {
-            while (!open_.empty() && pos_ == open_.back().end) {
-                last_ = Item{true, {true, open_.back().start, {}}};
-                open_.pop_back();
-            }
+            const WalkStep step = walk.Next();
             const Container parent = open_.empty() ? File() : open_.back();
-            if (pos_ == parent.end) return;  // only the file is left: its end is the end
-            if (parent.end - pos_ < kHeaderSize) {
-                StructureBreak cut = At(pos_, BreakKind::HeaderCut, parent);
-                cut.size = parent.end - pos_;
-                BreakAtHeader(parent, std::move(cut));
-                return;
+            pos_ = step.offset;
+            switch (step.kind) {
+                case WalkStepKind::GroupEnd:
+                    last_ = Item{true, {true, step.offset, {}}};
+                    open_.pop_back();
+                    break;
+                case WalkStepKind::End:
+                    return;
+                case WalkStepKind::GroupStart:
+                    if (!ReadGroup(parent, step.size)) return;
+                    break;
+                case WalkStepKind::Record:
+                    if (!ReadRecord(parent, step.size)) return;
+                    break;
+                case WalkStepKind::Break:
+                    BreakWhere(parent, step);
+                    return;
             }
-            const bool read = TagAt(bytes_, pos_, "GRUP") ? ReadGroup(parent) : ReadRecord(parent);
-            if (!read) return;
         }
     }
 
@@ -155,17 +163,39 @@ private:
         return false;
     }
 
-    bool ReadGroup(const Container& parent) {
-        const std::uint64_t size = U32At(bytes_, pos_ + 4);
-        const FourCC label = TagOf(bytes_, pos_ + 8);
-        const auto type = static_cast<std::int32_t>(U32At(bytes_, pos_ + 12));
-        if (size < kHeaderSize || size > parent.end - pos_) {
-            StructureBreak broken = size < kHeaderSize ? At(pos_ + GroupSizeOffset, BreakKind::GroupTooSmall, parent)
-                                                       : At(pos_, BreakKind::GroupOverruns, parent);
-            broken.size = size;
-            Break(std::move(broken));
-            return false;
+    // The walk's break, told as the layout's rules name it.
+    void BreakWhere(const Container& parent, const WalkStep& step) {
+        switch (step.breakKind) {
+            case LayoutBreakKind::HeaderCut: {
+                StructureBreak cut = At(pos_, BreakKind::HeaderCut, parent);
+                cut.size = step.size;
+                BreakAtHeader(parent, std::move(cut));
+                return;
+            }
+            case LayoutBreakKind::GroupTooSmall:
+            case LayoutBreakKind::GroupOverruns: {
+                const bool tooSmall = step.breakKind == LayoutBreakKind::GroupTooSmall;
+                StructureBreak broken = tooSmall ? At(pos_ + GroupSizeOffset, BreakKind::GroupTooSmall, parent)
+                                                 : At(pos_, BreakKind::GroupOverruns, parent);
+                broken.size = step.size;
+                Break(std::move(broken));
+                return;
+            }
+            case LayoutBreakKind::RecordOverruns:
+                // A header that is no record's, or a record out of place, is the break before its size.
+                if (RecordPlaced(parent, step.size)) Break(RecordBreak(parent, BreakKind::RecordOverruns, step.size));
+                return;
+            case LayoutBreakKind::NestedTooDeep:
+                // Never reached: no group type may lie below the sixth level, far above the walk's limit.
+                GroupPlaced(parent);
+                return;
         }
+    }
+
+    // Whether the group at pos_ may lie in parent; the break when not.
+    bool GroupPlaced(const Container& parent) {
+        const FourCC label = TagOf(bytes_, pos_ + GroupLabelOffset);
+        const auto type = static_cast<std::int32_t>(U32At(bytes_, pos_ + GroupTypeOffset));
         if (!MayHoldGroup(parent, type)) {
             StructureBreak broken = At(pos_ + GroupTypeOffset, BreakKind::GroupTypeNotAllowed, parent);
             broken.foundGroupType = type;
@@ -179,46 +209,56 @@ private:
             Break(std::move(broken));
             return false;
         }
+        return true;
+    }
+
+    bool ReadGroup(const Container& parent, std::uint64_t size) {
+        if (!GroupPlaced(parent)) return false;
         Container group;
         group.start = pos_;
         group.end = pos_ + size;
-        group.groupType = type;
-        group.label = label;
+        group.groupType = static_cast<std::int32_t>(U32At(bytes_, pos_ + GroupTypeOffset));
+        group.label = TagOf(bytes_, pos_ + GroupLabelOffset);
         group.topLevelIndex = parent.topLevelIndex;
         group.childrenGroupType = parent.childrenGroupType;
-        if (group.childrenGroupType == 0 && IsChildrenGroupType(type)) group.childrenGroupType = type;
+        if (group.childrenGroupType == 0 && IsChildrenGroupType(group.groupType))
+            group.childrenGroupType = group.groupType;
         if (parent.isFile) {
             group.topLevelIndex = out_.topLevelGroups.size();
-            out_.topLevelGroups.push_back(TopLevelGroup{pos_, label});
+            out_.topLevelGroups.push_back(TopLevelGroup{pos_, group.label});
         }
         open_.push_back(group);
         ++out_.groupCount;
         last_ = Item{};  // a group's first item follows no other
-        pos_ += kHeaderSize;
         return true;
     }
 
-    bool ReadRecord(const Container& parent) {
+    // A break of kind at the record whose header is at pos_.
+    StructureBreak RecordBreak(const Container& parent, BreakKind kind, std::uint64_t dataSize) const {
+        StructureBreak broken = At(pos_, kind, parent);
+        broken.found = TagOf(bytes_, pos_);
+        broken.size = dataSize;
+        return broken;
+    }
+
+    // Whether the header at pos_ is a record's that may lie in parent; the break when not.
+    bool RecordPlaced(const Container& parent, std::uint64_t dataSize) {
         const FourCC type = TagOf(bytes_, pos_);
-        const std::uint64_t dataSize = U32At(bytes_, pos_ + RecordDataSizeOffset);
-        const auto broken = [&](BreakKind kind) {
-            StructureBreak b = At(pos_, kind, parent);
-            b.found = type;
-            b.size = dataSize;
-            return b;
-        };
         if (!IsRecordType(type)) {
-            BreakAtHeader(parent, broken(BreakKind::NotAHeader));
+            BreakAtHeader(parent, RecordBreak(parent, BreakKind::NotAHeader, dataSize));
             return false;
         }
         if (parent.isFile || (parent.groupType == TopLevelGroupType && type != parent.label)) {
-            Break(broken(parent.isFile ? BreakKind::RecordAtTopLevel : BreakKind::RecordOfWrongType));
+            Break(RecordBreak(parent, parent.isFile ? BreakKind::RecordAtTopLevel : BreakKind::RecordOfWrongType,
+                              dataSize));
             return false;
         }
-        if (dataSize > parent.end - pos_ - kHeaderSize) {
-            Break(broken(BreakKind::RecordOverruns));
-            return false;
-        }
+        return true;
+    }
+
+    bool ReadRecord(const Container& parent, std::uint64_t dataSize) {
+        if (!RecordPlaced(parent, dataSize)) return false;
+        const FourCC type = TagOf(bytes_, pos_);
         RecordEntry record{pos_,
                            U32At(bytes_, pos_ + RecordFormIdOffset),
                            U32At(bytes_, pos_ + RecordFlagsOffset),
@@ -233,7 +273,6 @@ private:
         ++top.records;
         if (record.flags & RecordFlagCompressed) ++top.compressed;
         last_ = Item{true, {false, pos_, type}};
-        pos_ += kHeaderSize + dataSize;
         return true;
     }
 
@@ -241,16 +280,12 @@ private:
     // or by another plausible header.
     bool PlausibleAt(const Container& parent, std::uint64_t offset) const {
         const auto itemEnd = [&](std::uint64_t at, std::uint64_t& end) {
-            if (parent.end - at < kHeaderSize) return false;
-            const std::uint64_t size = U32At(bytes_, at + 4);
-            if (TagAt(bytes_, at, "GRUP")) {
-                if (size < kHeaderSize || size > parent.end - at) return false;
-                if (!MayHoldGroup(parent, static_cast<std::int32_t>(U32At(bytes_, at + 12)))) return false;
-                end = at + size;
-                return true;
-            }
-            if (!IsRecordType(TagOf(bytes_, at)) || size > parent.end - at - kHeaderSize) return false;
-            end = at + kHeaderSize + size;
+            const ItemExtent item = ItemExtentAt(bytes_, at, parent.end);
+            if (!item.fits) return false;
+            if (item.group ? !MayHoldGroup(parent, static_cast<std::int32_t>(U32At(bytes_, at + GroupTypeOffset)))
+                           : !IsRecordType(TagOf(bytes_, at)))
+                return false;
+            end = item.end;
             return true;
         };
         std::uint64_t next = 0, after = 0;

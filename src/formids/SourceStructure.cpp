@@ -2,47 +2,57 @@
 
 #include "format/GameDetection.h"
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/StructureWalk.h"
 
 namespace {
 
-std::string At(std::size_t offset, const std::string& what) {
-    return "the structure breaks at byte " + std::to_string(offset) + ": " + what;
+std::string BreakText(const WalkStep& broken) {
+    switch (broken.breakKind) {
+        case LayoutBreakKind::HeaderCut:
+            return std::to_string(broken.room) + " bytes are left, too few for a record or group header";
+        case LayoutBreakKind::GroupTooSmall:
+        case LayoutBreakKind::GroupOverruns:
+        case LayoutBreakKind::RecordOverruns: {
+            const bool group = broken.breakKind != LayoutBreakKind::RecordOverruns;
+            const std::uint64_t size = group ? broken.size : RecordHeaderSize + broken.size;
+            return std::string(group ? "a group" : "a record") + " of " + std::to_string(size) +
+                   " bytes runs past the " + std::to_string(broken.room) + " bytes that hold it";
+        }
+        case LayoutBreakKind::NestedTooDeep:
+            return "groups nest deeper than " + std::to_string(DeepestGroupNesting) + " levels";
+    }
+    return {};
 }
 
-// Reads the records and groups in file[begin, end) into items.
-bool ReadItems(ByteSpan file, std::size_t begin, std::size_t end, int depth, std::vector<SourceItem>& items,
-               std::string& failure) {
-    std::size_t at = begin;
-    while (at < end) {
-        if (end - at < RecordHeaderSize) {
-            failure = At(at, std::to_string(end - at) + " bytes are left, too few for a record or group header");
-            return false;
-        }
-        SourceItem& item = items.emplace_back();
-        item.offset = at;
-        item.group = TagAt(file, at, TagGRUP);
-        const std::uint64_t size = item.group
-                                       ? U32At(file, at + GroupSizeOffset)
-                                       : RecordHeaderSize + std::uint64_t{U32At(file, at + RecordDataSizeOffset)};
-        if (size < RecordHeaderSize || size > end - at) {
-            failure = At(at, std::string(item.group ? "a group" : "a record") + " of " + std::to_string(size) +
-                                 " bytes runs past the " + std::to_string(end - at) + " bytes that hold it");
-            return false;
-        }
-        if (item.group) {
-            if (depth == DeepestGroupNesting) {
-                failure = At(at, "groups nest deeper than " + std::to_string(DeepestGroupNesting) + " levels");
-                return false;
+// Reads the records and groups of file after its header record into top.
+bool ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top, std::string& failure) {
+    StructureWalk walk(file, begin);
+    // The item lists being filled, innermost last; each is the children of an item of the one
+    // before, which grows no further while it is open, so the pointers stay valid.
+    std::vector<std::vector<SourceItem>*> open{&top};
+    while (true) {
+        const WalkStep step = walk.Next();
+        switch (step.kind) {
+            case WalkStepKind::Record:
+                open.back()->push_back(
+                    SourceItem{file.subspan(step.offset, RecordHeaderSize + step.size), step.offset, false, {}});
+                break;
+            case WalkStepKind::GroupStart: {
+                SourceItem& group = open.back()->emplace_back(
+                    SourceItem{file.subspan(step.offset, GroupHeaderSize), step.offset, true, {}});
+                open.push_back(&group.children);
+                break;
             }
-            item.bytes = file.subspan(at, GroupHeaderSize);
-            if (!ReadItems(file, at + GroupHeaderSize, at + size, depth + 1, item.children, failure)) return false;
-        } else {
-            item.bytes = file.subspan(at, size);
+            case WalkStepKind::GroupEnd:
+                open.pop_back();
+                break;
+            case WalkStepKind::End:
+                return true;
+            case WalkStepKind::Break:
+                failure = "the structure breaks at byte " + std::to_string(step.offset) + ": " + BreakText(step);
+                return false;
         }
-        at += size;
     }
-    return true;
 }
 
 }  // namespace
@@ -59,7 +69,7 @@ std::optional<SourceStructure> ReadSourceStructure(ByteSpan file, std::string& f
     }
     SourceStructure structure;
     structure.header = read.header;
-    if (!ReadItems(file, read.end, file.size(), 0, structure.top, failure)) return std::nullopt;
+    if (!ReadItems(file, read.end, structure.top, failure)) return std::nullopt;
     return structure;
 }
 

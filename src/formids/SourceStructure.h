@@ -23,10 +23,6 @@ struct SourceStructure {
     std::vector<SourceItem> top;  // what follows the header record: normally top-level groups
 };
 
-// Groups of a sound file nest a few levels deep (a world's cells' children are at the sixth);
-// deeper nesting is taken as damage rather than followed.
-inline constexpr int DeepestGroupNesting = 32;
-
 // The structure of a file; nullopt with failure set (the byte where it breaks, and why) when the
 // file is not an Oblivion file or a record or group does not fit in what holds it.
 std::optional<SourceStructure> ReadSourceStructure(ByteSpan file, std::string& failure);
