@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Records what torvex-cli prints (tree, merge, check; text and --json) over every shared test file,
-# and the bytes of every merged file it writes, into one folder. Two recordings made by two builds
+# Records what torvex-cli prints (tree, merge, merge --game-ready, check; text and --json) over every
+# shared test file, and the bytes of every merged file it writes, into one folder. Two recordings made by two builds
 # compare with `diff -r`: a change that must keep the command line's behaviour leaves them equal.
 #
 #   scripts/record-cli-output.sh build/src/cli/torvex-cli OUT_FOLDER [TESTDATA]
@@ -59,6 +59,19 @@ for json in "" "--json"; do
     merged "${tag}merge-damaged" "$work/damaged.esp"
     run "${tag}tree-missing" tree $json ./no-such-file.esp
     run "${tag}check-missing" check $json ./no-such-file.esp ./oblivion/Blank.esp
+    for f in "${files[@]}"; do
+        base=$(echo "$f" | tr '/ ' '__')
+        run "${tag}merge-ready$base" merge $json --game-ready -o "$work/ready.esp" "$f"
+        merged "${tag}merge-ready$base" "$work/ready.esp"
+    done
+    run "${tag}merge-ready-oblivion-files" merge $json --game-ready -o "$work/ready.esp" "${oblivion[@]}"
+    merged "${tag}merge-ready-oblivion-files" "$work/ready.esp"
+    run "${tag}merge-ready-drops" merge $json --game-ready --master -o "$work/ready.esm" --drop 1:GLOB --drop 2:GLOB \
+        --drop 2:WRLD --drop 1:CELL ./oblivion/OOArena.esp ./oblivion/OOStartingMod.esp
+    merged "${tag}merge-ready-drops" "$work/ready.esm"
+    run "${tag}merge-ready-damaged" merge $json --game-ready -o "$work/ready.esp" ./foreign/OblivionOnline-damaged.esp \
+        ./oblivion/OOArena.esp
+    merged "${tag}merge-ready-damaged" "$work/ready.esp"
 done
 # Written paths inside the scratch folder differ from run to run; the folder is named WORK.
 sed -i "s|$work|WORK|g" "$out"/*.out "$out"/*.err
