@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records what torvex-cli prints (tree, merge, merge --game-ready, check; text and --json) over every
-# shared test file, and the bytes of every merged file it writes, into one folder. Two recordings made by two builds
-# compare with `diff -r`: a change that must keep the command line's behaviour leaves them equal.
+# shared test file, and the bytes of every merged file it writes, into one folder. Two recordings
+# made by two builds compare with `diff -r`: a change that must keep the command line's behaviour
+# leaves them equal.
 #
 #   scripts/record-cli-output.sh build/src/cli/torvex-cli OUT_FOLDER [TESTDATA]
 set -euo pipefail
