@@ -116,8 +116,12 @@ CliRun RunCliWithOutputTo(const std::vector<std::string>& arguments, const std::
 #endif
     CliRun run;
 #ifdef _WIN32
-    // The narrow std::system would read the UTF-8 line in the local code page.
-    run.status = _wsystem(PathFromUtf8(command).wstring().c_str());
+    // The narrow std::system would read the UTF-8 line in the local code page. -1 means the
+    // command interpreter itself did not start (Wine on a loaded machine, now and then), so the
+    // program never ran: that start is tried again, a program's own status never is.
+    const std::wstring wide = PathFromUtf8(command).wstring();
+    run.status = _wsystem(wide.c_str());
+    for (int retry = 0; run.status == -1 && retry < 3; ++retry) run.status = _wsystem(wide.c_str());
 #else
     const int result = std::system(command.c_str());
     run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
