@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # fuzz/run.sh BUILD_DIR [SECONDS]: runs every fuzz target built in BUILD_DIR/fuzz for SECONDS
-# (default 45) each, on a corpus seeded from the shared test data. Fails on any crash. Targets run
+# (default 45) each, on a corpus seeded from the test data in tests/data. Fails on any crash. Targets run
 # side by side, as many at once as there are cores (TORVEX_JOBS caps it), so the stage's length
 # follows the cores rather than the number of targets.
 set -euo pipefail
@@ -18,7 +18,7 @@ fuzz_one() {
   name=$(basename "$target")
   work=$scratch/$name
   mkdir "$work"
-  cp ../shared/testdata/oblivion/* ../shared/testdata/foreign/* "$work"/
+  cp tests/data/oblivion/* tests/data/foreign/* "$work"/
   seeds=fuzz/${name#fuzz_}/corpus
   [ -d "$seeds" ] && cp "$seeds"/* "$work"/ 2>/dev/null || true
   ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's test command on a fresh, minimal Debian 12 made with debootstrap, to show that
 # the project's own files install everything it needs. Takes a while (a base system, then every
-# package); run as root. The clone of HEAD and ../shared are copied into the new system.
+# package); run as root. Only a clone of HEAD is copied into the new system: the tests read nothing else.
 #
 #   scripts/check-fresh-machine.sh [FOLDER]    (default: a new temporary folder, removed afterwards)
 set -euo pipefail
@@ -28,8 +28,6 @@ mount --rbind /sys "$system/sys"
 mount --rbind /dev "$system/dev"
 mkdir -p "$system/work"
 git clone -q "$root" "$system/work/main"
-cp -r "$root/../shared" "$system/work/shared"
-chmod -R a-w "$system/work/shared"
 
 echo "== The README's test command, with no locale and nothing installed by hand"
 chroot "$system" /usr/bin/env -i HOME=/root TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \

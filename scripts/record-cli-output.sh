@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Records what torvex-cli prints (tree, merge, merge --game-ready, check; text and --json) over every
-# shared test file, and the bytes of every merged file it writes, into one folder. Two recordings
+# test file in tests/data, and the bytes of every merged file it writes, into one folder. Two recordings
 # made by two builds compare with `diff -r`: a change that must keep the command line's behaviour
 # leaves them equal.
 #
@@ -8,7 +8,7 @@
 set -euo pipefail
 cli=$(realpath "$1")
 out=$(realpath -m "$2")
-data=$(realpath "${3:-$(dirname "$0")/../../shared/testdata}")
+data=$(realpath "${3:-$(dirname "$0")/../tests/data}")
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d)

@@ -8,7 +8,7 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-testdata="$root/../shared/testdata/oblivion"
+testdata="$root/tests/data/oblivion"
 [ -f "$build/CPackConfig.cmake" ] || { echo "test-package: $build is not a configured build folder" >&2; exit 2; }
 
 fail() { echo "test-package: FAIL: $*" >&2; exit 1; }

@@ -12,7 +12,7 @@ jobs=${TORVEX_JOBS:-$(nproc)}
 [ "$jobs" -le 4 ] || jobs=4
 linux_build=$(realpath -m "${1:-build-dist}")
 win_build="$root/build-windows"
-testdata="$root/../shared/testdata"
+testdata="$root/tests/data"
 
 fail() { echo "test-windows: FAIL: $*" >&2; exit 1; }
 

@@ -23,5 +23,5 @@ struct FormHarness {
 // Appends every control on parent and below it, in creation order, each before those it holds.
 void CollectControls(const TWinControl& parent, std::vector<TControl*>& controls);
 
-// Full path of a file in the shared test data, e.g. TestData("oblivion/Blank.esm").
+// Full path of a file in the test data (tests/data), e.g. TestData("oblivion/Blank.esm").
 std::string TestData(const std::string& relative);

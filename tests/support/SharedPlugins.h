@@ -1,4 +1,4 @@
-// The shared real Oblivion plugins (../shared/testdata/oblivion), for tests that run over each.
+// The shared real Oblivion plugins (tests/data/oblivion), for tests that run over each.
 #pragma once
 
 #include "support/PluginBuilder.h"
