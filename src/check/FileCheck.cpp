@@ -89,12 +89,12 @@ FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
     FindDuplicates(check);
     FindRepeatedGroups(check);
     check.mergeLosses = FindMergeLosses(s, ModelLoad(check.bytes));  // docs/behaviour.md: What a merge leaves out, in check
+    // docs/behaviour.md: check: problems and warnings.
     check.problems = (s.broken ? 1 : 0) + (check.countDiffers ? 1 : 0) +
                      (check.references.firstUnreadableOffset ? 1 : 0) +
                      static_cast<int>(check.unresolvedFormIds.size() + check.references.broken.size() +
-                                      check.duplicateFormIds.size() +
-                                      check.duplicateEditorIds.size() + check.repeatedGroups.size() +
-                                      check.mergeLosses.size());
+                                      check.duplicateFormIds.size() + check.repeatedGroups.size());
+    check.warnings = static_cast<int>(check.duplicateEditorIds.size() + check.mergeLosses.size());
     return check;
 }
 

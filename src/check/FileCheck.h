@@ -1,6 +1,6 @@
 // The check of one file on its own: format, structure, header, counts, FormIDs that point nowhere,
 // duplicates and what a merge of each group leaves out, as plain data. Which of these are problems
-// is listed in cli/CheckCommand.h.
+// and which warnings is listed in cli/CheckCommand.cpp.
 #pragma once
 
 #include "check/MergeLosses.h"
@@ -61,7 +61,8 @@ struct FileCheck {
     std::vector<DuplicateEditorId> duplicateEditorIds;  // by type, then editor ID
     std::vector<RepeatedGroup> repeatedGroups;          // by label
     std::vector<MergeLoss> mergeLosses;  // what a merge of each top-level group leaves out
-    int problems = 0;
+    int problems = 0;  // the file is broken for the game
+    int warnings = 0;  // a merge leaves something out, or editor IDs repeat
 };
 
 // The records and groups present: what the header's count counts.

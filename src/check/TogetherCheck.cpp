@@ -89,8 +89,9 @@ TogetherCheck CheckTogether(const std::vector<FileCheck>& files) {
     FindLostMasters(files, check);
     const auto referred = std::count_if(check.lostMasters.begin(), check.lostMasters.end(),
                                         [](const LostMaster& m) { return m.records > 0; });
-    check.problems = static_cast<int>(check.formIdCollisions.size() + check.editorIdCollisions.size() +
-                                      check.ownRecordsWithoutMaster.size()) +
+    check.problems = static_cast<int>(check.formIdCollisions.size() + check.ownRecordsWithoutMaster.size()) +
+                     static_cast<int>(referred);
+    check.warnings = static_cast<int>(check.editorIdCollisions.size() + check.lostMasters.size()) -
                      static_cast<int>(referred);
     return check;
 }

@@ -22,7 +22,7 @@ struct SharedEditorId {
     std::vector<std::size_t> files;
 };
 
-// A master some of the files name. A problem when records refer to it.
+// A master some of the files name. A problem when records refer to it, a warning when none does.
 struct LostMaster {
     std::string name;  // as the first file that names it spells it
     std::vector<std::size_t> namedBy;
@@ -42,6 +42,7 @@ struct TogetherCheck {
     std::vector<LostMaster> lostMasters;             // by name, case folded
     std::vector<OwnRecordsWithoutMaster> ownRecordsWithoutMaster;  // in file order
     int problems = 0;
+    int warnings = 0;
 };
 
 TogetherCheck CheckTogether(const std::vector<FileCheck>& files);

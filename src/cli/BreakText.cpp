@@ -1,12 +1,16 @@
 #include "cli/BreakText.h"
 
-#include "cli/ShownText.h"
 #include "format/Layout.h"
+#include "platform/Windows1252.h"
 
 namespace {
 
 std::string Str(std::uint64_t value) { return std::to_string(value); }
 std::string_view TagText(const FourCC& tag) { return {tag.data(), tag.size()}; }
+// docs/behaviour.md: check --json holds the text itself.
+// Decoded only: the text report escapes control characters as it writes each line, and JSON
+// escapes them itself.
+std::string Quoted(std::string_view fileBytes) { return '"' + Windows1252ToUtf8(fileBytes) + '"'; }
 
 std::string ContainerName(const ContainerPlace& c) {
     if (c.isFile) return "the file";

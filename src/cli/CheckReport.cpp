@@ -26,19 +26,53 @@ std::string Plural(std::uint64_t count, const std::string& one, const std::strin
     return Str(count) + " " + (count == 1 ? one : many);
 }
 
+const char* SeverityKey(Severity severity) { return severity == Severity::Problem ? "problem" : "warning"; }
+
+// The lines of the text report, and the JSON list that gives each finding's severity and, as a
+// JSON pointer, where its data stands in the report's object.
 class Lines {
 public:
+    struct Named {
+        std::string at;
+        std::string line;
+    };
+
     explicit Lines(std::vector<Finding>& findings) : findings_(findings) {}
-    void Problem(std::string line) { findings_.push_back({true, std::move(line)}); }
-    void Fact(std::string line) { findings_.push_back({false, std::move(line)}); }
-    // Each line a problem; the text shows the first few and says how many more there are.
-    void Problems(const std::vector<std::string>& lines, const std::string& what) {
-        for (std::size_t i = 0; i < lines.size() && i < kListedInText; ++i) Problem(lines[i]);
-        if (lines.size() > kListedInText) Problem("... and " + Str(lines.size() - kListedInText) + " more " + what);
+
+    void Add(Severity severity, const std::string& at, std::string line) {
+        named_.emplace_back(severity, at);
+        findings_.push_back({severity, std::move(line)});
+    }
+    void Fact(std::string line) { findings_.push_back({Severity::Fact, std::move(line)}); }
+    // One finding for each line; the text shows the first few and says how many more there are.
+    void Several(Severity severity, const std::vector<Named>& lines, const std::string& what) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            named_.emplace_back(severity, lines[i].at);
+            if (i < kListedInText) findings_.push_back({severity, lines[i].line});
+        }
+        if (lines.size() > kListedInText)
+            findings_.push_back({severity, "... and " + Str(lines.size() - kListedInText) + " more " + what});
+    }
+    // As above, the i-th line's data at /key/i.
+    void Several(Severity severity, const std::string& key, const std::vector<std::string>& lines,
+                 const std::string& what) {
+        std::vector<Named> named;
+        for (std::size_t i = 0; i < lines.size(); ++i) named.push_back({key + "/" + Str(i), lines[i]});
+        Several(severity, named, what);
+    }
+    // The findings, problems first, as the report's "findings".
+    void WriteFindings(json& report) const {
+        json list = json::array();
+        for (Severity severity : {Severity::Problem, Severity::Warning}) {
+            for (const auto& [s, at] : named_)
+                if (s == severity) list.push_back({{"severity", SeverityKey(s)}, {"at", at}});
+        }
+        report["findings"] = std::move(list);
     }
 
 private:
     std::vector<Finding>& findings_;
+    std::vector<std::pair<Severity, std::string>> named_;
 };
 
 // The places of records that share a key: every offset in offsets, the first five in the text.
@@ -63,8 +97,8 @@ public:
         json_["file"] = ProgramTextToUtf8(check_.path);  // as tree --json shows it
         if (!check_.readable) {
             json_["error"] = check_.error;
-            lines_.Problem("Cannot open " + check_.path + ": " + check_.error);
-            json_["problems"] = check_.problems;
+            lines_.Add(Severity::Problem, "/error", "Cannot open " + check_.path + ": " + check_.error);
+            Count();
             return;
         }
         ReportFormat();
@@ -79,16 +113,22 @@ public:
             ReportMergeLosses();
             ReportCounts();
         }
-        json_["problems"] = check_.problems;
+        Count();
     }
 
 private:
+    void Count() {
+        json_["problems"] = check_.problems;
+        json_["warnings"] = check_.warnings;
+        lines_.WriteFindings(json_);
+    }
+
     void ReportFormat() {
         json_["format"] = GameKey(check_.game);
         if (check_.game == FileGame::Oblivion) {
             lines_.Fact("format: " + GameDescription(check_.game));
         } else {
-            lines_.Problem("format: " + GameDescription(check_.game) + "; it is not checked further");
+            lines_.Add(Severity::Problem, "/format", "format: " + GameDescription(check_.game) + "; it is not checked further");
         }
     }
 
@@ -100,7 +140,7 @@ private:
         }
         const std::string expected = ExpectedText(*s_.broken);
         json_["structure"] = {{"sound", false}, {"offset", s_.broken->offset}, {"expected", expected}};
-        lines_.Problem("structure: broken at byte " + Str(s_.broken->offset) + ": " + expected);
+        lines_.Add(Severity::Problem, "/structure", "structure: broken at byte " + Str(s_.broken->offset) + ": " + expected);
     }
 
     void ReportHeader() {
@@ -117,7 +157,7 @@ private:
                            {"masters", masters}};
         const std::string counted = s_.broken ? " read before the break" : " present";
         if (check_.countDiffers) {
-            lines_.Problem("header: declares " + Plural(h.declaredCount, "record or group", "records and groups") +
+            lines_.Add(Severity::Problem, "/header", "header: declares " + Plural(h.declaredCount, "record or group", "records and groups") +
                            ", but the file holds " + Str(present) + " (" + Plural(s_.records.size(), "record", "records") +
                            ", " + Plural(s_.groupCount, "group", "groups") + ")");
         }
@@ -172,7 +212,7 @@ private:
                             " at byte " + Str(u.first.offset));
         }
         json_["unresolvedFormIds"] = list;
-        lines_.Problems(lines, "mod indexes that name no master");
+        lines_.Several(Severity::Problem, "/unresolvedFormIds", lines, "mod indexes that name no master");
     }
 
     // The references the records' subrecords make, and those that point nowhere.
@@ -203,9 +243,9 @@ private:
         json_["references"] = {{"count", references.references},
                                {"broken", list},
                                {"unreadableRecords", references.unreadableRecords}};
-        lines_.Problems(lines, "kinds of broken references");
+        lines_.Several(Severity::Problem, "/references/broken", lines, "kinds of broken references");
         if (references.firstUnreadableOffset) {
-            lines_.Problem("compressed records whose data does not inflate: " + Str(references.unreadableRecords) +
+            lines_.Add(Severity::Problem, "/references/unreadableRecords", "compressed records whose data does not inflate: " + Str(references.unreadableRecords) +
                            ", the first at byte " + Str(*references.firstUnreadableOffset));
         }
         lines_.Fact("references: " + Str(references.references) + " in the records' subrecords");
@@ -221,7 +261,7 @@ private:
             lines.push_back("FormID " + FormIdText(d.formId) + " is on " + Str(d.records.size()) + " records: " + places);
         }
         json_["duplicateFormIds"] = list;
-        lines_.Problems(lines, "duplicated FormIDs");
+        lines_.Several(Severity::Problem, "/duplicateFormIds", lines, "duplicated FormIDs");
     }
 
     void ReportDuplicateEditorIds() {
@@ -237,7 +277,7 @@ private:
                             ShownText(TypeText(d.type)) + " records: " + places);
         }
         json_["duplicateEditorIds"] = list;
-        lines_.Problems(lines, "repeated editor IDs");
+        lines_.Several(Severity::Warning, "/duplicateEditorIds", lines, "repeated editor IDs");
     }
 
     void ReportRepeatedGroups() {
@@ -251,7 +291,7 @@ private:
                             " times, at bytes " + places);
         }
         json_["repeatedGroups"] = list;
-        lines_.Problems(lines, "repeated top-level groups");
+        lines_.Several(Severity::Problem, "/repeatedGroups", lines, "repeated top-level groups");
     }
 
     // What a merge of each group leaves out, kind by kind.
@@ -280,7 +320,7 @@ private:
             }
         }
         json_["mergeLosses"] = list;
-        lines_.Problems(lines, "kinds of records a merge leaves out");
+        lines_.Several(Severity::Warning, "/mergeLosses", lines, "kinds of records a merge leaves out");
     }
 
     static std::string LossKey(LossKind kind) {
@@ -341,6 +381,8 @@ public:
         ReportCollisions();
         ReportLostMasters();
         json_["problems"] = check_.problems;
+        json_["warnings"] = check_.warnings;
+        lines_.WriteFindings(json_);
     }
 
 private:
@@ -363,7 +405,7 @@ private:
             formIdLines.push_back("FormID " + FormIdText(shared.formId) + " is defined in " + names);
         }
         json_["formIdCollisions"] = formIds;
-        lines_.Problems(formIdLines, "FormIDs defined in more than one file");
+        lines_.Several(Severity::Problem, "/formIdCollisions", formIdLines, "FormIDs defined in more than one file");
 
         json editorIds = json::array();
         std::vector<std::string> editorIdLines;
@@ -377,7 +419,8 @@ private:
                                     ") is defined in " + names);
         }
         json_["editorIdCollisions"] = editorIds;
-        lines_.Problems(editorIdLines, "editor IDs defined in more than one file");
+        lines_.Several(Severity::Warning, "/editorIdCollisions", editorIdLines,
+                       "editor IDs defined in more than one file");
         if (formIdLines.empty() && editorIdLines.empty()) {
             lines_.Fact("no FormID or editor ID is defined in more than one file");
         }
@@ -385,20 +428,20 @@ private:
 
     void ReportLostMasters() {
         json lostList = json::array();
-        std::vector<std::string> lostLines;
+        std::vector<Lines::Named> referred, unused;
         for (const LostMaster& lost : check_.lostMasters) {
             json namedBy = json::array();
             const std::string names = FileList(lost.namedBy, namedBy);
+            const std::string at = "/lostMasters/" + Str(lostList.size());
             lostList.push_back(
                 {{"master", Windows1252ToUtf8(lost.name)}, {"namedBy", namedBy}, {"records", lost.records}});
+            const std::string master = "master " + Quoted(lost.name) + " (named by " + names + ") is not named by a merged file";
             if (lost.records > 0) {
-                lostLines.push_back("master " + Quoted(lost.name) + " (named by " + names +
-                                    ") is not named by a merged file: " + Str(lost.records) +
-                                    (lost.records == 1 ? " record that refers" : " records that refer") +
-                                    " to it will point elsewhere");
+                referred.push_back({at, master + ": " + Str(lost.records) +
+                                            (lost.records == 1 ? " record that refers" : " records that refer") +
+                                            " to it will point elsewhere"});
             } else {
-                lines_.Fact("master " + Quoted(lost.name) + " (named by " + names +
-                            ") is not named by a merged file; no record refers to it");
+                unused.push_back({at, master + "; no record refers to it"});
             }
         }
         json moved = json::array();
@@ -411,8 +454,9 @@ private:
         }
         json_["lostMasters"] = lostList;
         json_["ownRecordsWithoutMaster"] = moved;
-        lines_.Problems(lostLines, "masters");
-        lines_.Problems(movedLines, "files");
+        lines_.Several(Severity::Problem, referred, "masters");
+        lines_.Several(Severity::Warning, unused, "masters");
+        lines_.Several(Severity::Problem, "/ownRecordsWithoutMaster", movedLines, "files");
     }
 
     const std::vector<FileCheck>& files_;

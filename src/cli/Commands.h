@@ -7,7 +7,7 @@
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitFailed = 1,  // a file could not be opened, or the merge did not complete
+    kExitFailed = 1,  // a file could not be opened, the merge did not complete, or check found a problem
     kExitUsage = 2,
 };
 
@@ -32,3 +32,12 @@ struct MergeOptions {
 // and presses "Merge"; prints the merge list as it stood then, for a game-ready merge its report,
 // and the status line.
 int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err);
+
+struct CheckOptions {
+    std::vector<std::string> files;
+    bool json = false;
+    bool strict = false;  // warnings fail the check too
+};
+
+// Checks each file and the files together, and writes the report (see CheckCommand.cpp).
+int RunCheck(const CheckOptions& options, std::ostream& out);

@@ -3,5 +3,6 @@
 #include <algorithm>
 
 void PutProblemsFirst(std::vector<Finding>& findings) {
-    std::stable_partition(findings.begin(), findings.end(), [](const Finding& f) { return f.problem; });
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.severity < b.severity; });
 }

@@ -1,17 +1,19 @@
-// One line of the text report. Problems are what a user must act on before merging or loading the
-// file; the other lines are facts. Which findings are problems is decided by the check
-// (check/FileCheck.cpp, check/TogetherCheck.cpp) and listed in CheckCommand.h.
+// One line of the text report. Problems say that the file is broken for the game, warnings what a
+// merge would leave out or what may surprise a user without breaking anything; the other lines are
+// facts. Which findings are which is listed in CheckCommand.cpp.
 #pragma once
 
 #include <string>
 #include <vector>
 
+enum class Severity { Problem, Warning, Fact };
+
 struct Finding {
-    bool problem = false;
+    Severity severity = Severity::Fact;
     std::string line;
 };
 
-// Problems first, each group in the order the findings were made.
+// Problems first, then warnings, then facts, each group in the order the findings were made.
 void PutProblemsFirst(std::vector<Finding>& findings);
 
 // Lists longer than this are cut in the text report (with a line saying how many more); the

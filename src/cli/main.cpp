@@ -1,6 +1,5 @@
 // torvex-cli: the main window without a window. Its dialogs are answered and its events raised
 // from the command line; whatever it prints is what the window would show.
-#include "cli/CheckCommand.h"
 #include "cli/Commands.h"
 #include "cli/CommandDriver.h"
 #include "platform/SystemFile.h"
@@ -77,12 +76,12 @@ int Run(int argc, char** argv) {
         ->allow_extra_args(false);
     mergeCommand->add_option("FILE", merge.files, "Plugin or master files, opened in this order")->required();
 
-    std::vector<std::string> checkFiles;
-    bool checkJson = false;
+    CheckOptions check;
     CLI::App* checkCommand = app.add_subcommand(
         "check", "Report what a merge of the FILEs would lose or break: structure, header, masters, duplicates.");
-    checkCommand->add_flag("--json", checkJson, "One JSON object per file, then one for the files together");
-    checkCommand->add_option("FILE", checkFiles, "Plugin or master files")->required();
+    checkCommand->add_flag("--json", check.json, "One JSON object per file, then one for the files together");
+    checkCommand->add_flag("--strict", check.strict, "Exit with status 1 on warnings too, not only on problems");
+    checkCommand->add_option("FILE", check.files, "Plugin or master files")->required();
 
     try {
         std::vector<std::string> arguments = CommandLineArguments(argc, argv);
@@ -100,7 +99,7 @@ int Run(int argc, char** argv) {
     try {
         if (treeCommand->parsed()) return RunTree(tree, std::cout, std::cerr);
         if (mergeCommand->parsed()) return RunMerge(merge, std::cout, std::cerr);
-        return RunCheck(checkFiles, checkJson, std::cout);
+        return RunCheck(check, std::cout);
     } catch (const std::exception& error) {
         std::cerr << "torvex-cli: " << error.what() << '\n';
         return kExitFailed;

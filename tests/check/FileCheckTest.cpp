@@ -1,5 +1,5 @@
-// The check of one file: built files with one problem each (and files that look alike but hold
-// none), judged through the report's facts.
+// The check of one file: built files with one problem or warning each (and files that look alike
+// but hold none), judged through the report's facts.
 #include "CheckBuilders.h"
 #include "check/FileCheck.h"
 #include "cli/CheckReport.h"
@@ -15,6 +15,7 @@ struct OneFile {
     const char* name;
     Bytes (*make)();
     int problems;
+    int warnings;
     const char* pointer;  // a JSON field that shows the finding
     json value;
 };
@@ -22,24 +23,24 @@ struct OneFile {
 const Bytes kBook = RecordWithId("BOOK", 0x801, Edid("BookOne"));
 
 const OneFile kFiles[] = {
-    {"SoundFile", [] { return Header(2) + Group("BOOK", kBook); }, 0, "/structure/sound", true},
+    {"SoundFile", [] { return Header(2) + Group("BOOK", kBook); }, 0, 0, "/structure/sound", true},
     {"RecordPastItsGroupsEnd",
      [] {
          Bytes b = Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x802, Edid("BookTwo")));
          PutU32(b, Header(3).size() + 4, static_cast<std::uint32_t>(20 + kBook.size() + 10));
          return b;
      },
-     1, "/structure/offset", Header(3).size() + 20 + kBook.size()},
-    {"WrongHeaderCount", [] { return Header(5) + Group("BOOK", kBook); }, 1, "/header/actualCount", 2},
+     1, 0, "/structure/offset", Header(3).size() + 20 + kBook.size()},
+    {"WrongHeaderCount", [] { return Header(5) + Group("BOOK", kBook); }, 1, 0, "/header/actualCount", 2},
     {"DuplicatedFormId", [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x801, Edid("BookTwo"))); },
-     1, "/duplicateFormIds/0/formId", "00000801"},
+     1, 0, "/duplicateFormIds/0/formId", "00000801"},
     {"FormIdOnTwoTypes",
-     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x801, {})) + Group("BOOK", kBook); }, 1,
+     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x801, {})) + Group("BOOK", kBook); }, 1, 0,
      "/duplicateFormIds/0/offsets/1", Header(4).size() + 20 + 20 + 20},
     {"RepeatedEditorId", [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x802, Edid("BookOne"))); },
-     1, "/duplicateEditorIds/0/editorId", "BookOne"},
+     0, 1, "/duplicateEditorIds/0/editorId", "BookOne"},
     {"EditorIdOnTwoTypes",
-     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookOne"))) + Group("BOOK", kBook); }, 0,
+     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookOne"))) + Group("BOOK", kBook); }, 0, 0,
      "/duplicateEditorIds", json::array()},
     {"EditorIdRepeatedInACompressedRecord",
      [] {
@@ -47,42 +48,51 @@ const OneFile kFiles[] = {
                 Group("NPC_", RecordWithId("NPC_", 0x801, Edid("Guard")) +
                                   CompressedRecord("NPC_", 0x802, Edid("Guard") + Subrecord("FULL", Text("G"))));
      },
-     1, "/duplicateEditorIds/0/offsets/1", Header(3).size() + 20 + 20 + Edid("Guard").size()},
+     0, 1, "/duplicateEditorIds/0/offsets/1", Header(3).size() + 20 + 20 + Edid("Guard").size()},
     {"ModIndexBeyondTheMasters",
-     [] { return Header(2, {"Oblivion.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x02000801, Edid("B"))); }, 1,
+     [] { return Header(2, {"Oblivion.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x02000801, Edid("B"))); }, 1, 0,
      "/unresolvedFormIds/0/modIndex", 2},
     {"ModIndexOfTheFileItself",
      [] {
          return Header(3, {"Oblivion.esm"}) +
                 Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("B")) + RecordWithId("BOOK", 0x801, Edid("C")));
      },
-     0, "/unresolvedFormIds", json::array()},
+     0, 0, "/unresolvedFormIds", json::array()},
     {"RepeatedTopLevelGroup", [] { return Header(4) + Group("BOOK", kBook) + Group("BOOK", {}) + Group("ACTI", {}); },
-     1, "/repeatedGroups/0/label", "BOOK"},
+     1, 0, "/repeatedGroups/0/label", "BOOK"},
     {"LaterGamesFile",
      [] {
          Bytes b = Tag("TES4") + U32(18) + Zeros(16) + Subrecord("HEDR", Zeros(12));
          return b;
      },
-     1, "/format", "later-game"},
+     1, 0, "/format", "later-game"},
 };
 
 class OneFileCheck : public ::testing::TestWithParam<OneFile> {};
 
-TEST_P(OneFileCheck, FindsItsOneProblem) {
+TEST_P(OneFileCheck, FindsItsOneFinding) {
     const OneFile& c = GetParam();
     const FileCheck check = CheckFileBytes("built.esp", c.make());
     const CheckReport report = ReportFile(check);
     EXPECT_EQ(check.problems, c.problems) << report.json.dump(1);
+    EXPECT_EQ(check.warnings, c.warnings) << report.json.dump(1);
     EXPECT_EQ(report.json.value(json::json_pointer(c.pointer), json()), c.value) << report.json.dump(1);
     EXPECT_EQ(report.json["problems"], c.problems);
-    // Problem lines come first and there is one per problem.
-    int problemLines = 0;
-    for (std::size_t i = 0; i < report.findings.size(); ++i) {
-        if (!report.findings[i].problem) continue;
-        EXPECT_EQ(static_cast<int>(i), problemLines++) << report.findings[i].line;
+    EXPECT_EQ(report.json["warnings"], c.warnings);
+    // Problem lines come first, then warning lines, one for each; the JSON names each finding's
+    // severity and points to its data.
+    std::vector<Severity> severities;
+    for (const Finding& f : report.findings) severities.push_back(f.severity);
+    std::vector<Severity> expected(static_cast<std::size_t>(c.problems), Severity::Problem);
+    expected.resize(expected.size() + static_cast<std::size_t>(c.warnings), Severity::Warning);
+    expected.resize(severities.size(), Severity::Fact);
+    EXPECT_EQ(severities, expected);
+    const json& findings = report.json["findings"];
+    ASSERT_EQ(findings.size(), static_cast<std::size_t>(c.problems + c.warnings));
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        EXPECT_EQ(findings[i]["severity"], i < static_cast<std::size_t>(c.problems) ? "problem" : "warning");
+        EXPECT_TRUE(report.json.contains(json::json_pointer(findings[i]["at"].get<std::string>()))) << findings[i];
     }
-    EXPECT_EQ(problemLines, c.problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Built, OneFileCheck, ::testing::ValuesIn(kFiles),
@@ -106,7 +116,9 @@ TEST(FileCheck, LongListsAreCutInTextButWholeInJson) {
     const FileCheck check = CheckFileBytes("many.esp", Header(count) + Group("BOOK", records));
     const CheckReport report = ReportFile(check);
     EXPECT_EQ(report.json["duplicateFormIds"].size(), kListedInText + 5);
-    EXPECT_EQ(check.problems, static_cast<int>(kListedInText + 5) + 1);  // and the one editor ID
+    EXPECT_EQ(check.problems, static_cast<int>(kListedInText + 5));
+    EXPECT_EQ(check.warnings, 1);  // the one editor ID
+    EXPECT_EQ(report.json["findings"].size(), kListedInText + 5 + 1);
     EXPECT_EQ(report.findings[kListedInText].line, "... and 5 more duplicated FormIDs");
 }
 

@@ -5,7 +5,7 @@
 #include "check/LoaderModel.h"
 #include "check/MergeLosses.h"
 #include "check/StructureReader.h"
-#include "cli/CheckCommand.h"
+#include "cli/Commands.h"
 #include "format/Layout.h"
 #include "support/FormHarness.h"
 
@@ -100,27 +100,29 @@ INSTANTIATE_TEST_SUITE_P(Built, LossesOfAFile, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A real plugin whose merge loses an interior cell, a worldspace with its cells and every placed
-// object in its interior cells: check says so, points to the game-ready merge, and the file is
-// no longer "no problems found".
+// object in its interior cells: check warns of each, points to the game-ready merge, and fails
+// with --strict.
 TEST(MergeLosses, CheckReportsWhatAMergeOfARealPluginLoses) {
     std::ostringstream out;
-    EXPECT_EQ(RunCheck({TestData("oblivion/OOStartingMod.esp")}, false, out), 1);
+    // Only warnings: a merge leaves records out, but the file itself is sound.
+    EXPECT_EQ(RunCheck({{TestData("oblivion/OOStartingMod.esp")}}, out), 0);
+    EXPECT_EQ(RunCheck({{TestData("oblivion/OOStartingMod.esp")}, false, true}, out), 1);
     const std::string report = out.str();
     for (const std::string line : {
-             "problem: top-level group \"CELL\" at byte 6012: a merge of it leaves out 24 nested children of cells, "
+             "warning: top-level group \"CELL\" at byte 6012: a merge of it leaves out 24 nested children of cells, "
              "the first REFR 0103DF6C at byte 6263: a game-ready merge keeps them",
-             "problem: top-level group \"CELL\" at byte 6012: a merge of it leaves out 1 CELL record the word walk "
+             "warning: top-level group \"CELL\" at byte 6012: a merge of it leaves out 1 CELL record the word walk "
              "does not find, the first CELL 0103F3FC at byte 6577: a game-ready merge keeps them",
-             "problem: top-level group \"WRLD\" at byte 9194: a merge of it leaves out 4 nested children of worlds, "
+             "warning: top-level group \"WRLD\" at byte 9194: a merge of it leaves out 4 nested children of worlds, "
              "the first CELL 0002C12A at byte 304281: a game-ready merge keeps them",
-             "problem: top-level group \"WRLD\" at byte 9194: a merge of it leaves out 1 WRLD record the word walk "
+             "warning: top-level group \"WRLD\" at byte 9194: a merge of it leaves out 1 WRLD record the word walk "
              "makes no world object of, the first WRLD 0002C10D at byte 304128: a game-ready merge keeps them",
          }) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     }
 
     std::ostringstream json;
-    RunCheck({TestData("oblivion/OOStartingMod.esp")}, true, json);
+    RunCheck({{TestData("oblivion/OOStartingMod.esp")}, true}, json);
     const nlohmann::json file = nlohmann::json::parse(json.str().substr(0, json.str().find('\n')));
     ASSERT_EQ(file["mergeLosses"].size(), 4u);
     EXPECT_EQ(file["mergeLosses"][0],
@@ -132,7 +134,7 @@ TEST(MergeLosses, CheckReportsWhatAMergeOfARealPluginLoses) {
 TEST(MergeLosses, AGroupWithoutANodeIsNotSentToTheGameReadyMerge) {
     const TempFile file(kHeader + Group("PGRD", RecordWithId("PGRD", 0xD00, {})));
     std::ostringstream out;
-    RunCheck({file.Path()}, false, out);
+    RunCheck({{file.Path()}}, out);
     EXPECT_NE(out.str().find("top-level group \"PGRD\" at byte " + std::to_string(kHeader.size()) +
                              ": the file browser shows no node for it, so no merge carries its 1 record, the first "
                              "PGRD 00000D00 at byte " +

@@ -1,7 +1,7 @@
 // The command as a user meets it: exit status, the text and JSON forms, and a real merge made by
 // the main window's handlers, checked afterwards.
 #include "CheckBuilders.h"
-#include "cli/CheckCommand.h"
+#include "cli/Commands.h"
 #include "support/FormHarness.h"
 
 #include <nlohmann/json.hpp>
@@ -21,9 +21,9 @@ struct Outcome {
     std::vector<std::string> lines;
 };
 
-Outcome Check(const std::vector<std::string>& files, bool asJson = false) {
+Outcome Check(const std::vector<std::string>& files, bool asJson = false, bool strict = false) {
     std::ostringstream out;
-    Outcome run{RunCheck(files, asJson, out), out.str(), {}};
+    Outcome run{RunCheck({files, asJson, strict}, out), out.str(), {}};
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);
     return run;
@@ -58,10 +58,50 @@ TEST(RunCheck, SeveralFilesGetABlockTogetherAndOneTotal) {
     const Outcome asJson = Check({TestData("oblivion/OOArena.esp"), TestData("oblivion/OblivionOnline.esp")}, true);
     ASSERT_EQ(asJson.lines.size(), 3u);
     const json total = json::parse(asJson.lines[2]);
-    EXPECT_EQ(run.lines.back(), std::to_string(total["totalProblems"].get<int>()) + " problems found");
+    EXPECT_EQ(run.lines.back(), std::to_string(total["totalProblems"].get<int>()) + " problems found, " +
+                                    std::to_string(total["totalWarnings"].get<int>()) + " warnings");
     EXPECT_LE(problems, total["totalProblems"].get<std::size_t>());
     EXPECT_EQ(json::parse(asJson.lines[0])["file"], TestData("oblivion/OOArena.esp"));
     EXPECT_GT(total["formIdCollisions"].size(), 0u);
+}
+
+// Warnings (here a repeated editor ID) are reported and counted, but fail the check only with
+// --strict; a problem fails it either way.
+TEST(RunCheck, WarningsFailOnlyWhenStrict) {
+    const Bytes edid = Edid("Twice");
+    const TempFile warned(Header(3) + Group("BOOK", RecordWithId("BOOK", 0x801, edid) + RecordWithId("BOOK", 0x802, edid)));
+    const Outcome text = Check({warned.Path()});
+    EXPECT_EQ(text.status, 0);
+    ASSERT_GE(text.lines.size(), 2u);
+    EXPECT_EQ(text.lines[1].rfind("  warning: editor ID \"Twice\" is on 2 BOOK records", 0), 0u) << text.output;
+    EXPECT_EQ(text.lines.back(), "no problems found, 1 warning");
+    EXPECT_EQ(Check({warned.Path()}, false, true).status, 1);
+
+    const Outcome asJson = Check({warned.Path()}, true, true);
+    EXPECT_EQ(asJson.status, 1);
+    ASSERT_EQ(asJson.lines.size(), 2u);
+    const json file = json::parse(asJson.lines[0]);
+    EXPECT_EQ(file["findings"], json::parse(R"([{"severity":"warning","at":"/duplicateEditorIds/0"}])"));
+    EXPECT_EQ(json::parse(asJson.lines[1])["totalWarnings"], 1);
+    EXPECT_EQ(json::parse(asJson.lines[1])["totalProblems"], 0);
+
+    const TempFile broken(Header(1) + Tag("GRUP") + U32(4), "broken.esp");
+    const Outcome both = Check({warned.Path(), broken.Path()});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.lines.back(), "1 problems found, 1 warning");
+}
+
+// The place where a structure breaks names what it found as the file holds it: the text form
+// escapes a control byte, JSON carries the character itself.
+TEST(RunCheck, BreakTextIsEscapedInTextOnly) {
+    const TempFile file(Header(1) + Tag("\x1B[2J") + Zeros(16));
+    const Outcome text = Check({file.Path()});
+    EXPECT_NE(text.output.find("expected a record or group header, found \"\\x1B[2J\"\n"),
+              std::string::npos)
+        << text.output;
+    const Outcome asJson = Check({file.Path()}, true);
+    EXPECT_EQ(json::parse(asJson.lines[0])["structure"]["expected"],
+              "expected a record or group header, found \"\x1B[2J\"");
 }
 
 // A path that is not UTF-8 is taken as Windows-1252, as tree --json takes it, rather than replaced.

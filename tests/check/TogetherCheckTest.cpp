@@ -37,8 +37,11 @@ TEST(TogetherCheck, FindsCollisionsAndLostMasters) {
               json::parse(R"([{"master":"Base.esm","namedBy":["a.esp","b.esp"],"records":1}])"));
     EXPECT_EQ(report.json["ownRecordsWithoutMaster"],
               json::parse(R"([{"file":"a.esp","modIndex":1,"records":1},{"file":"b.esp","modIndex":1,"records":3}])"));
-    EXPECT_EQ(together.problems, 5);
-    EXPECT_EQ(report.json["problems"], 5);
+    EXPECT_EQ(together.problems, 4);
+    EXPECT_EQ(together.warnings, 1);  // the editor ID
+    EXPECT_EQ(report.json["problems"], 4);
+    EXPECT_EQ(report.json["warnings"], 1);
+    EXPECT_EQ(report.json["findings"][4], json::parse(R"({"severity":"warning","at":"/editorIdCollisions/0"})"));
 }
 
 TEST(TogetherCheck, FilesWithoutMastersOrSharedIdsHaveNoProblems) {
@@ -50,10 +53,10 @@ TEST(TogetherCheck, FilesWithoutMastersOrSharedIdsHaveNoProblems) {
     const CheckReport report = ReportTogether(files, together);
     EXPECT_EQ(together.problems, 0);
     ASSERT_EQ(report.findings.size(), 1u);
-    EXPECT_FALSE(report.findings[0].problem);
+    EXPECT_EQ(report.findings[0].severity, Severity::Fact);
 }
 
-TEST(TogetherCheck, MasterThatNoRecordUsesIsOnlyInformation) {
+TEST(TogetherCheck, MasterThatNoRecordUsesIsAWarning) {
     const Bytes a = Header(2, {"Base.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("A")));
     const Bytes b = Header(0);
     const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
@@ -61,6 +64,8 @@ TEST(TogetherCheck, MasterThatNoRecordUsesIsOnlyInformation) {
     const CheckReport report = ReportTogether(files, together);
     EXPECT_EQ(report.json["lostMasters"][0]["records"], 0);
     EXPECT_EQ(together.problems, 1);  // a.esp's own records only
+    EXPECT_EQ(together.warnings, 1);
+    EXPECT_EQ(report.json["findings"][1], json::parse(R"({"severity":"warning","at":"/lostMasters/0"})"));
 }
 
 }  // namespace

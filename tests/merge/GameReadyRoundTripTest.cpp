@@ -182,9 +182,9 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
     EXPECT_GT(found, 0u);
     EXPECT_EQ(report.recordsUnchanged + report.recordsRemapped, merged.records.size());
 
-    // What `check` says of the output: sound, but for editor IDs that both sources give their own
-    // objects, which no FormID mapping can change, and for what a described merge of the output's
-    // groups would leave out again (the nested records this merge kept).
+    // What `check` says of the output: no problem; its warnings are editor IDs that both sources
+    // give their own objects, which no FormID mapping can change, and what a described merge of the
+    // output's groups would leave out again (the nested records this merge kept).
     const FileCheck check =
         CheckFileBytes(output.name, std::vector<std::uint8_t>(output.bytes.begin(), output.bytes.end()));
     EXPECT_TRUE(check.readable);
@@ -195,7 +195,8 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
     EXPECT_EQ(check.references.unreadableRecords, 0u);
     EXPECT_TRUE(check.duplicateFormIds.empty());
     EXPECT_TRUE(check.repeatedGroups.empty());
-    EXPECT_EQ(check.problems, static_cast<int>(check.duplicateEditorIds.size() + check.mergeLosses.size()));
+    EXPECT_EQ(check.problems, 0);
+    EXPECT_EQ(check.warnings, static_cast<int>(check.duplicateEditorIds.size() + check.mergeLosses.size()));
 }
 
 // A master and its dependent: the merged file names no master, and the dependent's records, its
