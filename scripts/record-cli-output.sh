@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Records what torvex-cli prints (tree, merge, merge --game-ready, check; text and --json) over every
-# test file in tests/data, and the bytes of every merged file it writes, into one folder. Two recordings
-# made by two builds compare with `diff -r`: a change that must keep the command line's behaviour
-# leaves them equal.
+# test file in tests/data, and the bytes of every merged file and merge map it writes, into one
+# folder. Two recordings made by two builds compare with `diff -r`: a change that must keep the
+# command line's behaviour leaves them equal.
 #
 #   scripts/record-cli-output.sh build/src/cli/torvex-cli OUT_FOLDER [TESTDATA]
 set -euo pipefail
@@ -26,8 +26,9 @@ run() {  # run NAME ARGS...: stdout, stderr and exit status of one call
     "$cli" "$@" >"$out/$name.out" 2>"$out/$name.err" || rc=$?
     echo "$rc" >"$out/$name.rc"
 }
-merged() {  # merged NAME FILE: the written file's bytes, then removes it
+merged() {  # merged NAME FILE: the written file's bytes and its merge map's, then removes them
     if [ -f "$2" ]; then cp "$2" "$out/$1.written" && rm -f "$2"; fi
+    if [ -f "$2.merge.json" ]; then cp "$2.merge.json" "$out/$1.map" && rm -f "$2.merge.json"; fi
 }
 
 for json in "" "--json"; do

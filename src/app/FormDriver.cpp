@@ -63,7 +63,8 @@ void FormDriver::Drop(TTreeNode* node) {
     if (accept && mergeList->OnDragDrop) app_.HandleEvent([&] { mergeList->OnDragDrop(mergeList, browser, 0, 0); });
 }
 
-FormOutcome FormDriver::Merge(bool master, const std::string& name, bool gameReady) {
+FormOutcome FormDriver::Merge(bool master, const std::string& name, bool gameReady, bool mergeMap) {
+    form_.MergeMapWanted = mergeMap;
     (master ? form_.FT_MasterButton : form_.FT_PluginButton)->SetChecked(true);
     if (form_.GameReadyBox->Checked() != gameReady) app_.HandleEvent([&] { form_.GameReadyBox->Click(); });
     platform_.Answer(name);

@@ -31,8 +31,9 @@ public:
     // accepts it, releases it there.
     void Drop(TTreeNode* node);
     // Checks the file type's radio button, clicks the game-ready box where its state is not
-    // gameReady, and presses "Merge", answering the save dialog with name.
-    FormOutcome Merge(bool master, const std::string& name, bool gameReady = false);
+    // gameReady, and presses "Merge", answering the save dialog with name; a game-ready merge
+    // writes its merge map beside the file unless mergeMap is false.
+    FormOutcome Merge(bool master, const std::string& name, bool gameReady = false, bool mergeMap = true);
 
     TForm1& Form() const { return form_; }
     std::string Status() const { return form_.StatusBar1->SimpleText(); }

@@ -91,6 +91,9 @@ public:
     // What the last press of "Merge" did when it made a game-ready merge that completed; empty
     // after any other (behaviour.md "Game-ready merge").
     std::optional<GameReadyReport> GameReadyResult;
+    // Whether a game-ready merge writes its merge map beside the merged file (OUTPUT.merge.json);
+    // the command line's --no-map clears it.
+    bool MergeMapWanted = true;
 
     // Owner of every record object the loaders and the writer make.
     RecordStore Records;

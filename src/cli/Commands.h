@@ -26,6 +26,7 @@ struct MergeOptions {
     bool json = false;
     bool master = false;
     bool gameReady = false;  // the game-ready merge, as the merge page's check box asks for it
+    bool mergeMap = true;    // a game-ready merge writes OUTPUT.merge.json beside OUTPUT
 };
 
 // Opens the files, drops the chosen group nodes (all of them without drops) onto the merge list

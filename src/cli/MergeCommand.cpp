@@ -106,7 +106,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     for (TTreeNode* group : dragged) driver.Drop(group);
 
     std::vector<std::string> lines = ListNodes(*driver.Form().TreeView2->Items(), options.json);
-    const FormOutcome outcome = driver.Merge(options.master, dialogName, options.gameReady);
+    const FormOutcome outcome = driver.Merge(options.master, dialogName, options.gameReady, options.mergeMap);
     const std::optional<GameReadyReport>& gameReady = driver.Form().GameReadyResult;
     if (gameReady) {
         const std::vector<std::string> report = ListGameReadyReport(*gameReady, options.json);

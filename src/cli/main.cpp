@@ -63,6 +63,10 @@ int Run(int argc, char** argv) {
     mergeCommand->add_flag("--game-ready", merge.gameReady,
                            "Check \"Game-ready (keep masters, fix FormIDs)\": carry everything the dropped groups "
                            "hold, keep the sources' masters and fix every FormID for them");
+    bool noMap = false;
+    mergeCommand->add_flag("--no-map", noMap,
+                           "With --game-ready: write no merge map (OUTPUT.merge.json: every FormID the merge "
+                           "changed, for each source) beside OUTPUT");
     mergeCommand
         ->add_option("-o,--output", merge.output,
                      "The merged file; the type's extension is appended when "
@@ -98,6 +102,7 @@ int Run(int argc, char** argv) {
 
     try {
         if (treeCommand->parsed()) return RunTree(tree, std::cout, std::cerr);
+        merge.mergeMap = !noMap;
         if (mergeCommand->parsed()) return RunMerge(merge, std::cout, std::cerr);
         return RunCheck(check, std::cout);
     } catch (const std::exception& error) {

@@ -6,11 +6,19 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // A tag as the 32-bit value its four bytes make, for comparing words without a call.
 constexpr std::uint32_t TagValue(const char* tag) {
     return MakeUInt32LE(static_cast<std::uint8_t>(tag[0]), static_cast<std::uint8_t>(tag[1]),
                         static_cast<std::uint8_t>(tag[2]), static_cast<std::uint8_t>(tag[3]));
+}
+
+// The four bytes of a tag from the value TagValue makes of them.
+inline std::string TagBytesOf(std::uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return bytes;
 }
 
 // Exact, case-sensitive comparison over four bytes.

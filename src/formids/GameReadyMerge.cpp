@@ -69,8 +69,9 @@ public:
                 if (earlier.source != source) {
                     // The same record overridden by two sources: the one opened later wins, in the
                     // place of the first (behaviour.md "Game-ready: overrides").
-                    file_.report.overridden.push_back(
-                        {type, formId, request_.sources[source].name, request_.sources[earlier.source].name});
+                    file_.report.overridden.push_back({type, formId, request_.sources[source].name,
+                                                       request_.sources[earlier.source].name, earlier.source,
+                                                       RecordFormIdOf(*earlier.item)});
                     earlier.source = source;
                     earlier.item = &item;
                     continue;
@@ -126,6 +127,7 @@ private:
         if (ModIndex(read) == sources_[source].header.masters.size() && remap_.Renumbered(source, ObjectId(read)))
             writtenRenumbered_.insert({source, ObjectId(read)});
         const std::uint32_t merged = U32At(record->bytes, RecordFormIdOffset);
+        file_.report.carried.push_back({source, RecordTypeOf(*node.item), read, merged});
         if (ModIndex(merged) == remap_.OwnIndex()) highestOwn_ = std::max(highestOwn_, ObjectId(merged));
         file_.blocks.push_back(record->bytes);
         size += record->bytes.size();
@@ -226,6 +228,8 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
     }
     file.blocks.front() = file.storage.emplace_back(std::move(*header));
 
+    for (std::size_t s = 0; s < sources.size(); ++s)
+        file.report.sources.push_back({request.sources[s].name, MasterNames(sources[s])});
     file.report.masters = remap->Masters();
     for (const Renumbering& r : remap->Renumberings()) {
         if (!writer.Written(r.source, r.from)) continue;

@@ -1,5 +1,7 @@
-// What a game-ready merge did, as plain data for the status line and the command line.
+// What a game-ready merge did, as plain data for the status line, its report and its merge map.
 #pragma once
+
+#include "formids/MergeOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +9,12 @@
 #include <vector>
 
 struct GameReadyReport {
+    MergeOrder order = MergeOrder::Opening;  // how the sources were ordered
+    struct Source {
+        std::string name;                  // the file name, as the program spells it
+        std::vector<std::string> masters;  // its own, as its header names them (the file's bytes)
+    };
+    std::vector<Source> sources;       // in the order the merge used
     std::vector<std::string> masters;  // of the merged file, in its order
     std::size_t recordsUnchanged = 0;  // written byte for byte as read
     std::size_t recordsRemapped = 0;   // written with FormIDs that changed
@@ -21,7 +29,18 @@ struct GameReadyReport {
         std::uint32_t formId;      // in the merged file
         std::string kept;          // the source whose record the merged file holds
         std::string dropped;
+        std::size_t droppedSource;    // an index into sources
+        std::uint32_t droppedFormId;  // as the dropped source spells it
     };
     std::vector<Overridden> overridden;
+    // Every record the merged file holds, in its order: its source (an index into sources), its
+    // type, and its FormID as the source spells it and as the merged file does.
+    struct Carried {
+        std::size_t source;
+        std::uint32_t recordType;
+        std::uint32_t from;
+        std::uint32_t to;
+    };
+    std::vector<Carried> carried;
     std::uint32_t recordsAndGroups = 0;  // as the header counts them
 };

@@ -4,7 +4,9 @@
 #include "app/Unit1.h"
 #include "format/Tags.h"
 #include "formids/GameReadyMerge.h"
+#include "formids/MergeMapJson.h"
 #include "merge/MergeHeaderTemplate.h"
+#include "merge/MergeMapOfReport.h"
 #include "merge/MergedFileWriter.h"
 #include "merge/ReplacingFileWriter.h"
 #include "platform/SystemFile.h"
@@ -94,6 +96,8 @@ std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
 
 FormOutcome Failure(const std::string& reason) { return {FormOutcomeKind::NotMerged, MergeFailedText(reason)}; }
 
+std::string FileNameOf(const std::string& path) { return PathToUtf8(PathFromUtf8(path).filename()); }
+
 }  // namespace
 
 std::string GameReadyStatus(const GameReadyReport& report) {
@@ -113,19 +117,37 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
         const FileContents* contents = sources.contents[s];
         if (contents == nullptr) return Failure(sources.paths[s] + ": its bytes are not held");
         if (!contents->UnchangedOnDisk()) return ChangedSourceFailure(contents->Path());
-        request.sources.push_back(
-            {PathToUtf8(PathFromUtf8(sources.paths[s]).filename()), ByteSpan(contents->Data(), contents->Size())});
+        request.sources.push_back({FileNameOf(sources.paths[s]), ByteSpan(contents->Data(), contents->Size())});
     }
 
     std::string failure;
     const std::optional<GameReadyFile> file = BuildGameReadyFile(request, SchemaFormIdLocator(), failure);
     if (!file) return Failure(failure);
+
+    // behaviour.md "Game-ready: merge map": the map and the file are both completed under their
+    // temporary names before either replaces its target; the map goes first, and is taken away
+    // again when the file then cannot be put in place, so that no map describes another file.
+    const bool withMap = form.MergeMapWanted;
+    const std::string mapPath = MergeMapPathFor(target);
+    ReplacingFileWriter mapOut(files, mapPath);
+    if (withMap) {
+        const std::string map = MergeMapToJson(MergeMapOf(file->report, FileNameOf(target)));
+        const bool mapWritten = mapOut.Open() &&
+                                mapOut.Write(reinterpret_cast<const std::uint8_t*>(map.data()), map.size()) &&
+                                mapOut.Complete();
+        if (!mapWritten) return Failure(mapOut.FailedPath() + ": " + mapOut.Error());
+    }
     ReplacingFileWriter out(files, target);
     bool written = out.Open();
     for (std::size_t i = 0; written && i < file->blocks.size(); ++i) {
         written = out.Write(file->blocks[i].data(), file->blocks[i].size());
     }
-    if (!written || !out.Commit()) return Failure(out.FailedPath() + ": " + out.Error());
+    if (!written || !out.Complete()) return Failure(out.FailedPath() + ": " + out.Error());
+    if (withMap && !mapOut.Commit()) return Failure(mapOut.FailedPath() + ": " + mapOut.Error());
+    if (!out.Commit()) {
+        if (withMap) files.Remove(mapPath);
+        return Failure(out.FailedPath() + ": " + out.Error());
+    }
     form.GameReadyResult = file->report;
     return {FormOutcomeKind::Merged, GameReadyStatus(file->report)};
 }

@@ -34,6 +34,7 @@ bool ReplacingFileWriter::Open() {
         if (file_ == nullptr && !taken) return Fail(name);
         if (file_ == nullptr) continue;
         temporary_ = name;
+        holdsTemporary_ = true;
         if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(BlockSize);
         return true;
     }
@@ -61,18 +62,25 @@ bool ReplacingFileWriter::Flush() {
     return files_.Write(file_, buffer_.get(), count, error_) || Fail(temporary_);
 }
 
-bool ReplacingFileWriter::Commit() {
+bool ReplacingFileWriter::Complete() {
+    if (completed_) return !failed_;
     if (failed_ || file_ == nullptr || !Flush()) return false;
-    std::FILE* file = std::exchange(file_, nullptr);
-    const bool committed = (files_.Close(file, error_) || Fail(temporary_)) &&
-                           (files_.Replace(temporary_, target_, error_) || Fail(target_));
-    if (!committed) files_.Remove(temporary_);
-    return committed;
+    completed_ = true;
+    return files_.Close(std::exchange(file_, nullptr), error_) || Fail(temporary_);
+}
+
+bool ReplacingFileWriter::Commit() {
+    if (committed_) return true;
+    committed_ = Complete() && (files_.Replace(temporary_, target_, error_) || Fail(target_));
+    if (committed_) holdsTemporary_ = false;
+    else Abandon();
+    return committed_;
 }
 
 void ReplacingFileWriter::Abandon() {
-    if (file_ == nullptr) return;
-    std::string ignored;
-    files_.Close(std::exchange(file_, nullptr), ignored);
-    files_.Remove(temporary_);
+    if (file_ != nullptr) {
+        std::string ignored;
+        files_.Close(std::exchange(file_, nullptr), ignored);
+    }
+    if (std::exchange(holdsTemporary_, false)) files_.Remove(temporary_);
 }

@@ -15,7 +15,7 @@
 class ReplacingFileWriter {
 public:
     ReplacingFileWriter(OutputFiles& files, std::string target);
-    ~ReplacingFileWriter();  // a writer that was not committed removes what it wrote
+    ~ReplacingFileWriter();  // a writer that was not committed removes what it wrote, completed or not
     ReplacingFileWriter(const ReplacingFileWriter&) = delete;
     ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
 
@@ -23,6 +23,10 @@ public:
     bool Open();
     // After the first failure every call fails at once and Error() keeps the first reason.
     bool Write(const std::uint8_t* bytes, std::size_t count);
+    // Writes out what is buffered and closes the temporary file, leaving the target as it is: two
+    // files that belong together are both completed before either replaces its target.
+    bool Complete();
+    // Completes the file where that is not done yet and puts it in the target's place.
     bool Commit();
     const std::string& Error() const { return error_; }
     // The path whose operation failed: the temporary file, or the target when the replacing failed.
@@ -39,6 +43,9 @@ private:
     std::string target_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    bool completed_ = false;
+    bool committed_ = false;
+    bool holdsTemporary_ = false;  // the temporary file is ours, and still there
     bool failed_ = false;
     std::string error_;
     std::string failedPath_;

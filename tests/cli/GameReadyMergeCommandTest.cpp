@@ -1,12 +1,14 @@
 // `torvex-cli merge --game-ready` through the built binary: the merge list as the described merge
 // prints it, then the report, then the status with the report's counts, in text and in JSON; and a
-// failure that writes nothing and says why.
+// failure that writes nothing and says why; the merge map beside the output, or none with --no-map.
 #include "CliRunner.h"
+#include "formids/MergeMapJson.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -105,6 +107,59 @@ TEST(GameReadyMergeCommand, PrintsTheMergeListThenTheReportThenTheStatusWithItsC
     // The two plugins share own objects and override the same records of their master.
     EXPECT_GT(seen[0].renumbered, 0u);
     EXPECT_GT(seen[0].overridden, 0u);
+}
+
+// The map agrees with the report printed: each renumbered object is a changed record of its
+// source, every record carried is listed once, every override dropped under the source it came from.
+TEST(GameReadyMergeCommand, WritesTheMergeMapBesideTheOutputUnlessToldNot) {
+    ScratchFolder folder;
+    const CliRun run = RunCli(Arguments(folder / "Merged.esp", true, false));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(folder.Names(), (std::vector<std::string>{"Merged.esp", "Merged.esp.merge.json"}));
+    const Bytes text = ReadFileBytes(folder / "Merged.esp.merge.json");
+    std::string error;
+    const std::optional<MergeMap> map = ParseMergeMap(std::string(text.begin(), text.end()), error);
+    ASSERT_TRUE(map) << error;
+    EXPECT_EQ(map->output, "Merged.esp");
+    EXPECT_EQ(map->masters, std::vector<std::string>{"Oblivion.esm"});
+    ASSERT_EQ(map->sources.size(), 2u);
+    EXPECT_EQ(map->sources[0].name, "OOArena.esp");
+    EXPECT_EQ(map->sources[1].name, "OblivionOnline.esp");
+
+    std::vector<std::string> lines = run.Lines();
+    std::size_t carried = 0, dropped = 0;
+    for (const MergeMap::Source& source : map->sources) {
+        EXPECT_EQ(source.masters, std::vector<std::string>{"Oblivion.esm"});
+        carried += source.changed.size() + source.unchanged.size();
+        dropped += source.dropped.size();
+        for (const MergeMap::Dropped& d : source.dropped) EXPECT_NE(d.kept, source.name);
+    }
+    const Counts counts = CountText(lines);
+    EXPECT_EQ(carried, counts.unchanged + counts.remapped);
+    EXPECT_EQ(dropped, counts.overridden);
+    std::size_t renumbered = 0;
+    for (const std::string& line : lines) {
+        static const std::regex pattern(R"(^renumbered: (\S+) ([0-9A-F]{8}) -> ([0-9A-F]{8})$)");
+        std::smatch match;
+        if (!std::regex_match(line, match, pattern)) continue;
+        ++renumbered;
+        const auto source = std::find_if(map->sources.begin(), map->sources.end(),
+                                         [&](const MergeMap::Source& s) { return s.name == match[1].str(); });
+        ASSERT_NE(source, map->sources.end()) << line;
+        const auto changed = std::find_if(source->changed.begin(), source->changed.end(), [&](const MergeMap::Changed& c) {
+            return c.from == std::stoul(match[2], nullptr, 16) && c.to == std::stoul(match[3], nullptr, 16);
+        });
+        EXPECT_NE(changed, source->changed.end()) << line;
+    }
+    EXPECT_EQ(renumbered, counts.renumbered);
+    EXPECT_GT(renumbered, 0u);
+
+    std::vector<std::string> noMap = Arguments(folder / "Alone.esp", true, false);
+    noMap.insert(noMap.begin() + 1, "--no-map");
+    const CliRun alone = RunCli(noMap);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out, run.out);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Alone.esp", "Merged.esp", "Merged.esp.merge.json"}));
 }
 
 TEST(GameReadyMergeCommand, MastersInTwoOrdersFailTheMergeAndWriteNothing) {

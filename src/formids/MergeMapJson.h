@@ -1,0 +1,22 @@
+// The merge map file: its one writer and its one reader. A JSON object with "format" and
+// "version" first; a reader accepts keys it does not know, so that later additions do not break
+// it, and refuses another format or version.
+#pragma once
+
+#include "formids/MergeMap.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view MergeMapFormat = "torvex merge map";
+inline constexpr int MergeMapVersion = 1;
+
+// The map's file beside a merged file: OUTPUT.merge.json.
+std::string MergeMapPathFor(const std::string& output);
+
+// The file's text: pretty-printed with a 2-space indent, ending in a line break.
+std::string MergeMapToJson(const MergeMap& map);
+
+// nullopt with error set (what is wrong, and where) when text is not a merge map of this version.
+std::optional<MergeMap> ParseMergeMap(std::string_view text, std::string& error);

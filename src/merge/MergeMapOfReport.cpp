@@ -1,0 +1,42 @@
+#include "merge/MergeMapOfReport.h"
+
+#include "format/Tags.h"
+#include "platform/Windows1252.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+std::string TypeText(std::uint32_t type) { return Windows1252ToUtf8(TagBytesOf(type)); }
+
+std::vector<std::string> FileNames(const std::vector<std::string>& masters) {
+    std::vector<std::string> names;
+    for (const std::string& master : masters) names.push_back(Windows1252ToUtf8(master));
+    return names;
+}
+}  // namespace
+
+MergeMap MergeMapOf(const GameReadyReport& report, const std::string& output) {
+    MergeMap map;
+    map.output = ProgramTextToUtf8(output);
+    map.masters = FileNames(report.masters);
+    map.order = report.order;
+    for (const GameReadyReport::Source& source : report.sources)
+        map.sources.push_back({ProgramTextToUtf8(source.name), FileNames(source.masters), {}, {}, {}});
+    for (const GameReadyReport::Carried& record : report.carried) {
+        MergeMap::Source& source = map.sources.at(record.source);
+        if (record.from == record.to)
+            source.unchanged.push_back({TypeText(record.recordType), record.from});
+        else
+            source.changed.push_back({TypeText(record.recordType), record.from, record.to});
+    }
+    // A record overridden by three sources is dropped twice; the last override is the one held.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> held;
+    for (const GameReadyReport::Overridden& o : report.overridden) held[{o.recordType, o.formId}] = o.kept;
+    for (const GameReadyReport::Overridden& o : report.overridden) {
+        map.sources.at(o.droppedSource)
+            .dropped.push_back({TypeText(o.recordType), o.droppedFormId,
+                                ProgramTextToUtf8(held.at({o.recordType, o.formId}))});
+    }
+    return map;
+}

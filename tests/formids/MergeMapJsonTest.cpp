@@ -1,0 +1,158 @@
+// The merge map's file: what the writer writes, read back as it was; a file of another format or
+// version, or a damaged one, refused with what is wrong; keys added later read past.
+#include "formids/MergeMapJson.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MergeMap SmallMap() {
+    MergeMap map;
+    map.output = "Merged.esp";
+    map.masters = {"Oblivion.esm", "X.esm"};
+    map.order = MergeOrder::Game;
+    map.sources.push_back({"A.esp", {"Oblivion.esm"}, {{"NPC_", 0x01000ABC, 0x02000ABC}}, {{"INFO", 0x00012345}}, {}});
+    map.sources.push_back({"B.esp", {}, {}, {}, {{"CELL", 0x0000ABCD, "C.esp"}}});
+    return map;
+}
+
+TEST(MergeMapJson, WritesTheAgreedLayout) {
+    EXPECT_EQ(MergeMapToJson(SmallMap()), R"({
+  "format": "torvex merge map",
+  "version": 1,
+  "output": "Merged.esp",
+  "masters": [
+    "Oblivion.esm",
+    "X.esm"
+  ],
+  "order": "game",
+  "sources": [
+    {
+      "name": "A.esp",
+      "masters": [
+        "Oblivion.esm"
+      ],
+      "changed": [
+        {
+          "type": "NPC_",
+          "from": "01000ABC",
+          "to": "02000ABC"
+        }
+      ],
+      "unchanged": [
+        {
+          "type": "INFO",
+          "formId": "00012345"
+        }
+      ],
+      "dropped": []
+    },
+    {
+      "name": "B.esp",
+      "masters": [],
+      "changed": [],
+      "unchanged": [],
+      "dropped": [
+        {
+          "type": "CELL",
+          "formId": "0000ABCD",
+          "kept": "C.esp"
+        }
+      ]
+    }
+  ]
+}
+)");
+}
+
+TEST(MergeMapJson, ReadsBackWhatItWrote) {
+    for (MergeOrder order : {MergeOrder::Game, MergeOrder::Opening, MergeOrder::LoadOrder}) {
+        MergeMap map = SmallMap();
+        map.order = order;
+        map.output = "B\xC3\xA4se \"Merged\".esp";  // UTF-8 and a quote, as a name may hold them
+        map.sources[1].changed.push_back({"\xC3\xA4\x01X_", 0xFFFFFFFF, 0x00000000});
+        std::string error;
+        const std::optional<MergeMap> read = ParseMergeMap(MergeMapToJson(map), error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(*read, map);
+    }
+    std::string error;
+    const std::optional<MergeMap> empty = ParseMergeMap(MergeMapToJson(MergeMap{}), error);
+    ASSERT_TRUE(empty) << error;
+    EXPECT_EQ(*empty, MergeMap{});
+}
+
+TEST(MergeMapJson, ReadsPastKeysAddedLater) {
+    const std::string text = R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [],
+        "order": "opening", "comment": {"any": [1, 2]}, "sources": [{"name": "A.esp", "masters": [],
+        "changed": [{"type": "NPC_", "from": "01000001", "to": "00000801", "note": null}], "unchanged": [],
+        "dropped": [], "voiceFiles": [{"from": "Sound/Voice/A.esp/x.mp3", "to": "Sound/Voice/M.esp/x.mp3",
+        "status": "copied"}]}]})";
+    std::string error;
+    const std::optional<MergeMap> map = ParseMergeMap(text, error);
+    ASSERT_TRUE(map) << error;
+    ASSERT_EQ(map->sources.size(), 1u);
+    EXPECT_EQ(map->sources[0].changed, (std::vector<MergeMap::Changed>{{"NPC_", 0x01000001, 0x00000801}}));
+    EXPECT_EQ(map->order, MergeOrder::Opening);
+}
+
+struct Refusal {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+const Refusal Refusals[] = {
+    {"NotJson", "{\"format\": ", "not a merge map: the text is not JSON"},
+    {"NotAnObject", "[1]", "not a merge map: the JSON is not an object"},
+    {"NoFormat", R"({"version": 1})", "\"format\" is missing"},
+    {"OtherFormat", R"({"format": "other map", "version": 1})",
+     "not a merge map: its \"format\" is \"other map\", not \"torvex merge map\""},
+    {"LaterVersion", R"({"format": "torvex merge map", "version": 2})",
+     "a merge map of version 2, which this program does not read (it reads version 1)"},
+    {"VersionAsText", R"({"format": "torvex merge map", "version": "1"})", "\"version\" is not a whole number"},
+    {"UnknownOrder",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "random"})",
+     "\"order\" is \"random\", not \"game\", \"opening\" or \"load-order\""},
+    {"MasterNotText",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": ["A.esm", 3], "order": "game"})",
+     "\"masters\"[1] is not a string"},
+    {"NoSources", R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "game"})",
+     "\"sources\" is missing"},
+    {"SourceNotObject",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "game",
+         "sources": [7]})",
+     "sources[0]: is not an object"},
+    {"ShortFormId",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "game",
+         "sources": [{"name": "A.esp", "masters": [], "changed": [{"type": "NPC_", "from": "1000ABC", "to": "02000ABC"}],
+         "unchanged": [], "dropped": []}]})",
+     "sources[0].changed[0]: \"from\" is not a FormID of 8 hexadecimal digits"},
+    {"FormIdNotHex",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "game",
+         "sources": [{"name": "A.esp", "masters": [], "changed": [], "unchanged": [{"type": "NPC_", "formId": "0100GABC"}],
+         "dropped": []}]})",
+     "sources[0].unchanged[0]: \"formId\" is not a FormID of 8 hexadecimal digits"},
+    {"DroppedWithoutKept",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "game",
+         "sources": [{"name": "A.esp", "masters": [], "changed": [], "unchanged": [],
+         "dropped": [{"type": "CELL", "formId": "0000ABCD"}]}]})",
+     "sources[0].dropped[0]: \"kept\" is missing"},
+};
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class MergeMapRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(MergeMapRefusal, SaysWhatIsWrong) {
+    std::string error;
+    EXPECT_FALSE(ParseMergeMap(GetParam().text, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MergeMapRefusal, testing::ValuesIn(Refusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeMapJson, TheMapLiesBesideTheMergedFile) {
+    EXPECT_EQ(MergeMapPathFor("/data/Merged.esp"), "/data/Merged.esp.merge.json");
+}
+
+}  // namespace
