@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds torvex.exe and everything below it for 64-bit Windows (MinGW-w64, static), runs the
 # unit tests and the window's tests under Wine, checks that the Windows torvex-cli gives the same
-# files and listings as the Linux one on the real test data, and uses torvex.exe with the mouse and
-# the keyboard as the Linux window's test does, to the same file.
+# files and listings as the Linux one on the real test data, uses torvex.exe with the mouse and
+# the keyboard as the Linux window's test does, to the same file, and checks that a drag leaves no
+# trace on its window.
 #
 #   scripts/test-windows.sh [LINUX_BUILD_DIR]    (default build-dist; its torvex-cli is built if needed)
 set -euo pipefail
@@ -128,9 +129,13 @@ gui() {
     fail "the window test failed; see $out"
 }
 gui "$win_build/tests/gui" --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11"
+# A drag seen on the same kind of screen: the dragged rows must look as rows selected by a click.
+python3 -B tests/gui/drag_leaves_no_trace.py --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11" \
+  --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$win_build/tests/gui" ||
+  fail "a drag left traces on torvex.exe's window; see $win_build/tests/gui"
 gui "$work/linux-gui" --torvex "$linux_window"
 cmp "$work/linux-gui/gui-merged.esm" "$win_build/tests/gui/gui-merged.esm" ||
   fail "torvex.exe wrote another file than the Linux window for the same steps"
 
 echo "Windows build passed: the unit tests and the window's tests under Wine, every listing, check and merge"
-echo "equal to the Linux one, and torvex.exe used by mouse writing the Linux window's file"
+echo "equal to the Linux one, torvex.exe used by mouse writing the Linux window's file, and drags leaving no trace"

@@ -1,29 +1,22 @@
 // The picture that follows the mouse while a tree's node is dragged: the node's text as the tree
-// draws a selected row, shown over the whole window the drag started in.
+// draws a selected row, in a window of its own above the others.
 #pragma once
 
 #include <windows.h>
-// After windows.h, which it builds on.
-#include <commctrl.h>
 
 #include <string>
 
 class DragImage {
 public:
-    // Shows text at the screen point, over the top-level window of tree, in tree's font.
+    // Shows text at the screen point in tree's font, above the top-level window of tree.
     DragImage(HWND tree, const std::wstring& text, POINT screen);
-    ~DragImage();  // the image leaves the screen, which shows again what it covered
+    ~DragImage();  // the picture's window goes; what lay beneath shows as its own window draws it
     DragImage(const DragImage&) = delete;
     DragImage& operator=(const DragImage&) = delete;
 
     void MoveTo(POINT screen);
-    // While a handler may paint beneath it (the status line), the image is taken off the screen.
-    void Show(bool shown);
 
 private:
-    POINT InWindow(POINT screen) const;  // relative to the locked window's outer corner
-
-    HWND window_;
-    HIMAGELIST image_ = nullptr;
-    bool dragging_ = false;
+    POINT hotspot_{};  // where the mouse holds the picture, from its top left corner
+    HWND window_ = nullptr;
 };

@@ -17,6 +17,9 @@ void RegisterOwnClasses() {
         panel.hIcon = nullptr;
         panel.lpszClassName = kPanelClass;
         RegisterClassExW(&panel);
+        WNDCLASSEXW dragImage = panel;
+        dragImage.lpszClassName = kDragImageClass;
+        RegisterClassExW(&dragImage);
         return true;
     }();
     (void)registered;

@@ -249,10 +249,8 @@ void TreeControl::MoveDrag(POINT client) {
     TreeControl* target = DropTargetAt(screen, targetClient);
     const TDragState state = target != drag_.over ? TDragState::dsDragEnter : TDragState::dsDragMove;
     drag_.over = target;
-    drag_.image->Show(false);
-    drag_.accepted = target != nullptr && target->DragOver(tree_, targetClient, state);
     drag_.image->MoveTo(screen);
-    drag_.image->Show(true);
+    drag_.accepted = target != nullptr && target->DragOver(tree_, targetClient, state);
     SetCursor(LoadCursorW(nullptr, drag_.accepted ? IDC_ARROW : IDC_NO));
 }
 

@@ -279,21 +279,32 @@ class TorvexWindow:
             self.measure_pitch()
         self.wait_rows(f"expanding {what} on row {row}", tree_box, rows_after)
 
-    def drag_to_merge_list(self, row, text, merge_rows_after):
-        """Presses on a row of the file browser, drags it onto the merge list and releases there."""
-        x, y = self.row_point(FILE_BROWSER, row, 1)
-        tx, ty = centre(MERGE_LIST)
-        status = self.look(STATUS_BAR)
+    def drag(self, start, *stops):
+        """Presses on a point of the client area and, with the button held, moves past the drag
+        distance and then straight to each stop in turn. A stop is a point and what to do there
+        (a callable, or None); the button is released at the last stop. Returns what each stop's
+        callable returned."""
+        x, y = start
+        results = []
         self.display.press(*self.point(x, y))
         try:
-            for step in range(1, 5):  # past the drag distance, then across to the merge list
+            for step in range(1, 5):
                 self.display.move(*self.point(x + 5 * step, y))
-            for step in range(1, 9):
-                self.display.move(*self.point(x + (tx - x) * step // 8, y + (ty - y) * step // 8))
-            over = self.wait_changed(f"the status line while dragging {text} over the merge list", STATUS_BAR,
-                                     status, timeout=5)
+            x += 20
+            for (tx, ty), arrived in stops:
+                for step in range(1, 9):
+                    self.display.move(*self.point(x + (tx - x) * step // 8, y + (ty - y) * step // 8))
+                x, y = tx, ty
+                results.append(arrived() if arrived else None)
         finally:
             self.display.release()
+        return results
+
+    def drag_to_merge_list(self, row, text, merge_rows_after):
+        """Presses on a row of the file browser, drags it onto the merge list and releases there."""
+        status = self.look(STATUS_BAR)
+        over, = self.drag(self.row_point(FILE_BROWSER, row, 1), (centre(MERGE_LIST), lambda: self.wait_changed(
+            f"the status line while dragging {text} over the merge list", STATUS_BAR, status, timeout=5)))
         self.wait_rows(f"the merge list after dropping {text}", MERGE_LIST, merge_rows_after)
         self.wait_changed(f"the status line after dropping {text}", STATUS_BAR, over)
 
@@ -352,6 +363,38 @@ def walk_through(window, sources, paths, out_dir, written):
     return merge_list
 
 
+def run_in_window(program, out_dir, failure_shot, steps):
+    """Starts the program on a private X server, waits for its window and runs steps(window).
+    Returns the exit status and what steps returned; a failure is printed and leaves a screenshot
+    of the whole screen at failure_shot."""
+    if os.path.exists(failure_shot):
+        os.remove(failure_shot)
+    display = window = None
+    try:
+        missing = [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
+        if missing:
+            raise TestFailure(f"{', '.join(missing)} missing: scripts/setup.sh installs xvfb, xdotool and imagemagick")
+        display = XDisplay()
+        window = TorvexWindow(display, program, out_dir)
+        window.wait_shown()
+        return 0, steps(window)
+    except (TestFailure, subprocess.SubprocessError, OSError) as failure:
+        if display is not None:
+            display.save(failure_shot)
+        print(f"FAILED: {failure}", file=sys.stderr)
+        if window is not None and window.process.poll() is not None:
+            print(f"torvex had ended with status {window.process.returncode}; its output is in torvex.log",
+                  file=sys.stderr)
+        if display is not None:
+            print(f"screenshot: {failure_shot}", file=sys.stderr)
+        return 1, None
+    finally:
+        if window is not None:
+            window.close()
+        if display is not None:
+            display.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--torvex", required=True)
@@ -368,40 +411,22 @@ def main():
     out_dir = os.path.abspath(args.out)
     paths = [os.path.realpath(os.path.join(args.testdata, name)) for name in FILES]
     written = os.path.join(out_dir, OUTPUT_STEM + ".esm")
-    failure_shot = os.path.join(out_dir, "window-failure.png")
-    for stale in (written, failure_shot):
-        if os.path.exists(stale):
-            os.remove(stale)
-    display = window = None
-    try:
-        missing = [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
-        if missing:
-            raise TestFailure(f"{', '.join(missing)} missing: scripts/setup.sh installs xvfb, xdotool and imagemagick")
+    if os.path.exists(written):
+        os.remove(written)
+
+    def steps(window):
         sources = [read_groups(args.cli, path) for path in paths]
         for index, texts in DROPS.items():
             unread = [text for text in texts if sources[index].get(text) is None]
             if unread:
                 raise TestFailure(f"{paths[index]}: no plain group node {unread} to drop")
-        display = XDisplay()
-        window = TorvexWindow(display, program, out_dir)
-        window.wait_shown()
         merge_list = walk_through(window, sources, paths, out_dir, written)
-        data = check_merged_file(written, True, merge_list)
-    except (TestFailure, subprocess.SubprocessError, OSError) as failure:
-        if display is not None:
-            display.save(failure_shot)
-        print(f"FAILED: {failure}", file=sys.stderr)
-        if window is not None and window.process.poll() is not None:
-            print(f"torvex had ended with status {window.process.returncode}; its output is in torvex.log",
-                  file=sys.stderr)
-        if display is not None:
-            print(f"screenshot: {failure_shot}", file=sys.stderr)
-        return 1
-    finally:
-        if window is not None:
-            window.close()
-        if display is not None:
-            display.close()
+        return merge_list, check_merged_file(written, True, merge_list)
+
+    status, result = run_in_window(program, out_dir, os.path.join(out_dir, "window-failure.png"), steps)
+    if status != 0:
+        return status
+    merge_list, data = result
     summary = ", ".join(f"{text} {len(records)}" for text, records in merge_list)
     print(f"merged by mouse: {written} ({len(data)} bytes; {summary})")
     print(f"screenshots: {os.path.join(out_dir, 'window-loaded.png')}, {os.path.join(out_dir, 'window-merged.png')}")

@@ -1,10 +1,12 @@
 // The two trees in the window: the view follows the node list without a copy, inserting a node's
 // children when it is first expanded, and clicks, drags, drops and keys reach the control's events.
 #include "Win32Harness.h"
+#include "win32/OwnClasses.h"
 #include "win32/TreeControl.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,17 @@ struct TreeHarness : Win32Harness {
         SendMessageW(View(form.TreeView1), WM_LBUTTONUP, 0, MAKELPARAM(inBrowser.x, inBrowser.y));
     }
     bool Dragging() const { return GetCapture() == View(form.TreeView1); }
+    // The window that shows the dragged node's text; nullptr when none is shown.
+    static HWND DragImage() {
+        HWND image = FindWindowW(kDragImageClass, nullptr);
+        return image != nullptr && IsWindowVisible(image) ? image : nullptr;
+    }
+    // The mouse at a point of the file browser's client area holds the drag image there.
+    bool ImageHeldAt(POINT inBrowser) const {
+        RECT shown{};
+        ClientToScreen(View(form.TreeView1), &inBrowser);
+        return DragImage() != nullptr && GetWindowRect(DragImage(), &shown) && PtInRect(&shown, inBrowser);
+    }
 };
 
 std::wstring ItemText(HWND tree, HTREEITEM item) {
@@ -229,10 +242,14 @@ TEST(Win32TreeDrop, ADropOnTheMergeListReachesOnDragDropWithThePressedNodeSelect
     h.MoveTo(h.OverMergeList(POINT{30, 40}));
     h.MoveTo(h.OverMergeList(POINT{31, 40}));
     EXPECT_EQ(states, (std::vector<TDragState>{TDragState::dsDragEnter, TDragState::dsDragMove}));
-    EXPECT_NE(ImageList_GetDragImage(nullptr, nullptr), nullptr);  // the node's text follows the mouse
+    // The node's text follows the mouse, in a window that lets the drop through to the merge list.
+    EXPECT_TRUE(h.ImageHeldAt(h.OverMergeList(POINT{31, 40})));
+    wchar_t shownText[32] = {};
+    GetWindowTextW(TreeHarness::DragImage(), shownText, 32);
+    EXPECT_EQ(std::wstring(shownText), L"BOOK-Group");
     h.ReleaseAt(h.OverMergeList(POINT{32, 41}));
     EXPECT_FALSE(h.Dragging());
-    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_EQ(TreeHarness::DragImage(), nullptr);
     EXPECT_EQ(dropped.calls, 1);
     EXPECT_EQ(dropped.sender, h.form.TreeView2);
     EXPECT_EQ(dropped.source, h.form.TreeView1);
@@ -249,7 +266,7 @@ TEST(Win32TreeDrop, ADropOnTheMergeListReachesOnDragDropWithThePressedNodeSelect
     h.MoveTo(h.OverMergeList(POINT{30, 40}));
     SendMessageW(h.View(h.form.TreeView1), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(h.Dragging());
-    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_EQ(TreeHarness::DragImage(), nullptr);
     h.ReleaseAt(h.OverMergeList(POINT{30, 40}));
     EXPECT_EQ(dropped.calls, 1);
 }
