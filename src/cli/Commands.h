@@ -42,3 +42,12 @@ struct CheckOptions {
 
 // Checks each file and the files together, and writes the report (see CheckCommand.cpp).
 int RunCheck(const CheckOptions& options, std::ostream& out);
+
+// Lists the files of a BSA archive: its path, then one line per file (its path inside the
+// archive, stored size and offset, and whether it is compressed), then the count.
+int RunBsaList(const std::string& archive, bool json, std::ostream& out, std::ostream& err);
+
+// Writes the contents of the file at path inside archive (found without ASCII case, '/' or '\'
+// between folders) to output, through the replacing writer.
+int RunBsaExtract(const std::string& archive, const std::string& path, const std::string& output, bool json,
+                  std::ostream& out, std::ostream& err);

@@ -87,6 +87,21 @@ int Run(int argc, char** argv) {
     checkCommand->add_flag("--strict", check.strict, "Exit with status 1 on warnings too, not only on problems");
     checkCommand->add_option("FILE", check.files, "Plugin or master files")->required();
 
+    CLI::App* bsaCommand = app.add_subcommand("bsa", "Look inside the game's BSA archives (Oblivion's, version 103).");
+    bsaCommand->require_subcommand(1);
+    std::string bsaArchive, bsaPath, bsaOutput;
+    bool bsaJson = false;
+    CLI::App* bsaList = bsaCommand->add_subcommand("list", "List the files of ARCHIVE with their sizes and offsets.");
+    bsaList->add_flag("--json", bsaJson, "One JSON object per line");
+    bsaList->add_option("ARCHIVE", bsaArchive, "A .bsa archive")->required();
+    CLI::App* bsaExtract = bsaCommand->add_subcommand(
+        "extract", "Write the file at PATH inside ARCHIVE (letters in any case, '\\' or '/') to FILE.");
+    bsaExtract->add_flag("--json", bsaJson, "One JSON object per line");
+    bsaExtract->add_option("ARCHIVE", bsaArchive, "A .bsa archive")->required();
+    bsaExtract->add_option("PATH", bsaPath, "The file's path inside the archive")->required();
+    bsaExtract->add_option("-o,--output", bsaOutput, "The file to write (replaced at once when it exists)")
+        ->required();
+
     try {
         std::vector<std::string> arguments = CommandLineArguments(argc, argv);
         std::reverse(arguments.begin(), arguments.end());  // CLI11 takes the last argument first
@@ -104,6 +119,9 @@ int Run(int argc, char** argv) {
         if (treeCommand->parsed()) return RunTree(tree, std::cout, std::cerr);
         merge.mergeMap = !noMap;
         if (mergeCommand->parsed()) return RunMerge(merge, std::cout, std::cerr);
+        if (bsaList->parsed()) return RunBsaList(bsaArchive, bsaJson, std::cout, std::cerr);
+        if (bsaExtract->parsed())
+            return RunBsaExtract(bsaArchive, bsaPath, bsaOutput, bsaJson, std::cout, std::cerr);
         return RunCheck(check, std::cout);
     } catch (const std::exception& error) {
         std::cerr << "torvex-cli: " << error.what() << '\n';

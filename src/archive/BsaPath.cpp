@@ -1,0 +1,21 @@
+#include "archive/BsaPath.h"
+
+std::string FoldedBsaPath(std::string_view path) {
+    std::string folded(path);
+    for (char& c : folded) {
+        if (c == '/') c = '\\';
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+bool SameBsaPath(std::string_view left, std::string_view right) {
+    return left.size() == right.size() && FoldedBsaPath(left) == FoldedBsaPath(right);
+}
+
+const BsaFile* FindBsaFile(const BsaArchive& archive, std::string_view path) {
+    const std::string wanted = FoldedBsaPath(path);
+    for (const BsaFile& file : archive.files)
+        if (FoldedBsaPath(file.Path()) == wanted) return &file;
+    return nullptr;
+}
