@@ -105,13 +105,10 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     }
     for (TTreeNode* group : dragged) driver.Drop(group);
 
-    std::vector<std::string> lines = ListNodes(*driver.Form().TreeView2->Items(), options.json);
+    std::string listing = ListNodes(*driver.Form().TreeView2->Items(), options.json);
     const FormOutcome outcome = driver.Merge(options.master, dialogName, options.gameReady, options.mergeMap);
     const std::optional<GameReadyReport>& gameReady = driver.Form().GameReadyResult;
-    if (gameReady) {
-        const std::vector<std::string> report = ListGameReadyReport(*gameReady, options.json);
-        lines.insert(lines.end(), report.begin(), report.end());
-    }
-    PrintReport(lines, driver.Status(), driver.Errors(), options.json, out, err);
+    if (gameReady) AppendLines(listing, ListGameReadyReport(*gameReady, options.json));
+    PrintReport(listing, driver.Status(), driver.Errors(), options.json, out, err);
     return outcome.kind == FormOutcomeKind::Merged ? kExitOk : kExitFailed;
 }

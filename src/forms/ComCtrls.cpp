@@ -193,18 +193,18 @@ TTreeNodes::TTreeNodes(TTreeView* owner) : owner_(owner), root_(new TTreeNode(th
 
 TTreeNodes::~TTreeNodes() = default;
 
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const std::string& text) {
-    return Append(Sibling != nullptr ? Sibling->parent_ : root_.get(), text);
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string text) {
+    return Append(Sibling != nullptr ? Sibling->parent_ : root_.get(), std::move(text));
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& text) {
-    return Append(Parent != nullptr ? Parent : root_.get(), text);
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string text) {
+    return Append(Parent != nullptr ? Parent : root_.get(), std::move(text));
 }
 
-TTreeNode* TTreeNodes::Append(TTreeNode* parent, const std::string& text) {
+TTreeNode* TTreeNodes::Append(TTreeNode* parent, std::string text) {
     const int row = parent->Count();
     if (observer_ != nullptr) observer_->RowsInserting(ViewParent(parent), row, row);
-    auto* node = new TTreeNode(this, parent, text);
+    auto* node = new TTreeNode(this, parent, std::move(text));
     node->index_ = row;
     parent->children_.emplace_back(node);
     if (parent->staleFrom_ == static_cast<std::size_t>(row)) parent->staleFrom_ = parent->children_.size();

@@ -118,9 +118,9 @@ public:
     TTreeNodes& operator=(const TTreeNodes&) = delete;
 
     // Appends a node after the last sibling of Sibling; a null Sibling appends at the top level.
-    TTreeNode* Add(TTreeNode* Sibling, const std::string& text);
+    TTreeNode* Add(TTreeNode* Sibling, std::string text);
     // Appends a last child of Parent; a null Parent appends at the top level.
-    TTreeNode* AddChild(TTreeNode* Parent, const std::string& text);
+    TTreeNode* AddChild(TTreeNode* Parent, std::string text);
 
     int Count() const { return static_cast<int>(count_); }  // every node, all levels
     TTreeNode* Item(int index) const;                       // depth-first order; a bad index throws Exception
@@ -139,7 +139,7 @@ public:
 
 private:
     friend class TTreeNode;
-    TTreeNode* Append(TTreeNode* parent, const std::string& text);
+    TTreeNode* Append(TTreeNode* parent, std::string text);
     void Remove(TTreeNode* parent, int first, int last);
     // Counts node's subtree and takes it out of the text index and the nodes to sort.
     std::size_t Forget(TTreeNode* node);

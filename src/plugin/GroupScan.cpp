@@ -25,8 +25,10 @@ bool ReadEditorId(PluginStream& stream, std::int64_t limit, char* tagBuf, std::s
     if (stream.Position() + 2 > limit || stream.Read(tagBuf, 2) != 2) return false;
     const std::uint32_t length = MakeUInt16LE(tagBuf);
     if (stream.Position() + length > limit) return false;
-    std::string data(length, '\0');
-    if (stream.Read(data.data(), length) != length) return false;
-    editorIdData = std::move(data);
+    const std::uint8_t* data = stream.BytesAt(stream.Position(), length);
+    if (data == nullptr) return false;
+    // Into the buffer that is there: most editor IDs fit the last one's.
+    editorIdData.assign(reinterpret_cast<const char*>(data), length);
+    stream.SeekRelative(length);
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType, std::int32_t groupSize) {
     StatusBar1->SetSimpleText(LoadingGroupText(recordType, LoadPercent));
@@ -53,7 +54,7 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
             CurObj->Offset = BytesLoaded;
             std::copy_n(recordType.begin(), 4, CurObj->Type);
             CurObj->SourceFile = FileName;
-            RecordNode = TreeView1->Items()->AddChild(GroupNode, text);
+            RecordNode = TreeView1->Items()->AddChild(GroupNode, std::move(text));
             RecordNode->SetData(CurObj);
         }
         consumed += 4;

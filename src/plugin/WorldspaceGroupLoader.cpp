@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -52,7 +53,7 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
             // As described: a worldspace counts W here and 4 below, W + 4 in all, while the stream
             // moves W + 20; the bound of the group stops the lagging count at the group's end.
             consumed += world.DataSize;
-            WorldNode = TreeView1->Items()->AddChild(GroupNode, text);
+            WorldNode = TreeView1->Items()->AddChild(GroupNode, std::move(text));
             stream.Seek(world.End());
         } else if (TagEquals(TagBuf, TagGRUP)) {
             if (wordStart + 16 > groupLimit) break;
