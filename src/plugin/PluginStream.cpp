@@ -1,6 +1,7 @@
 #include "plugin/PluginStream.h"
 
 #include "format/LittleEndian.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #if defined(__SSE2__) || defined(_M_X64)
@@ -13,10 +14,16 @@ bool PluginStream::Open(const std::string& path, std::string& error) {
     if (contents_ == nullptr) return false;
     data_ = contents_->Data();
     size_ = static_cast<std::int64_t>(contents_->Size());
+    if (contents_->Size() >= TagPositions::SmallestFile) {
+        // The walk's own thread is one of the processors; past eight, memory is the bound.
+        const unsigned workers = std::min(UsableProcessors(), 8u) - 1;
+        tags_ = std::make_unique<TagPositions>(data_, contents_->Size(), workers);
+    }
     return true;
 }
 
 void PluginStream::Close() {
+    tags_.reset();
     contents_.reset();
     data_ = nullptr;
     size_ = 0;
@@ -29,6 +36,11 @@ const std::uint8_t* PluginStream::BytesAt(std::int64_t position, std::size_t cou
 }
 
 void PluginStream::SkipWordsExcept(std::uint32_t first, std::uint32_t second, std::int64_t limit) {
+    // docs/behaviour.md: Tags found ahead.
+    if (tags_ != nullptr && TagPositions::Finds(first) && TagPositions::Finds(second)) {
+        position_ = tags_->NextWord(position_, limit, first, second);
+        return;
+    }
     const std::int64_t before = std::min(limit, size_) - position_;
     if (before < 4) return;
     const std::uint8_t* word = data_ + position_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/FileContents.h"
+#include "plugin/TagPositions.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -50,13 +51,15 @@ public:
 
     // Steps over 4-byte words from the position while a whole word lies before limit and equals
     // neither first nor second (tags as TagValue makes them). Stops at the first equal word, left
-    // unread, or where the next word would reach limit or the end of the file.
+    // unread, or where the next word would reach limit or the end of the file. In a large file,
+    // tags that TagPositions finds are jumped to.
     void SkipWordsExcept(std::uint32_t first, std::uint32_t second, std::int64_t limit);
 
 private:
     std::size_t Available() const { return position_ < size_ ? static_cast<std::size_t>(size_ - position_) : 0; }
 
     std::shared_ptr<const FileContents> contents_;
+    std::unique_ptr<TagPositions> tags_;  // for a large file; it reads contents_
     const std::uint8_t* data_ = nullptr;
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;

@@ -38,17 +38,26 @@ struct ModelStream {
 Bytes RandomFile(std::mt19937& random, std::size_t size) {
     Bytes bytes(size);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-    for (int i = 0; i < 200; ++i) {  // tags at any alignment, some across buffer boundaries
+    // Tags at any alignment, some across buffer boundaries; "GRUx" and "CExL" start like tags.
+    const char* const tags[] = {"GRUP", "WRLD", "CELL", "NPC_", "GRUx", "CExL"};
+    for (std::size_t i = 0; i < 200 + size / 2048; ++i) {
         const std::size_t at = random() % (size - 4);
-        const char* tag = (i % 2) ? "GRUP" : "WRLD";
-        std::copy_n(tag, 4, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(tags[i % std::size(tags)], 4, bytes.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return bytes;
 }
 
+// The pairs the loaders skip to: the worldspace loader's, a typed loader's (found ahead in a large
+// file or not), and one of each.
+const std::uint32_t skipPairs[][2] = {{TagValue("GRUP"), TagValue("WRLD")},
+                                      {TagValue("CELL"), TagValue("CELL")},
+                                      {TagValue("NPC_"), TagValue("NPC_")},
+                                      {TagValue("CELL"), TagValue("NPC_")}};
+
 }  // namespace
 
-// Files below the mapping threshold are read, larger ones mapped where the system maps files.
+// Files below the mapping threshold are read, larger ones mapped where the system maps files; in
+// the largest, tags are found ahead.
 class PluginStreamOfSize : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PluginStreamOfSize, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
@@ -100,8 +109,9 @@ TEST_P(PluginStreamOfSize, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
         }
         default: {
             const std::int64_t limit = model.position + static_cast<std::int64_t>(random() % 400'000);
-            stream.SkipWordsExcept(TagValue("GRUP"), TagValue("WRLD"), limit);
-            model.SkipWordsExcept(TagValue("GRUP"), TagValue("WRLD"), limit);
+            const auto& tags = skipPairs[random() % std::size(skipPairs)];
+            stream.SkipWordsExcept(tags[0], tags[1], limit);
+            model.SkipWordsExcept(tags[0], tags[1], limit);
             break;
         }
         }
@@ -110,7 +120,8 @@ TEST_P(PluginStreamOfSize, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadAndMapped, PluginStreamOfSize,
-                         ::testing::Values(std::size_t{700'001}, FileContents::MappingThreshold + 4097));
+                         ::testing::Values(std::size_t{700'001}, FileContents::MappingThreshold + 4097,
+                                           TagPositions::SmallestFile + 3 * TagPositions::SliceSize + 4099));
 
 TEST(PluginStream, ReadsShortAtTheEndAndNothingPastIt) {
     TempFile file(Bytes{1, 2, 3, 4, 5, 6});

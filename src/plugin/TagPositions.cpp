@@ -1,0 +1,120 @@
+#include "plugin/TagPositions.h"
+
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <system_error>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::array<const char*, 3> FoundTags = {TagWRLD, TagGRUP, TagCELL};
+
+bool IsFoundTag(std::uint32_t word) {
+    return std::any_of(FoundTags.begin(), FoundTags.end(), [word](const char* tag) { return TagValue(tag) == word; });
+}
+
+// Every position in [from, to) where a found tag starts, whatever its distance from any other, in
+// ascending order, from `from` on. The bytes up to `to` + 3 (at most size) are read.
+void FindTags(const std::uint8_t* bytes, std::size_t size, std::size_t from, std::size_t to,
+              std::vector<std::uint32_t>& positions) {
+    const std::size_t last = std::min(to, size >= 3 ? size - 3 : 0);  // after the last whole word's start
+    std::size_t at = from;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Sixteen starts at a time: a start whose first two bytes are a tag's ("WR", "GR", "CE") is
+    // looked at whole.
+    const __m128i g = _mm_set1_epi8('G'), w = _mm_set1_epi8('W'), r = _mm_set1_epi8('R');
+    const __m128i c = _mm_set1_epi8('C'), e = _mm_set1_epi8('E');
+    for (; at + 16 <= last; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        const __m128i grOrWr = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(here, g), _mm_cmpeq_epi8(here, w)),
+                                             _mm_cmpeq_epi8(next, r));
+        const __m128i ce = _mm_and_si128(_mm_cmpeq_epi8(here, c), _mm_cmpeq_epi8(next, e));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(grOrWr, ce))); mask != 0;
+             mask &= mask - 1) {
+            const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(mask));
+            if (IsFoundTag(MakeUInt32LE(bytes + start))) positions.push_back(static_cast<std::uint32_t>(start - from));
+        }
+    }
+#endif
+    for (; at < last; ++at)
+        if (IsFoundTag(MakeUInt32LE(bytes + at))) positions.push_back(static_cast<std::uint32_t>(at - from));
+}
+
+}  // namespace
+
+bool TagPositions::Finds(std::uint32_t tag) { return IsFoundTag(tag); }
+
+TagPositions::TagPositions(const std::uint8_t* bytes, std::size_t size, unsigned workers)
+    : bytes_(bytes), size_(size), sliceCount_((size + SliceSize - 1) / SliceSize) {
+    slices_ = std::make_unique<Slice[]>(sliceCount_);
+    workers_.reserve(workers);
+    try {
+        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back(&TagPositions::Work, this);
+    } catch (const std::system_error&) {
+        // Fewer threads: the scans' own thread finds what is left.
+    }
+}
+
+TagPositions::~TagPositions() {
+    stopping_.store(true, std::memory_order_relaxed);
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void TagPositions::Work() {
+    while (!stopping_.load(std::memory_order_relaxed) && FindNextSlice()) {
+    }
+}
+
+bool TagPositions::FindNextSlice() {
+    const std::size_t slice = nextSlice_.fetch_add(1, std::memory_order_relaxed);
+    if (slice >= sliceCount_) return false;
+    Find(slice);
+    return true;
+}
+
+void TagPositions::Find(std::size_t slice) {
+    Slice& found = slices_[slice];
+    const std::size_t start = slice * SliceSize;
+    FindTags(bytes_, size_, start, std::min(start + SliceSize, size_), found.positions);
+    found.found.store(true, std::memory_order_release);
+    found.found.notify_all();
+}
+
+const TagPositions::Slice& TagPositions::FoundSlice(std::size_t slice) {
+    Slice& wanted = slices_[slice];
+    while (!wanted.found.load(std::memory_order_acquire)) {
+        // Rather than wait, find a slice no one has taken; once every slice is taken, the one
+        // wanted is being found.
+        if (!FindNextSlice()) wanted.found.wait(false, std::memory_order_acquire);
+    }
+    return wanted;
+}
+
+std::int64_t TagPositions::NextWord(std::int64_t from, std::int64_t end, std::uint32_t first,
+                                    std::uint32_t second) {
+    end = std::min(end, static_cast<std::int64_t>(size_));
+    if (from < 0 || end - from < 4) return from;
+    const std::int64_t afterWords = from + ((end - from) & ~std::int64_t{3});
+    for (auto slice = static_cast<std::size_t>(from) / SliceSize; slice < sliceCount_; ++slice) {
+        const auto sliceStart = static_cast<std::int64_t>(slice * SliceSize);
+        if (sliceStart >= afterWords) break;
+        const std::vector<std::uint32_t>& positions = FoundSlice(slice).positions;
+        const auto skipped = static_cast<std::uint32_t>(std::max<std::int64_t>(from - sliceStart, 0));
+        for (auto at = std::lower_bound(positions.begin(), positions.end(), skipped); at != positions.end(); ++at) {
+            const std::int64_t position = sliceStart + *at;
+            if (position >= afterWords) return afterWords;
+            if ((position - from) % 4 != 0) continue;
+            // Read here again: what counts is what this thread reads.
+            const std::uint32_t word = MakeUInt32LE(bytes_ + position);
+            if (word == first || word == second) return position;
+        }
+    }
+    return afterWords;
+}

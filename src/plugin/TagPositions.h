@@ -1,0 +1,58 @@
+// Where in a large file the tags stand that the group scans stop at, found ahead of the walk by
+// worker threads, each taking the next slice of the file in turn; a scan then jumps from one
+// such word to the next instead of reading every word between. What a scan finds is what reading
+// every word finds: a position counts only where the scan's own thread reads the tag there, and a
+// slice that no worker has found yet is found by that thread itself, or awaited.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class TagPositions {
+public:
+    // The tags it finds: those that scans look for through nested groups, the worldspace loader's
+    // "WRLD" and "GRUP", and "CELL", the listed type whose group holds groups of records (tags as
+    // TagValue makes them).
+    static bool Finds(std::uint32_t tag);
+
+    // Files from this size on are worth the threads.
+    static constexpr std::size_t SmallestFile = std::size_t{8} << 20;
+    static constexpr std::size_t SliceSize = std::size_t{1} << 20;
+
+    // Starts finding the tags in bytes[0, size) on the given number of worker threads (fewer if the
+    // system gives fewer). The bytes must stay as they are until it is destroyed.
+    TagPositions(const std::uint8_t* bytes, std::size_t size, unsigned workers);
+    // Stops the workers once their slice is done, and waits for them.
+    ~TagPositions();
+    TagPositions(const TagPositions&) = delete;
+    TagPositions& operator=(const TagPositions&) = delete;
+
+    // Where a scan of 4-byte words from `from` stops when it steps over every word that is neither
+    // first nor second (both among the tags it finds) and ends where the next word would reach
+    // end (at most the size): at the first such word, or after the last whole word before end.
+    std::int64_t NextWord(std::int64_t from, std::int64_t end, std::uint32_t first, std::uint32_t second);
+
+private:
+    struct Slice {
+        std::atomic<bool> found{false};
+        std::vector<std::uint32_t> positions;  // from the slice's start, ascending
+    };
+
+    void Work();
+    // Finds the next slice no one has taken; false when none is left.
+    bool FindNextSlice();
+    void Find(std::size_t slice);
+    const Slice& FoundSlice(std::size_t slice);
+
+    const std::uint8_t* bytes_;
+    std::size_t size_;
+    std::unique_ptr<Slice[]> slices_;
+    std::size_t sliceCount_;
+    std::atomic<std::size_t> nextSlice_{0};
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> workers_;
+};

@@ -1,0 +1,89 @@
+#include "format/LittleEndian.h"
+#include "format/Tags.h"
+#include "plugin/TagPositions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A scan that reads every word: what NextWord must agree with.
+std::int64_t ReadEveryWord(const Bytes& bytes, std::int64_t from, std::int64_t end, std::uint32_t first,
+                           std::uint32_t second) {
+    end = std::min(end, static_cast<std::int64_t>(bytes.size()));
+    std::int64_t at = from;
+    while (at + 4 <= end) {
+        const std::uint32_t word = MakeUInt32LE(&bytes[static_cast<std::size_t>(at)]);
+        if (word == first || word == second) return at;
+        at += 4;
+    }
+    return at;
+}
+
+// Three slices and a few bytes, tags around every slice's edge and scattered at any alignment.
+Bytes SlicedBytes() {
+    std::mt19937 random(7);
+    Bytes bytes(3 * TagPositions::SliceSize + 5);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    const char* const tags[] = {TagGRUP, TagWRLD, TagCELL, "GRUx"};
+    std::size_t n = 0;
+    for (std::size_t edge = TagPositions::SliceSize; edge < bytes.size(); edge += TagPositions::SliceSize)
+        for (std::size_t at = edge - 6; at <= edge + 2; at += 4) std::copy_n(tags[n++ % 4], 4, &bytes[at]);
+    for (int i = 0; i < 3000; ++i) std::copy_n(tags[n++ % 4], 4, &bytes[random() % (bytes.size() - 4)]);
+    std::copy_n(TagGRUP, 4, &bytes[bytes.size() - 4]);  // the last whole word
+    return bytes;
+}
+
+}  // namespace
+
+// However many workers find the slices (none: the asking thread finds each itself).
+class TagPositionsWithWorkers : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(TagPositionsWithWorkers, StopsWhereReadingEveryWordStops) {
+    const Bytes bytes = SlicedBytes();
+    TagPositions positions(bytes.data(), bytes.size(), GetParam());
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    const std::uint32_t pairs[][2] = {{TagValue(TagGRUP), TagValue(TagWRLD)},
+                                      {TagValue(TagCELL), TagValue(TagCELL)},
+                                      {TagValue(TagWRLD), TagValue(TagWRLD)}};
+    const auto agrees = [&](std::int64_t from, std::int64_t end) {
+        for (const auto& pair : pairs) {
+            if (positions.NextWord(from, end, pair[0], pair[1]) != ReadEveryWord(bytes, from, end, pair[0], pair[1]))
+                return false;
+        }
+        return true;
+    };
+    // From every start around each slice's edge and the end, to ends around it, to each edge and
+    // past the end.
+    std::vector<std::int64_t> edges;
+    for (std::int64_t edge = 0; edge < size; edge += static_cast<std::int64_t>(TagPositions::SliceSize))
+        edges.push_back(edge);
+    edges.push_back(size);
+    for (const std::int64_t edge : edges) {
+        for (std::int64_t from = std::max<std::int64_t>(edge - 9, 0); from <= edge + 9; ++from) {
+            for (std::int64_t end = from - 1; end <= from + 9; ++end) ASSERT_TRUE(agrees(from, end)) << from << " to " << end;
+            for (const std::int64_t to : edges) ASSERT_TRUE(agrees(from, to + 3)) << from << " to " << to + 3;
+        }
+    }
+    // And from anywhere to anywhere, across slices and past the end.
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const auto from = static_cast<std::int64_t>(random() % (bytes.size() + 8));
+        const std::int64_t end = from + static_cast<std::int64_t>(random() % (2 * TagPositions::SliceSize));
+        const auto& pair = pairs[random() % std::size(pairs)];
+        ASSERT_EQ(positions.NextWord(from, end, pair[0], pair[1]), ReadEveryWord(bytes, from, end, pair[0], pair[1]))
+            << from << " to " << end;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, TagPositionsWithWorkers, ::testing::Values(0u, 1u, 3u));
+
+TEST(TagPositions, FindsTheTagsThatScansStepThroughNestedGroupsFor) {
+    for (const char* tag : {TagGRUP, TagWRLD, TagCELL}) EXPECT_TRUE(TagPositions::Finds(TagValue(tag))) << tag;
+    for (const char* tag : {"NPC_", "DIAL", "GRUx", "CELx"}) EXPECT_FALSE(TagPositions::Finds(TagValue(tag))) << tag;
+}
