@@ -1,6 +1,8 @@
 #include "check/FileCheck.h"
 
 #include "check/LoaderModel.h"
+#include "check/MergeLosses.h"
+#include "check/References.h"
 #include "check/StructureReader.h"
 #include "format/FormId.h"
 
@@ -27,8 +29,7 @@ void ForEachDuplicate(std::vector<const RecordEntry*> records, Key key, Report r
 }
 
 // Mod indexes beyond the masters name no file: the game cannot resolve these FormIDs.
-void FindUnresolvedFormIds(FileCheck& check) {
-    const PluginStructure& s = check.structure;
+void FindUnresolvedFormIds(const PluginStructure& s, std::vector<Finding>& findings) {
     const auto own = static_cast<std::uint32_t>(s.header.masters.size());
     std::map<std::uint32_t, UnresolvedModIndex> byIndex;
     for (const RecordEntry& r : s.records) {
@@ -36,72 +37,91 @@ void FindUnresolvedFormIds(FileCheck& check) {
         UnresolvedModIndex& found = byIndex[ModIndex(r.formId)];
         if (found.records++ == 0) {
             found.modIndex = ModIndex(r.formId);
+            found.mastersNamed = own;
             found.first = r;
         }
     }
-    for (auto& [index, found] : byIndex) check.unresolvedFormIds.push_back(found);
+    for (auto& [index, found] : byIndex) findings.emplace_back(found);
 }
 
-void FindDuplicates(FileCheck& check) {
-    std::vector<const RecordEntry*> all, named;
-    for (const RecordEntry& r : check.structure.records) {
-        all.push_back(&r);
-        if (!r.editorId.empty()) named.push_back(&r);
-    }
+void FindDuplicateFormIds(const PluginStructure& s, std::vector<Finding>& findings) {
+    std::vector<const RecordEntry*> all;
+    for (const RecordEntry& r : s.records) all.push_back(&r);
     ForEachDuplicate(
         all, [](const RecordEntry& r) { return r.formId; },
         [&](std::vector<RecordEntry> records) {
-            check.duplicateFormIds.push_back({records.front().formId, std::move(records)});
+            findings.emplace_back(DuplicateFormId{records.front().formId, std::move(records)});
         });
+}
+
+void FindDuplicateEditorIds(const PluginStructure& s, std::vector<Finding>& findings) {
+    std::vector<const RecordEntry*> named;
+    for (const RecordEntry& r : s.records)
+        if (!r.editorId.empty()) named.push_back(&r);
     ForEachDuplicate(
         named, [](const RecordEntry& r) { return std::tie(r.type, r.editorId); },
         [&](std::vector<RecordEntry> records) {
-            check.duplicateEditorIds.push_back({records.front().type, records.front().editorId, std::move(records)});
+            findings.emplace_back(DuplicateEditorId{records.front().type, records.front().editorId, std::move(records)});
         });
 }
 
 // The game and the window expect one top-level group per record type.
-void FindRepeatedGroups(FileCheck& check) {
+void FindRepeatedGroups(const PluginStructure& s, std::vector<Finding>& findings) {
     std::map<FourCC, std::vector<std::uint64_t>> byLabel;
-    for (const TopLevelGroup& g : check.structure.topLevelGroups) byLabel[g.label].push_back(g.offset);
+    for (const TopLevelGroup& g : s.topLevelGroups) byLabel[g.label].push_back(g.offset);
     for (auto& [label, offsets] : byLabel) {
-        if (offsets.size() > 1) check.repeatedGroups.push_back({label, std::move(offsets)});
+        if (offsets.size() > 1) findings.emplace_back(RepeatedGroup{label, std::move(offsets)});
     }
+}
+
+// Everything that is looked for in an Oblivion file, in the order the report lists it.
+void FindAll(FileCheck& check, ByteSpan bytes) {
+    const PluginStructure& s = check.structure;
+    std::vector<Finding>& findings = check.findings;
+    if (s.broken) findings.emplace_back(BrokenStructure{*s.broken});
+    if (s.hasHeader && !s.broken && s.header.declaredCount != ItemsPresent(s))
+        findings.emplace_back(CountDiffers{s.header.declaredCount, s.records.size(), s.groupCount});
+    FindUnresolvedFormIds(s, findings);
+    ReferenceCheck references = CheckReferences(bytes, s);
+    check.references = references.references;
+    check.unreadableRecords = references.unreadableRecords;
+    for (BrokenReferences& broken : references.broken) findings.emplace_back(std::move(broken));
+    if (references.firstUnreadableOffset)
+        findings.emplace_back(UninflatableRecords{references.unreadableRecords, *references.firstUnreadableOffset});
+    FindDuplicateFormIds(s, findings);
+    FindDuplicateEditorIds(s, findings);
+    FindRepeatedGroups(s, findings);
+    // docs/behaviour.md: What a merge leaves out, in check
+    for (MergeLoss& loss : FindMergeLosses(s, ModelLoad(bytes))) findings.emplace_back(std::move(loss));
 }
 
 }  // namespace
 
-FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
+// docs/behaviour.md: check: problems and warnings.
+FileCheck CheckBytes(std::string path, ByteSpan bytes, std::shared_ptr<const void> owner) {
     FileCheck check;
     check.path = std::move(path);
-    check.bytes = std::move(bytes);
+    check.bytes = std::move(owner);
     check.readable = true;
-    check.game = DetectGame(check.bytes);
+    check.game = DetectGame(bytes);
     if (check.game != FileGame::Oblivion) {
-        check.problems = 1;  // it cannot be merged
+        check.findings.emplace_back(NotOblivion{check.game});  // it cannot be merged
         return check;
     }
-    check.structure = ReadStructure(check.bytes);
-    check.references = CheckReferences(check.bytes, check.structure);
-    const PluginStructure& s = check.structure;
-    check.countDiffers = s.hasHeader && !s.broken && s.header.declaredCount != ItemsPresent(s);
-    FindUnresolvedFormIds(check);
-    FindDuplicates(check);
-    FindRepeatedGroups(check);
-    check.mergeLosses = FindMergeLosses(s, ModelLoad(check.bytes));  // docs/behaviour.md: What a merge leaves out, in check
-    // docs/behaviour.md: check: problems and warnings.
-    check.problems = (s.broken ? 1 : 0) + (check.countDiffers ? 1 : 0) +
-                     (check.references.firstUnreadableOffset ? 1 : 0) +
-                     static_cast<int>(check.unresolvedFormIds.size() + check.references.broken.size() +
-                                      check.duplicateFormIds.size() + check.repeatedGroups.size());
-    check.warnings = static_cast<int>(check.duplicateEditorIds.size() + check.mergeLosses.size());
+    check.structure = ReadStructure(bytes);
+    FindAll(check, bytes);
     return check;
 }
 
-FileCheck UnreadableFile(std::string path, std::string error) {
+FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
+    auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    const ByteSpan span(*held);
+    return CheckBytes(std::move(path), span, std::move(held));
+}
+
+FileCheck CheckUnreadable(std::string path, std::string error) {
     FileCheck check;
+    check.findings.emplace_back(UnreadableFile{path, std::move(error)});
     check.path = std::move(path);
-    check.error = std::move(error);
-    check.problems = 1;
     return check;
 }

@@ -1,6 +1,7 @@
 #include "check/MergeLosses.h"
 
 #include "format/Layout.h"
+#include "format/Tags.h"
 
 #include <algorithm>
 #include <map>
@@ -31,7 +32,10 @@ private:
 LossKind KindOf(const RecordEntry& record, const TopLevelGroup& group) {
     switch (record.childrenGroupType) {
         case 0:
-            return record.type == group.label ? LossKind::NotFound : LossKind::OtherType;
+            if (record.type != group.label) return LossKind::OtherType;
+            // A worldspace is carried only as a world object, which also needs its world-children
+            // group right after it.
+            return TagEquals(group.label.data(), TagWRLD) ? LossKind::NoWorldObject : LossKind::NotFound;
         case WorldChildrenGroupType:
             return LossKind::WorldChildren;
         case TopicChildrenGroupType:
@@ -60,7 +64,7 @@ std::vector<MergeLoss> FindMergeLosses(const PluginStructure& structure, const L
             if (carried.Carries(record.offset, end)) continue;
             const LossKind kind = node == nodeAt.end() ? LossKind::GroupNotShown : KindOf(record, group);
             MergeLoss& loss = kinds[kind];
-            if (loss.count++ == 0) loss = {g, kind, 1, record};
+            if (loss.count++ == 0) loss = {group.label, group.offset, kind, 1, record};
         }
         for (auto& [kind, loss] : kinds) losses.push_back(std::move(loss));
     }

@@ -67,7 +67,8 @@ private:
         const FourCC subrecordText = FourCCOf(subrecord);
         BrokenReferences& kind = kinds_[KindKey{problem, record.type, subrecordText}];
         if (kind.count++ == 0) {
-            kind = BrokenReferences{problem, record.type, subrecordText, 1, formId, record.formId, record.offset, offset};
+            kind = BrokenReferences{problem, record.type, subrecordText, ownIndex_, 1, formId, record.formId,
+                                    record.offset,  offset};
         }
     }
 

@@ -4,31 +4,13 @@
 // broken reference too. Compressed records are read inflated.
 #pragma once
 
+#include "check/Findings.h"
 #include "check/PluginStructure.h"
 #include "format/ByteSpan.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-enum class ReferenceProblem {
-    NamesNoMaster,  // its mod index is neither a master's nor the file's own
-    NoSuchRecord,   // the file's own index, but no record of the file has that FormID (not
-                    // judged when the structure breaks: the records after the break are unknown)
-};
-
-// One kind of broken reference: a problem in one subrecord of one record type, how often, and
-// where it is first met.
-struct BrokenReferences {
-    ReferenceProblem problem = ReferenceProblem::NamesNoMaster;
-    FourCC recordType{};
-    FourCC subrecord{};
-    std::uint64_t count = 0;
-    std::uint32_t firstFormId = 0;          // the reference
-    std::uint32_t firstRecordFormId = 0;    // the record that makes it
-    std::uint64_t firstRecordOffset = 0;    // of that record's header in the file
-    std::uint64_t firstDataOffset = 0;      // of the reference within that record's data
-};
 
 struct ReferenceCheck {
     std::uint64_t references = 0;  // every FormID found in the records' data

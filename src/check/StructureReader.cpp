@@ -6,6 +6,7 @@
 #include "format/StructureWalk.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 namespace {
@@ -185,10 +186,13 @@ private:
                 // A header that is no record's, or a record out of place, is the break before its size.
                 if (RecordPlaced(parent, step.size)) Break(RecordBreak(parent, BreakKind::RecordOverruns, step.size));
                 return;
-            case LayoutBreakKind::NestedTooDeep:
-                // Never reached: no group type may lie below the sixth level, far above the walk's limit.
-                GroupPlaced(parent);
+            case LayoutBreakKind::NestedTooDeep: {
+                // No group type may lie below the sixth level, far above the walk's limit: the group
+                // breaks by its place first.
+                [[maybe_unused]] const bool placed = GroupPlaced(parent);
+                assert(!placed);
                 return;
+            }
         }
     }
 

@@ -1,35 +1,9 @@
 // `torvex-cli check`: reads each file with a structural reader of the whole nesting and reports
 // what is broken in it and what a merge of the files would lose or break.
 //
-// Problems: the file is broken for the game (each one counts towards "N problems found" and makes
-// the exit status 1):
-//   - a file that cannot be read, or is not an Oblivion file (a later game's, Morrowind's, or no
-//     plugin at all);
-//   - a structure that breaks (the first place, with its byte offset and what was expected there);
-//   - a header whose declared count of records and groups differs from the records and groups
-//     present (not judged when the structure breaks, since the rest was not read);
-//   - FormIDs whose mod index names no master and is not the file's own (one per mod index);
-//   - references in the records' subrecords (found with the record schema) whose mod index names
-//     no master, or that carry the file's own index but no record of the file has that FormID
-//     (one per record type, subrecord and problem); compressed records that do not inflate;
-//   - a FormID on two or more records, a top-level group label that appears twice (one each);
-//   - with several files, what a merge of them would break: a FormID defined in more than one file
-//     (they collide), a master named by the files that records refer to (a merged file names no
-//     masters, so those records point elsewhere), a file whose own records carry a mod index of 01
-//     or above (they point nowhere in a merged file).
-// Warnings: what a merge would leave out, and what may surprise without breaking the file (they
-// count towards "N warnings" and make the exit status 1 only with --strict):
-//   - an editor ID on two or more records of one type (one each);
-//   - records that a merge of their top-level group would leave out, as the loaders make the
-//     group's record objects (one per group and kind: nested children of worlds, cells or topics,
-//     records of the group's type the word walk does not find, records of another type, and
-//     every record of a group the file browser shows no node for);
-//   - with several files: an editor ID of one record type defined in more than one file, a master
-//     the files name that no record refers to.
-// Everything else is information: the format, a sound structure, the header's version, counts
-// and next object ID, the masters a file names, the number of references, its groups and
-// compressed records.
-//
+// Each finding is a problem or a warning by its kind (check/Findings.h); everything else the report
+// says is information: the format, a sound structure, the header's version, counts and next object
+// ID, the masters a file names, the number of references, its groups and compressed records.
 // Editor IDs and other file text are compared as the file's bytes and shown decoded from
 // Windows-1252.
 //
@@ -43,7 +17,7 @@
 #include "check/FileCheck.h"
 #include "check/TogetherCheck.h"
 #include "cli/CheckReport.h"
-#include "cli/FileBytes.h"
+#include "platform/FileContents.h"
 #include "platform/TerminalText.h"
 
 #include <nlohmann/json.hpp>
@@ -55,28 +29,31 @@ void WriteJson(const nlohmann::json& object, std::ostream& out) {
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
-const char* Prefix(Severity severity) {
-    switch (severity) {
-        case Severity::Problem:
-            return "  problem: ";
-        case Severity::Warning:
-            return "  warning: ";
-        case Severity::Fact:
-            break;
-    }
-    return "  ";
+const char* Prefix(const std::optional<Severity>& severity) {
+    if (!severity) return "  ";
+    return *severity == Severity::Problem ? "  problem: " : "  warning: ";
 }
 
-std::string Total(int problems, int warnings) {
-    std::string total = problems == 0 ? "no problems found" : std::to_string(problems) + " problems found";
+void WriteBlock(const std::string& title, const std::vector<ReportLine>& lines, std::ostream& out) {
+    out << ShownProgramText(title) << '\n';
+    for (const ReportLine& line : lines) out << Prefix(line.severity) << ShownProgramText(line.text) << '\n';
+}
+
+std::string Total(std::size_t problems, std::size_t warnings) {
+    std::string total = problems == 0   ? std::string("no problems found")
+                        : problems == 1 ? std::string("1 problem found")
+                                        : std::to_string(problems) + " problems found";
     if (warnings > 0) total += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
     return total;
 }
 
-void WriteBlock(const std::string& title, const std::vector<Finding>& findings, std::ostream& out) {
-    out << ShownProgramText(title) << '\n';
-    for (const Finding& f : findings)
-        out << Prefix(f.severity) << ShownProgramText(f.line) << '\n';
+// Each file as it is held for reading (mapped where large), checked; the contents stay for as
+// long as the check that points into them.
+FileCheck CheckPath(const std::string& path) {
+    std::string error;
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
+    if (!contents) return CheckUnreadable(path, error);
+    return CheckBytes(path, ByteSpan(contents->Data(), contents->Size()), contents);
 }
 
 }  // namespace
@@ -87,27 +64,20 @@ int RunCheck(const CheckOptions& options, std::ostream& out) {
     if (files.empty()) return kExitUsage;
     std::vector<FileCheck> checks;
     checks.reserve(files.size());
-    for (const std::string& path : files) {
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        checks.push_back(ReadFileBytes(path, bytes, error) ? CheckFileBytes(path, std::move(bytes))
-                                                           : UnreadableFile(path, error));
-    }
-    const TogetherCheck together = CheckTogether(checks);
-    int problems = 0;
-    int warnings = 0;
+    for (const std::string& path : files) checks.push_back(CheckPath(path));
+    // docs/behaviour.md: check counts what it reports. One file alone has nothing to be checked
+    // together with.
+    const std::vector<Finding> together = files.size() > 1 ? CheckTogether(checks) : std::vector<Finding>{};
+    std::size_t problems = CountOf(together, Severity::Problem);
+    std::size_t warnings = CountOf(together, Severity::Warning);
     for (const FileCheck& check : checks) {
-        problems += check.problems;
-        warnings += check.warnings;
+        problems += CountOf(check.findings, Severity::Problem);
+        warnings += CountOf(check.findings, Severity::Warning);
         const CheckReport report = ReportFile(check);
         if (options.json)
             WriteJson(report.json, out);
         else
-            WriteBlock(check.path, report.findings, out);
-    }
-    if (files.size() > 1) {
-        problems += together.problems;
-        warnings += together.warnings;
+            WriteBlock(check.path, report.lines, out);
     }
     const CheckReport togetherReport = ReportTogether(checks, together);
     if (options.json) {
@@ -117,7 +87,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out) {
         WriteJson(summary, out);
     } else {
         if (files.size() > 1)
-            WriteBlock("the " + std::to_string(files.size()) + " files together", togetherReport.findings, out);
+            WriteBlock("the " + std::to_string(files.size()) + " files together", togetherReport.lines, out);
         out << Total(problems, warnings) << '\n';
     }
     return problems > 0 || (options.strict && warnings > 0) ? kExitFailed : kExitOk;

@@ -1,10 +1,10 @@
-// The check's findings as torvex-cli shows them: one JSON object, and the lines of the text
-// report (problems first), for a file or for the files together.
+// The check as torvex-cli shows it, for a file or for the files together: one JSON object, and the
+// lines of the text report (problems first, then warnings, then the facts).
 #pragma once
 
 #include "check/FileCheck.h"
-#include "check/TogetherCheck.h"
-#include "cli/Finding.h"
+#include "check/Findings.h"
+#include "cli/ReportLine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +12,8 @@
 
 struct CheckReport {
     nlohmann::json json;
-    std::vector<Finding> findings;
+    std::vector<ReportLine> lines;
 };
 
 CheckReport ReportFile(const FileCheck& check);
-CheckReport ReportTogether(const std::vector<FileCheck>& files, const TogetherCheck& together);
+CheckReport ReportTogether(const std::vector<FileCheck>& files, const std::vector<Finding>& together);

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
-#include "cli/FileBytes.h"
 #include "cli/CommandDriver.h"
 #include "cli/GameText.h"
 #include "cli/NodeListing.h"
+#include "platform/SystemFile.h"
 #include "platform/TerminalText.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -92,6 +93,20 @@ std::FILE* OpenRegularFile(const std::string& utf8Path, std::int64_t& size, std:
     size = static_cast<std::int64_t>(status.st_size);
     return file;
 #endif
+}
+
+bool ReadFileStart(const std::string& utf8Path, std::size_t count, std::vector<std::uint8_t>& bytes,
+                   std::string& error) {
+    std::int64_t size = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenRegularFile(utf8Path, size, error), &std::fclose);
+    if (!file) return false;
+    bytes.assign(count, 0);
+    bytes.resize(std::fread(bytes.data(), 1, count, file.get()));
+    if (std::ferror(file.get())) {
+        error = ErrorText(errno);
+        return false;
+    }
+    return true;
 }
 
 #ifdef _WIN32

@@ -21,6 +21,11 @@ std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& 
 std::FILE* OpenRegularFile(const std::string& utf8Path, std::int64_t& size, std::string& error);
 inline constexpr const char* NotARegularFile = "not a regular file";
 
+// The first count bytes of a regular file, fewer when the file is shorter; false with the system's
+// reason in error when it cannot be opened or read. (FileContents holds a whole file.)
+bool ReadFileStart(const std::string& utf8Path, std::size_t count, std::vector<std::uint8_t>& bytes,
+                   std::string& error);
+
 // Creates a new file for writing raw bytes, only where no file, folder or link of that name exists
 // (a link there is never followed). On failure returns nullptr with the system's reason; exists
 // tells whether the name was taken.

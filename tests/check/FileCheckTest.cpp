@@ -74,18 +74,18 @@ TEST_P(OneFileCheck, FindsItsOneFinding) {
     const OneFile& c = GetParam();
     const FileCheck check = CheckFileBytes("built.esp", c.make());
     const CheckReport report = ReportFile(check);
-    EXPECT_EQ(check.problems, c.problems) << report.json.dump(1);
-    EXPECT_EQ(check.warnings, c.warnings) << report.json.dump(1);
+    EXPECT_EQ(CountOf(check.findings, Severity::Problem), static_cast<std::size_t>(c.problems)) << report.json.dump(1);
+    EXPECT_EQ(CountOf(check.findings, Severity::Warning), static_cast<std::size_t>(c.warnings)) << report.json.dump(1);
     EXPECT_EQ(report.json.value(json::json_pointer(c.pointer), json()), c.value) << report.json.dump(1);
     EXPECT_EQ(report.json["problems"], c.problems);
     EXPECT_EQ(report.json["warnings"], c.warnings);
     // Problem lines come first, then warning lines, one for each; the JSON names each finding's
     // severity and points to its data.
-    std::vector<Severity> severities;
-    for (const Finding& f : report.findings) severities.push_back(f.severity);
-    std::vector<Severity> expected(static_cast<std::size_t>(c.problems), Severity::Problem);
+    std::vector<std::optional<Severity>> severities;
+    for (const ReportLine& line : report.lines) severities.push_back(line.severity);
+    std::vector<std::optional<Severity>> expected(static_cast<std::size_t>(c.problems), Severity::Problem);
     expected.resize(expected.size() + static_cast<std::size_t>(c.warnings), Severity::Warning);
-    expected.resize(severities.size(), Severity::Fact);
+    expected.resize(severities.size(), std::nullopt);
     EXPECT_EQ(severities, expected);
     const json& findings = report.json["findings"];
     ASSERT_EQ(findings.size(), static_cast<std::size_t>(c.problems + c.warnings));
@@ -103,7 +103,8 @@ TEST(FileCheck, CountMismatchIsNotJudgedAfterABreak) {
     PutU32(b, Header(9).size() + 4, 21);
     const FileCheck check = CheckFileBytes("broken.esp", b);
     const CheckReport report = ReportFile(check);
-    EXPECT_EQ(check.problems, 1);
+    ASSERT_EQ(check.findings.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<BrokenStructure>(check.findings[0]));
     EXPECT_EQ(report.json["structure"]["sound"], false);
 }
 
@@ -116,10 +117,11 @@ TEST(FileCheck, LongListsAreCutInTextButWholeInJson) {
     const FileCheck check = CheckFileBytes("many.esp", Header(count) + Group("BOOK", records));
     const CheckReport report = ReportFile(check);
     EXPECT_EQ(report.json["duplicateFormIds"].size(), kListedInText + 5);
-    EXPECT_EQ(check.problems, static_cast<int>(kListedInText + 5));
-    EXPECT_EQ(check.warnings, 1);  // the one editor ID
+    EXPECT_EQ(CountOf(check.findings, Severity::Problem), kListedInText + 5);
+    EXPECT_EQ(CountOf(check.findings, Severity::Warning), 1u);  // the one editor ID
     EXPECT_EQ(report.json["findings"].size(), kListedInText + 5 + 1);
-    EXPECT_EQ(report.findings[kListedInText].line, "... and 5 more duplicated FormIDs");
+    EXPECT_EQ(report.lines[kListedInText].text, "... and 5 more duplicated FormIDs");
+    EXPECT_EQ(report.lines[kListedInText + 1].severity, Severity::Warning);
 }
 
 }  // namespace

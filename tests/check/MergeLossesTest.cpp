@@ -10,6 +10,8 @@
 #include "support/FormHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <sstream>
@@ -64,7 +66,7 @@ std::vector<Case> Cases() {
              Group("WRLD", RecordWithId("WRLD", 0xB00, Edid("First")) + WorldChildren(0xB00, OddRecord("CELL", 0xB01)) +
                                RecordWithId("WRLD", 0xB10, Edid("Second")) +
                                WorldChildren(0xB10, RecordWithId("CELL", 0xB11, {}))),
-         {{"WRLD", LossKind::WorldChildren, 1, 0xB11}, {"WRLD", LossKind::NotFound, 1, 0xB10}}},
+         {{"WRLD", LossKind::WorldChildren, 1, 0xB11}, {"WRLD", LossKind::NoWorldObject, 1, 0xB10}}},
         {"RecordOfAnotherTypeInABlock",
          kHeader + Group("CELL", InteriorBlock(0, InteriorSubBlock(0, RecordWithId("STAT", 0xC00, {})))),
          {{"CELL", LossKind::OtherType, 1, 0xC00}}},
@@ -86,8 +88,12 @@ TEST_P(LossesOfAFile, AreCountedByKindWithTheFirstRecord) {
     for (std::size_t i = 0; i < losses.size(); ++i) {
         const Expected& expected = GetParam().losses[i];
         SCOPED_TRACE(i);
-        const FourCC& label = structure.topLevelGroups[losses[i].topLevelGroup].label;
+        const FourCC& label = losses[i].groupLabel;
         EXPECT_EQ(std::string(label.data(), 4), expected.group);
+        const auto group = std::find_if(structure.topLevelGroups.begin(), structure.topLevelGroups.end(),
+                                        [&](const TopLevelGroup& g) { return g.offset == losses[i].groupOffset; });
+        ASSERT_NE(group, structure.topLevelGroups.end());
+        EXPECT_EQ(group->label, label);
         EXPECT_EQ(losses[i].kind, expected.kind);
         EXPECT_EQ(losses[i].count, expected.count);
         EXPECT_EQ(losses[i].first.formId, expected.firstFormId);

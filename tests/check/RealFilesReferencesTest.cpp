@@ -63,10 +63,11 @@ Expected WalkReferences(const Bytes& file) {
     return expected;
 }
 
-Expected Reported(const ReferenceCheck& check) {
+Expected Reported(const FileCheck& check) {
     Expected reported;
     reported.references = check.references;
-    for (const BrokenReferences& b : check.broken) {
+    for (const BrokenReferences* found : FindingsOf<BrokenReferences>(check.findings)) {
+        const BrokenReferences& b = *found;
         reported.broken[KindKey{static_cast<int>(b.problem), TagWord(b.recordType.data()), TagWord(b.subrecord.data())}] =
             KindValue{b.count, b.firstFormId, b.firstRecordFormId, b.firstRecordOffset, b.firstDataOffset};
     }
@@ -79,10 +80,10 @@ protected:
     static void ExpectSameReferences(const Bytes& file) {
         const FileCheck check = CheckFileBytes("real.esp", file);
         const Expected expected = WalkReferences(file);
-        const Expected reported = Reported(check.references);
+        const Expected reported = Reported(check);
         EXPECT_EQ(reported.references, expected.references);
         EXPECT_EQ(reported.broken, expected.broken);
-        EXPECT_EQ(check.references.unreadableRecords, 0u);
+        EXPECT_EQ(check.unreadableRecords, 0u);
     }
 };
 
@@ -98,7 +99,7 @@ TEST(RealPluginReferences, MastersDroppedBreakTheReferencesIntoThem) {
         WithoutMasters(shared_plugins::ReadOblivionPlugin("OOArena.esp"));
     const FileCheck check = CheckFileBytes("OOArena.esp", file);
     std::set<ReferenceProblem> problems;
-    for (const BrokenReferences& b : check.references.broken) problems.insert(b.problem);
+    for (const BrokenReferences* b : FindingsOf<BrokenReferences>(check.findings)) problems.insert(b->problem);
     EXPECT_EQ(problems, (std::set<ReferenceProblem>{ReferenceProblem::NamesNoMaster, ReferenceProblem::NoSuchRecord}));
 }
 

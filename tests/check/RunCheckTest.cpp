@@ -39,7 +39,7 @@ TEST(RunCheck, ExitStatusAndLastLine) {
     EXPECT_EQ(damaged.status, 1);
     ASSERT_GE(damaged.lines.size(), 2u);
     EXPECT_EQ(damaged.lines[1].rfind("  problem: structure: broken at byte 3488: ", 0), 0u) << damaged.lines[1];
-    EXPECT_EQ(damaged.lines.back(), "1 problems found");
+    EXPECT_EQ(damaged.lines.back(), "1 problem found");
 
     const Outcome missing = Check({"/nonexistent/file.esp"});
     EXPECT_EQ(missing.status, 1);
@@ -88,7 +88,7 @@ TEST(RunCheck, WarningsFailOnlyWhenStrict) {
     const TempFile broken(Header(1) + Tag("GRUP") + U32(4), "broken.esp");
     const Outcome both = Check({warned.Path(), broken.Path()});
     EXPECT_EQ(both.status, 1);
-    EXPECT_EQ(both.lines.back(), "1 problems found, 1 warning");
+    EXPECT_EQ(both.lines.back(), "1 problem found, 1 warning");
 }
 
 // The place where a structure breaks names what it found as the file holds it: the text form

@@ -26,9 +26,9 @@ TEST(TogetherCheck, FindsCollisionsAndLostMasters) {
                                                                 RecordWithId("BOOK", 0x01000802, Edid("Shared")) +
                                                                 RecordWithId("BOOK", 0x01000803, Edid("Over2")));
     const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
-    ASSERT_EQ(files[0].problems + files[1].problems, 0);
+    ASSERT_TRUE(files[0].findings.empty() && files[1].findings.empty());
 
-    const TogetherCheck together = CheckTogether(files);
+    const std::vector<Finding> together = CheckTogether(files);
     const CheckReport report = ReportTogether(files, together);
     EXPECT_EQ(report.json["formIdCollisions"], json::parse(R"([{"formId":"01000801","files":["a.esp","b.esp"]}])"));
     EXPECT_EQ(report.json["editorIdCollisions"],
@@ -37,8 +37,8 @@ TEST(TogetherCheck, FindsCollisionsAndLostMasters) {
               json::parse(R"([{"master":"Base.esm","namedBy":["a.esp","b.esp"],"records":1}])"));
     EXPECT_EQ(report.json["ownRecordsWithoutMaster"],
               json::parse(R"([{"file":"a.esp","modIndex":1,"records":1},{"file":"b.esp","modIndex":1,"records":3}])"));
-    EXPECT_EQ(together.problems, 4);
-    EXPECT_EQ(together.warnings, 1);  // the editor ID
+    EXPECT_EQ(CountOf(together, Severity::Problem), 4u);
+    EXPECT_EQ(CountOf(together, Severity::Warning), 1u);  // the editor ID
     EXPECT_EQ(report.json["problems"], 4);
     EXPECT_EQ(report.json["warnings"], 1);
     EXPECT_EQ(report.json["findings"][4], json::parse(R"({"severity":"warning","at":"/editorIdCollisions/0"})"));
@@ -49,22 +49,22 @@ TEST(TogetherCheck, FilesWithoutMastersOrSharedIdsHaveNoProblems) {
     // The same editor ID on a record of another type does not collide.
     const Bytes b = Header(2) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookA")));
     const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
-    const TogetherCheck together = CheckTogether(files);
+    const std::vector<Finding> together = CheckTogether(files);
     const CheckReport report = ReportTogether(files, together);
-    EXPECT_EQ(together.problems, 0);
-    ASSERT_EQ(report.findings.size(), 1u);
-    EXPECT_EQ(report.findings[0].severity, Severity::Fact);
+    EXPECT_TRUE(together.empty());
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_EQ(report.lines[0].severity, std::nullopt);
 }
 
 TEST(TogetherCheck, MasterThatNoRecordUsesIsAWarning) {
     const Bytes a = Header(2, {"Base.esm"}) + Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("A")));
     const Bytes b = Header(0);
     const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
-    const TogetherCheck together = CheckTogether(files);
+    const std::vector<Finding> together = CheckTogether(files);
     const CheckReport report = ReportTogether(files, together);
     EXPECT_EQ(report.json["lostMasters"][0]["records"], 0);
-    EXPECT_EQ(together.problems, 1);  // a.esp's own records only
-    EXPECT_EQ(together.warnings, 1);
+    EXPECT_EQ(CountOf(together, Severity::Problem), 1u);  // a.esp's own records only
+    EXPECT_EQ(FindingsOf<UnusedMaster>(together).size(), 1u);
     EXPECT_EQ(report.json["findings"][1], json::parse(R"({"severity":"warning","at":"/lostMasters/0"})"));
 }
 

@@ -188,15 +188,9 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
     const FileCheck check =
         CheckFileBytes(output.name, std::vector<std::uint8_t>(output.bytes.begin(), output.bytes.end()));
     EXPECT_TRUE(check.readable);
-    EXPECT_FALSE(check.structure.broken);
-    EXPECT_FALSE(check.countDiffers);
-    EXPECT_TRUE(check.unresolvedFormIds.empty());
-    EXPECT_TRUE(check.references.broken.empty()) << check.references.broken.size() << " kinds of broken references";
-    EXPECT_EQ(check.references.unreadableRecords, 0u);
-    EXPECT_TRUE(check.duplicateFormIds.empty());
-    EXPECT_TRUE(check.repeatedGroups.empty());
-    EXPECT_EQ(check.problems, 0);
-    EXPECT_EQ(check.warnings, static_cast<int>(check.duplicateEditorIds.size() + check.mergeLosses.size()));
+    EXPECT_EQ(CountOf(check.findings, Severity::Problem), 0u);
+    EXPECT_EQ(FindingsOf<DuplicateEditorId>(check.findings).size() + FindingsOf<MergeLoss>(check.findings).size(),
+              check.findings.size());
 }
 
 // A master and its dependent: the merged file names no master, and the dependent's records, its
@@ -226,7 +220,7 @@ TEST(GameReadyMasterAndDependent, NamesNoMasterAndTheDependentsReferencesBecomeO
     for (const RecordEntry& record : check.structure.records) EXPECT_EQ(record.formId >> 24, 0u) << record.offset;
     EXPECT_EQ(form.GameReadyResult->overridden.size(), 4u);
     for (const auto& o : form.GameReadyResult->overridden) EXPECT_EQ(o.kept, "Blank - Master Dependent.esm");
-    EXPECT_EQ(check.problems, 0);
+    EXPECT_EQ(CountOf(check.findings, Severity::Problem), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedPlugins, GameReadyRealPair, testing::ValuesIn(EveryPair()), [](const auto& info) {
