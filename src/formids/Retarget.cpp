@@ -1,0 +1,170 @@
+#include "formids/Retarget.h"
+
+#include "format/FormId.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/RecordSchema.h"
+#include "formids/FileNames.h"
+#include "formids/MergedHeader.h"
+#include "formids/RecordRewrite.h"
+#include "formids/RetargetMapping.h"
+#include "formids/SourceStructure.h"
+
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+std::string Hex(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+std::string TypeText(std::uint32_t type) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) text.push_back(static_cast<char>(type >> (8 * i)));
+    return text;
+}
+
+class RetargetWriter {
+public:
+    RetargetWriter(const MergeMap& map, const RetargetMapping& mapping, const FormIdLocator& locate,
+                   RetargetedFile& file)
+        : map_(map), mapping_(mapping), locate_(locate), file_(file) {}
+
+    // Writes items' blocks; adds the bytes written to size and the records and groups to count.
+    bool Write(const std::vector<SourceItem>& items, std::uint64_t& size, std::string& failure) {
+        for (const SourceItem& item : items) {
+            ++count_;
+            if (!(item.group ? WriteGroup(item, size, failure) : WriteRecord(item, size, failure))) return false;
+        }
+        return true;
+    }
+
+    std::uint32_t Count() const { return count_; }
+
+private:
+    std::uint32_t Map(std::uint32_t formId, const RetargetPlace& place) {
+        const RetargetedFormId mapped = mapping_.Map(formId);
+        using Kind = RetargetedFormId::Kind;
+        if (mapped.kind == Kind::Dangling) {
+            file_.report.dangling.push_back({map_.sources[mapped.source].name, formId, place});
+        } else if (mapped.kind == Kind::Renumbered) {
+            const auto [at, fresh] = renumbered_.try_emplace(formId, file_.report.renumbered.size());
+            if (fresh) file_.report.renumbered.push_back({map_.sources[mapped.source].name, formId, mapped.formId, 0});
+            ++file_.report.renumbered[at->second].references;
+        }
+        return mapped.formId;
+    }
+
+    bool WriteRecord(const SourceItem& item, std::uint64_t& size, std::string& failure) {
+        const RetargetPlace place{item.offset, false, RecordTypeOf(item), RecordFormIdOf(item)};
+        const FormIdMapping map = [this, &place](std::uint32_t formId) { return Map(formId, place); };
+        const std::optional<RewrittenRecord> record = RewriteRecord(item.bytes, map, locate_, file_.storage, failure);
+        if (!record) {
+            failure = "the record " + TypeText(place.type) + " " + Hex(place.formId) + " at byte " +
+                      std::to_string(item.offset) + ": " + failure;
+            return false;
+        }
+        ++(record->changed ? file_.report.recordsRetargeted : file_.report.recordsUnchanged);
+        file_.blocks.push_back(record->bytes);
+        size += record->bytes.size();
+        return true;
+    }
+
+    // A group's header is written anew when its label or, with a record whose compressed data was
+    // made again, its size changes.
+    bool WriteGroup(const SourceItem& group, std::uint64_t& size, std::string& failure) {
+        const std::int32_t type = GroupTypeOf(group);
+        const std::uint32_t read = GroupLabelOf(group);
+        const std::uint32_t label =
+            GroupLabelHoldsFormId(type) ? Map(read, {group.offset, true, static_cast<std::uint32_t>(type), 0}) : read;
+        if (label != read) ++file_.report.groupLabelsRetargeted;
+        const std::size_t headerBlock = file_.blocks.size();
+        file_.blocks.push_back(group.bytes);
+        std::uint64_t groupSize = GroupHeaderSize;
+        if (!Write(group.children, groupSize, failure)) return false;
+        if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
+            failure = "the group at byte " + std::to_string(group.offset) + " would be larger than 4 GB";
+            return false;
+        }
+        const std::uint32_t readSize = U32At(group.bytes, GroupSizeOffset);
+        if (label != read || groupSize != readSize) {
+            std::vector<std::uint8_t>& header = file_.storage.emplace_back(group.bytes.begin(), group.bytes.end());
+            StoreUInt32LE(header.data() + GroupSizeOffset, static_cast<std::uint32_t>(groupSize));
+            StoreUInt32LE(header.data() + GroupLabelOffset, label);
+            file_.blocks[headerBlock] = header;
+        }
+        size += groupSize;
+        return true;
+    }
+
+    const MergeMap& map_;
+    const RetargetMapping& mapping_;
+    const FormIdLocator& locate_;
+    RetargetedFile& file_;
+    std::unordered_map<std::uint32_t, std::size_t> renumbered_;  // by FormID as read: place in the report
+    std::uint32_t count_ = 0;
+};
+
+std::vector<std::string> MasterNames(const HeaderRecord& header) {
+    std::vector<std::string> names;
+    for (const MasterFile& master : header.masters) names.emplace_back(master.name);
+    return names;
+}
+
+// The plugin's own header with the new masters and the true count: a kept master keeps its DATA.
+MergedHeaderFields HeaderFields(const HeaderRecord& header, const std::vector<std::string>& masters,
+                                std::uint32_t count) {
+    MergedHeaderFields fields;
+    fields.master = header.master;
+    fields.version = header.version;
+    fields.recordCount = count;
+    fields.nextObjectId = header.nextObjectId;
+    fields.author = header.author;
+    fields.description = header.description;
+    for (const std::string& name : masters) {
+        MergedMaster& master = fields.masters.emplace_back(MergedMaster{name, 0});
+        for (const MasterFile& read : header.masters) {
+            if (SameFileName(read.name, name)) {
+                master.data = read.data.value_or(0);
+                break;
+            }
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::optional<RetargetedFile> RetargetPlugin(ByteSpan plugin, const MergeMap& map, const FormIdLocator& locate,
+                                             std::string& failure) {
+    const std::optional<SourceStructure> structure = ReadSourceStructure(plugin, failure);
+    if (!structure) return std::nullopt;
+    const std::vector<std::string> masters = MasterNames(structure->header);
+    const std::optional<RetargetMapping> mapping = RetargetMapping::Build(map, masters, failure);
+    if (!mapping) return std::nullopt;
+
+    RetargetedFile file;
+    file.report.masters = mapping->Masters();
+    for (const std::string& master : masters) {
+        for (const MergeMap::Source& source : map.sources) {
+            if (SameFileName(source.name, master)) file.report.sourcesNamed.push_back(master);
+        }
+    }
+    file.blocks.emplace_back();  // the header record, once the count is known
+    RetargetWriter writer(map, *mapping, locate, file);
+    std::uint64_t size = 0;
+    if (!writer.Write(structure->top, size, failure)) return std::nullopt;
+
+    std::optional<std::vector<std::uint8_t>> header =
+        BuildMergedHeader(HeaderFields(structure->header, mapping->Masters(), writer.Count()));
+    if (!header) {
+        failure = "its header record cannot hold the names of its new masters";
+        return std::nullopt;
+    }
+    file.blocks.front() = file.storage.emplace_back(std::move(*header));
+    return file;
+}
