@@ -3,10 +3,15 @@
 // leaves undefined map to the code points of the same value.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+// The bytes that Windows1252ToUtf8 turns into text; nullopt when text is not well-formed UTF-8 or
+// holds a character the code page has no byte for.
+std::optional<std::string> Utf8ToWindows1252(std::string_view text);
 
 // Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
