@@ -51,3 +51,16 @@ int RunBsaList(const std::string& archive, bool json, std::ostream& out, std::os
 // between folders) to output, through the replacing writer.
 int RunBsaExtract(const std::string& archive, const std::string& path, const std::string& output, bool json,
                   std::ostream& out, std::ostream& err);
+
+struct RetargetOptions {
+    std::string map;     // the merged file's OUTPUT.merge.json
+    std::string plugin;  // the plugin that depends on merged sources
+    std::string output;
+    bool keepDangling = false;
+    bool json = false;
+};
+
+// Rewrites the plugin onto the merged file the map describes and writes it to the output; prints
+// the new masters, the renumbered objects it points at, every reference that dangles, the counts
+// and the status line. Nothing is written when a reference dangles, unless it is to be kept.
+int RunRetarget(const RetargetOptions& options, std::ostream& out, std::ostream& err);

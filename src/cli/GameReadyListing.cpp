@@ -15,12 +15,6 @@ std::string Joined(std::initializer_list<std::string> pieces) {
     return text;
 }
 
-std::string TypeText(std::uint32_t type) {
-    std::string text;
-    for (int i = 0; i < 4; ++i) text.push_back(static_cast<char>(type >> (8 * i)));
-    return Windows1252ToUtf8(text);
-}
-
 // Master names are the files' own bytes; source names are the program's (from paths).
 std::vector<std::string> MasterNames(const GameReadyReport& report) {
     std::vector<std::string> names;
@@ -42,7 +36,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         }
         for (const auto& o : report.overridden) {
             lines.push_back(nlohmann::ordered_json{{"overridden",
-                                                    {{"type", TypeText(o.recordType)},
+                                                    {{"type", RecordTypeText(o.recordType)},
                                                      {"formId", FormIdText(o.formId)},
                                                      {"kept", ProgramTextToUtf8(o.kept)},
                                                      {"dropped", ProgramTextToUtf8(o.dropped)}}}}
@@ -64,7 +58,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
                                 FormIdText(r.to)}));
     }
     for (const auto& o : report.overridden) {
-        lines.push_back(Joined({"overridden: ", EscapeControlCharacters(TypeText(o.recordType)), " ",
+        lines.push_back(Joined({"overridden: ", EscapeControlCharacters(RecordTypeText(o.recordType)), " ",
                                 FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
                                 ShownProgramText(o.kept), " kept"}));
     }

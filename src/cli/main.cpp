@@ -102,6 +102,21 @@ int Run(int argc, char** argv) {
     bsaExtract->add_option("-o,--output", bsaOutput, "The file to write (replaced at once when it exists)")
         ->required();
 
+    RetargetOptions retarget;
+    CLI::App* retargetCommand = app.add_subcommand(
+        "retarget",
+        "Rewrite PLUGIN, which names merged sources as masters, to name the merged file instead, with every "
+        "FormID following the merge map; write it to NEW.");
+    retargetCommand->add_flag("--json", retarget.json, "One JSON object per line");
+    retargetCommand->add_option("--map", retarget.map, "The merged file's map, OUTPUT.merge.json")->required();
+    retargetCommand->add_option("-o,--output", retarget.output, "The retargeted plugin, written as NEW")
+        ->type_name("NEW")
+        ->required();
+    retargetCommand->add_flag("--keep-dangling", retarget.keepDangling,
+                              "Write the plugin even when it points at objects of merged sources that the merged "
+                              "file does not hold");
+    retargetCommand->add_option("PLUGIN", retarget.plugin, "The plugin that depends on merged sources")->required();
+
     try {
         std::vector<std::string> arguments = CommandLineArguments(argc, argv);
         std::reverse(arguments.begin(), arguments.end());  // CLI11 takes the last argument first
@@ -122,6 +137,7 @@ int Run(int argc, char** argv) {
         if (bsaList->parsed()) return RunBsaList(bsaArchive, bsaJson, std::cout, std::cerr);
         if (bsaExtract->parsed())
             return RunBsaExtract(bsaArchive, bsaPath, bsaOutput, bsaJson, std::cout, std::cerr);
+        if (retargetCommand->parsed()) return RunRetarget(retarget, std::cout, std::cerr);
         return RunCheck(check, std::cout);
     } catch (const std::exception& error) {
         std::cerr << "torvex-cli: " << error.what() << '\n';

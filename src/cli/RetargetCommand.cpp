@@ -1,0 +1,97 @@
+#include "cli/Commands.h"
+#include "cli/FormIdText.h"
+#include "cli/NodeListing.h"
+#include "merge/OutputName.h"
+#include "merge/RetargetFile.h"
+#include "platform/TerminalText.h"
+#include "platform/Windows1252.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Names in the report are the files' bytes.
+std::vector<std::string> FileNames(const std::vector<std::string>& names) {
+    std::vector<std::string> decoded;
+    for (const std::string& name : names) decoded.push_back(Windows1252ToUtf8(name));
+    return decoded;
+}
+
+std::string Words(const std::string& label, const std::vector<std::string>& names) {
+    std::string line = label + ":";
+    for (const std::string& name : FileNames(names)) line.append(" ").append(EscapeControlCharacters(name));
+    return names.empty() ? label + ": none" : line;
+}
+
+// "GLOB 01000BBB at byte 118", or "the label of a group of type 6 at byte 200".
+std::string PlaceText(const RetargetPlace& place) {
+    const std::string at = " at byte " + std::to_string(place.offset);
+    if (place.group) return "the label of a group of type " + std::to_string(place.type) + at;
+    return EscapeControlCharacters(RecordTypeText(place.type)) + " " + FormIdText(place.formId) + at;
+}
+
+nlohmann::ordered_json PlaceJson(const RetargetPlace& place) {
+    if (place.group) return {{"group", {{"groupType", place.type}, {"offset", place.offset}}}};
+    return {{"record", {{"type", RecordTypeText(place.type)}, {"formId", FormIdText(place.formId)},
+                        {"offset", place.offset}}}};
+}
+
+std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
+    std::vector<std::string> lines;
+    if (json) {
+        lines.push_back(nlohmann::ordered_json{{"sources", FileNames(report.sourcesNamed)}}.dump());
+        lines.push_back(nlohmann::ordered_json{{"masters", FileNames(report.masters)}}.dump());
+        for (const auto& r : report.renumbered) {
+            lines.push_back(nlohmann::ordered_json{{"renumbered",
+                                                    {{"source", Windows1252ToUtf8(r.source)},
+                                                     {"from", FormIdText(r.from)},
+                                                     {"to", FormIdText(r.to)},
+                                                     {"references", r.references}}}}
+                                .dump());
+        }
+        for (const auto& d : report.dangling) {
+            nlohmann::ordered_json dangling{{"source", Windows1252ToUtf8(d.source)}, {"formId", FormIdText(d.formId)}};
+            dangling.update(PlaceJson(d.place));
+            lines.push_back(nlohmann::ordered_json{{"dangling", dangling}}.dump());
+        }
+        lines.push_back(nlohmann::ordered_json{{"records",
+                                                {{"unchanged", report.recordsUnchanged},
+                                                 {"retargeted", report.recordsRetargeted},
+                                                 {"groupLabelsRetargeted", report.groupLabelsRetargeted}}}}
+                            .dump());
+        return lines;
+    }
+    lines.push_back(Words("sources", report.sourcesNamed));
+    lines.push_back(Words("masters", report.masters));
+    for (const auto& r : report.renumbered) {
+        lines.push_back("renumbered: " + EscapeControlCharacters(Windows1252ToUtf8(r.source)) + " " +
+                        FormIdText(r.from) + " -> " + FormIdText(r.to) + " (" + std::to_string(r.references) +
+                        (r.references == 1 ? " reference)" : " references)"));
+    }
+    for (const auto& d : report.dangling) {
+        lines.push_back("dangling: " + FormIdText(d.formId) + " into " +
+                        EscapeControlCharacters(Windows1252ToUtf8(d.source)) + ", in " + PlaceText(d.place));
+    }
+    lines.push_back("records: " + std::to_string(report.recordsUnchanged) + " unchanged, " +
+                    std::to_string(report.recordsRetargeted) + " retargeted; group labels: " +
+                    std::to_string(report.groupLabelsRetargeted) + " retargeted");
+    return lines;
+}
+
+}  // namespace
+
+int RunRetarget(const RetargetOptions& options, std::ostream& out, std::ostream& err) {
+    if (!NamesAFile(options.output)) {
+        err << "torvex-cli retarget: -o \"" << ShownProgramText(options.output)
+            << "\" names no file: NEW must end in a file's name\n";
+        return kExitUsage;
+    }
+    OutputFiles files;
+    const RetargetFileOutcome outcome =
+        RetargetPluginFile({options.map, options.plugin, options.output, options.keepDangling}, files);
+    const std::vector<std::string> lines =
+        outcome.kind == RetargetFileOutcome::Kind::Failed ? std::vector<std::string>{}
+                                                          : ListReport(outcome.report, options.json);
+    PrintReport(lines, RetargetStatus(outcome), {}, options.json, out, err);
+    return outcome.kind == RetargetFileOutcome::Kind::Written ? kExitOk : kExitFailed;
+}
