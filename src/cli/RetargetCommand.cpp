@@ -32,8 +32,8 @@ std::string PlaceText(const RetargetPlace& place) {
 
 nlohmann::ordered_json PlaceJson(const RetargetPlace& place) {
     if (place.group) return {{"group", {{"groupType", place.type}, {"offset", place.offset}}}};
-    return {{"record", {{"type", RecordTypeText(place.type)}, {"formId", FormIdText(place.formId)},
-                        {"offset", place.offset}}}};
+    return {{"record",
+             {{"type", RecordTypeText(place.type)}, {"formId", FormIdText(place.formId)}, {"offset", place.offset}}}};
 }
 
 std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
@@ -52,6 +52,7 @@ std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
         for (const auto& d : report.dangling) {
             nlohmann::ordered_json dangling{{"source", Windows1252ToUtf8(d.source)}, {"formId", FormIdText(d.formId)}};
             dangling.update(PlaceJson(d.place));
+            dangling["meetsAnotherObject"] = d.meetsAnother;
             lines.push_back(nlohmann::ordered_json{{"dangling", dangling}}.dump());
         }
         lines.push_back(nlohmann::ordered_json{{"records",
@@ -70,11 +71,12 @@ std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
     }
     for (const auto& d : report.dangling) {
         lines.push_back("dangling: " + FormIdText(d.formId) + " into " +
-                        EscapeControlCharacters(Windows1252ToUtf8(d.source)) + ", in " + PlaceText(d.place));
+                        EscapeControlCharacters(Windows1252ToUtf8(d.source)) + ", in " + PlaceText(d.place) +
+                        (d.meetsAnother ? "; kept, it would point at another object of the merged file" : ""));
     }
     lines.push_back("records: " + std::to_string(report.recordsUnchanged) + " unchanged, " +
-                    std::to_string(report.recordsRetargeted) + " retargeted; group labels: " +
-                    std::to_string(report.groupLabelsRetargeted) + " retargeted");
+                    std::to_string(report.recordsRetargeted) +
+                    " retargeted; group labels: " + std::to_string(report.groupLabelsRetargeted) + " retargeted");
     return lines;
 }
 
@@ -89,9 +91,9 @@ int RunRetarget(const RetargetOptions& options, std::ostream& out, std::ostream&
     OutputFiles files;
     const RetargetFileOutcome outcome =
         RetargetPluginFile({options.map, options.plugin, options.output, options.keepDangling}, files);
-    const std::vector<std::string> lines =
-        outcome.kind == RetargetFileOutcome::Kind::Failed ? std::vector<std::string>{}
-                                                          : ListReport(outcome.report, options.json);
+    const std::vector<std::string> lines = outcome.kind == RetargetFileOutcome::Kind::Failed
+                                               ? std::vector<std::string>{}
+                                               : ListReport(outcome.report, options.json);
     PrintReport(lines, RetargetStatus(outcome), {}, options.json, out, err);
     return outcome.kind == RetargetFileOutcome::Kind::Written ? kExitOk : kExitFailed;
 }

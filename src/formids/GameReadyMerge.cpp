@@ -6,11 +6,11 @@
 #include "formids/FileNames.h"
 #include "formids/FormIdRemap.h"
 #include "formids/MergedHeader.h"
+#include "formids/MessageText.h"
 #include "formids/RecordRewrite.h"
 #include "formids/SourceStructure.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -29,18 +29,6 @@ struct MergedNode {
 };
 
 std::uint64_t PlaceKey(std::uint32_t kind, std::uint32_t value) { return (std::uint64_t{kind} << 32) | value; }
-
-std::string Hex(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-std::string TypeText(std::uint32_t type) {
-    std::string text;
-    for (int i = 0; i < 4; ++i) text.push_back(static_cast<char>(type >> (8 * i)));
-    return text;
-}
 
 class GameReadyWriter {
 public:
@@ -117,8 +105,8 @@ private:
         const std::optional<RewrittenRecord> record =
             RewriteRecord(node.item->bytes, map, locate_, file_.storage, failure);
         if (!record) {
-            failure = request_.sources[source].name + ": the record " + TypeText(RecordTypeOf(*node.item)) + " " +
-                      Hex(RecordFormIdOf(*node.item)) + " at byte " + std::to_string(node.item->offset) + ": " +
+            failure = request_.sources[source].name + ": the record " + RecordTypeTag(RecordTypeOf(*node.item)) + " " +
+                      HexText(RecordFormIdOf(*node.item)) + " at byte " + std::to_string(node.item->offset) + ": " +
                       failure;
             return false;
         }

@@ -6,27 +6,15 @@
 #include "format/RecordSchema.h"
 #include "formids/FileNames.h"
 #include "formids/MergedHeader.h"
+#include "formids/MessageText.h"
 #include "formids/RecordRewrite.h"
 #include "formids/RetargetMapping.h"
 #include "formids/SourceStructure.h"
 
-#include <cstdio>
 #include <limits>
 #include <unordered_map>
 
 namespace {
-
-std::string Hex(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-std::string TypeText(std::uint32_t type) {
-    std::string text;
-    for (int i = 0; i < 4; ++i) text.push_back(static_cast<char>(type >> (8 * i)));
-    return text;
-}
 
 class RetargetWriter {
 public:
@@ -50,7 +38,7 @@ private:
         const RetargetedFormId mapped = mapping_.Map(formId);
         using Kind = RetargetedFormId::Kind;
         if (mapped.kind == Kind::Dangling) {
-            file_.report.dangling.push_back({map_.sources[mapped.source].name, formId, place});
+            file_.report.dangling.push_back({map_.sources[mapped.source].name, formId, place, mapped.meetsAnother});
         } else if (mapped.kind == Kind::Renumbered) {
             const auto [at, fresh] = renumbered_.try_emplace(formId, file_.report.renumbered.size());
             if (fresh) file_.report.renumbered.push_back({map_.sources[mapped.source].name, formId, mapped.formId, 0});
@@ -64,7 +52,7 @@ private:
         const FormIdMapping map = [this, &place](std::uint32_t formId) { return Map(formId, place); };
         const std::optional<RewrittenRecord> record = RewriteRecord(item.bytes, map, locate_, file_.storage, failure);
         if (!record) {
-            failure = "the record " + TypeText(place.type) + " " + Hex(place.formId) + " at byte " +
+            failure = "the record " + RecordTypeTag(place.type) + " " + HexText(place.formId) + " at byte " +
                       std::to_string(item.offset) + ": " + failure;
             return false;
         }
@@ -115,7 +103,8 @@ std::vector<std::string> MasterNames(const HeaderRecord& header) {
     return names;
 }
 
-// The plugin's own header with the new masters and the true count: a kept master keeps its DATA.
+// The plugin's own header with the new masters and the true count: a kept master keeps its DATA
+// (behaviour.md "Retarget: header").
 MergedHeaderFields HeaderFields(const HeaderRecord& header, const std::vector<std::string>& masters,
                                 std::uint32_t count) {
     MergedHeaderFields fields;
@@ -141,6 +130,7 @@ MergedHeaderFields HeaderFields(const HeaderRecord& header, const std::vector<st
 
 std::optional<RetargetedFile> RetargetPlugin(ByteSpan plugin, const MergeMap& map, const FormIdLocator& locate,
                                              std::string& failure) {
+    // behaviour.md "Retarget".
     const std::optional<SourceStructure> structure = ReadSourceStructure(plugin, failure);
     if (!structure) return std::nullopt;
     const std::vector<std::string> masters = MasterNames(structure->header);

@@ -24,10 +24,10 @@ struct RetargetPlace {
 };
 
 struct RetargetReport {
-    std::vector<std::string> masters;  // the retargeted plugin's, in order
+    std::vector<std::string> masters;       // the retargeted plugin's, in order
     std::vector<std::string> sourcesNamed;  // the merged sources the plugin named, in its order
-    std::size_t recordsUnchanged = 0;  // written as read
-    std::size_t recordsRetargeted = 0;  // written with FormIDs that changed
+    std::size_t recordsUnchanged = 0;       // written as read
+    std::size_t recordsRetargeted = 0;      // written with FormIDs that changed
     std::size_t groupLabelsRetargeted = 0;
     // Objects of merged sources that the merge gave other object IDs, each once, with how often the
     // plugin points at it, in the order first met.
@@ -43,6 +43,8 @@ struct RetargetReport {
         std::string source;
         std::uint32_t formId;  // as the plugin spelled it
         RetargetPlace place;
+        // Kept, it would point at another object: the merged file holds one of its FormID.
+        bool meetsAnother = false;
     };
     std::vector<Dangling> dangling;
 };

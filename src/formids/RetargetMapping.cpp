@@ -2,8 +2,7 @@
 
 #include "format/FormId.h"
 #include "formids/FileNames.h"
-
-#include <cstdio>
+#include "formids/MessageText.h"
 
 namespace {
 
@@ -23,15 +22,7 @@ std::optional<std::size_t> FindSource(const MergeMap& map, const std::string& na
     return std::nullopt;
 }
 
-std::uint64_t ObjectKey(std::size_t source, std::uint32_t objectId) {
-    return (std::uint64_t{source} << 32) | objectId;
-}
-
-std::string Hex(std::uint32_t value, int digits) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
+std::uint64_t ObjectKey(std::size_t source, std::uint32_t objectId) { return (std::uint64_t{source} << 32) | objectId; }
 
 // The merged source that formId, as source `reader` of the map spells it, points into.
 std::optional<std::size_t> SourceOf(const MergeMap& map, std::size_t reader, std::uint32_t formId) {
@@ -51,7 +42,7 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
 
     // The merged file in the place of the first merged source named (or where the plugin already
     // names it), the merged file's masters the plugin lacks right before it, every other master
-    // kept in its order.
+    // kept in its order (behaviour.md "Retarget: masters").
     std::optional<std::uint32_t> mergedIndex;
     const auto placeMerged = [&] {
         if (mergedIndex) return;
@@ -73,7 +64,7 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
         mapping.indices_.push_back({static_cast<std::uint32_t>(mapping.masters_.size()), std::nullopt});
         mapping.masters_.push_back(master);
     }
-    if (!namesSource) {
+    if (!namesSource) {  // behaviour.md "Retarget: refusals", as the map's own faults below
         failure = "it names none of the merged sources as a master, so it needs no retargeting";
         return std::nullopt;
     }
@@ -85,20 +76,22 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
     for (const std::string& master : map.masters)
         mapping.mergedIndices_.push_back(static_cast<std::uint32_t>(*FindName(mapping.masters_, master)));
     mapping.mergedIndices_.push_back(*mergedIndex);
+    mapping.mergedOwnIndex_ = static_cast<std::uint32_t>(map.masters.size());
 
     // Every record the merged file holds names the object it is, in the spelling of the source it
     // came from; the objects of merged sources are what the plugin can point at.
     const auto hold = [&](std::size_t reader, std::uint32_t from, std::uint32_t to) {
         if (ModIndex(to) > map.masters.size()) {
-            failure = "the merge map's FormID " + Hex(to, 8) + " names no master of the merged file";
+            failure = "the merge map's FormID " + HexText(to, 8) + " names no master of the merged file";
             return false;
         }
+        mapping.held_.insert(to);
         const std::optional<std::size_t> source = SourceOf(map, reader, from);
         if (!source) return true;
         const auto [place, fresh] = mapping.merged_.try_emplace(ObjectKey(*source, ObjectId(from)), to);
         if (fresh || place->second == to) return true;
-        failure = "the merge map gives the object " + Hex(ObjectId(from), 6) + " of " + map.sources[*source].name +
-                  " two FormIDs in the merged file, " + Hex(place->second, 8) + " and " + Hex(to, 8);
+        failure = "the merge map gives the object " + HexText(ObjectId(from), 6) + " of " + map.sources[*source].name +
+                  " two FormIDs in the merged file, " + HexText(place->second, 8) + " and " + HexText(to, 8);
         return false;
     };
     for (std::size_t s = 0; s < map.sources.size(); ++s) {
@@ -121,7 +114,10 @@ RetargetedFormId RetargetMapping::Map(std::uint32_t formId) const {
     const Index& to = indices_[index];
     if (!to.source) return {MakeFormId(to.index, objectId), Kind::Kept};
     const auto found = merged_.find(ObjectKey(*to.source, objectId));
-    if (found == merged_.end()) return {MakeFormId(to.index, objectId), Kind::Dangling, *to.source};
+    if (found == merged_.end()) {
+        const bool meetsAnother = held_.count(MakeFormId(mergedOwnIndex_, objectId)) > 0;
+        return {MakeFormId(to.index, objectId), Kind::Dangling, *to.source, meetsAnother};
+    }
     const Kind kind = ObjectId(found->second) == objectId ? Kind::Merged : Kind::Renumbered;
     return {MakeFormId(mergedIndices_[ModIndex(found->second)], ObjectId(found->second)), kind, *to.source};
 }

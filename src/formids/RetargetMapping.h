@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct RetargetedFormId {
@@ -21,7 +22,8 @@ struct RetargetedFormId {
     };
     std::uint32_t formId;  // as the retargeted plugin spells it
     Kind kind;
-    std::size_t source = 0;  // for the last three: the merged source, by its place in the map
+    std::size_t source = 0;     // for the last three: the merged source, by its place in the map
+    bool meetsAnother = false;  // dangling: the merged file holds another object under that FormID
 };
 
 class RetargetMapping {
@@ -51,4 +53,6 @@ private:
     std::vector<std::uint32_t> mergedIndices_;
     // The merged file's FormID of each object of a merged source it holds, by source and object ID.
     std::unordered_map<std::uint64_t, std::uint32_t> merged_;
+    std::unordered_set<std::uint32_t> held_;  // every FormID of the merged file's records
+    std::uint32_t mergedOwnIndex_ = 0;        // as the merged file spells its own
 };

@@ -17,7 +17,8 @@ RetargetFileOutcome Failed(const std::string& failure) {
     return outcome;
 }
 
-// The map names files as a person reads them (UTF-8); a plugin's masters are the game's bytes.
+// The map names files as a person reads them (UTF-8); a plugin's masters are the game's bytes
+// (behaviour.md "Retarget: refusals" for a name the code page cannot spell).
 bool SpellAsPlugins(std::string& name, std::string& failure) {
     const std::optional<std::string> bytes = Utf8ToWindows1252(name);
     if (!bytes) {
@@ -45,8 +46,8 @@ RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, Outpu
     // Read, not mapped: the retargeted plugin may be written over the one it came from.
     const std::shared_ptr<const FileContents> mapFile = FileContents::Open(request.map, error, false);
     if (!mapFile) return Failed(request.map + ": " + error);
-    std::optional<MergeMap> map = ParseMergeMap(
-        std::string_view(reinterpret_cast<const char*>(mapFile->Data()), mapFile->Size()), error);
+    std::optional<MergeMap> map =
+        ParseMergeMap(std::string_view(reinterpret_cast<const char*>(mapFile->Data()), mapFile->Size()), error);
     if (!map || !SpellAsPlugins(*map, error)) return Failed(request.map + ": " + error);
 
     const std::shared_ptr<const FileContents> plugin = FileContents::Open(request.plugin, error, false);

@@ -23,7 +23,7 @@ struct RetargetFileOutcome {
         Failed,    // nothing written, for the reason in failure
     };
     Kind kind = Kind::Failed;
-    std::string failure;  // naming the file to blame
+    std::string failure;    // naming the file to blame
     RetargetReport report;  // Written and Dangling; its names are the files' bytes (Windows-1252)
 };
 

@@ -21,8 +21,9 @@ Bytes Acti(std::uint32_t formId, const char* editorId, std::uint32_t script) {
 Bytes Scpt(std::uint32_t formId, const char* editorId) { return Record("SCPT", Edid(editorId), 0, formId); }
 Bytes Refr(std::uint32_t formId, std::uint32_t base) { return Record("REFR", Subrecord("NAME", U32(base)), 0, formId); }
 Bytes CellWithChild(std::uint32_t cell, const Bytes& children) {
-    return Group("CELL", InteriorBlock(0, InteriorSubBlock(0, Record("CELL", Edid("ACell"), 0, cell) +
-                                                                  CellChildren(cell, TemporaryChildren(cell, children)))));
+    return Group("CELL",
+                 InteriorBlock(0, InteriorSubBlock(0, Record("CELL", Edid("ACell"), 0, cell) +
+                                                          CellChildren(cell, TemporaryChildren(cell, children)))));
 }
 
 Bytes PatchHeader(std::uint32_t count, std::initializer_list<std::string_view> masters) {
@@ -58,8 +59,7 @@ protected:
         return 0;
     }
 
-    const TempFile a_{HeaderRecord(Masters({"Oblivion.esm"})) +
-                          Group("ACTI", Acti(0x01000900, "AActi", 0x01000901)) +
+    const TempFile a_{HeaderRecord(Masters({"Oblivion.esm"})) + Group("ACTI", Acti(0x01000900, "AActi", 0x01000901)) +
                           Group("SCPT", Scpt(0x01000901, "AScript")) +
                           CellWithChild(0x01000A00, Refr(0x01000A01, 0x01000900)),
                       "A.esp"};
@@ -113,11 +113,11 @@ TEST_F(RetargetCommand, WritesThePatchOntoTheMergedFileAndReportsWhatMoved) {
                           {{"records", {{"unchanged", 0}, {"retargeted", 4}, {"groupLabelsRetargeted", 2}}}},
                           {{"status", status}}}));
         } else {
-            EXPECT_EQ(run.Lines(), (std::vector<std::string>{
-                                       "sources: B.esp A.esp", "masters: Oblivion.esm Merged.esp",
-                                       std::string("renumbered: B.esp ") + from + " -> " + to + " (2 references)",
-                                       "records: 0 unchanged, 4 retargeted; group labels: 2 retargeted",
-                                       "status: " + status}));
+            EXPECT_EQ(run.Lines(),
+                      (std::vector<std::string>{
+                          "sources: B.esp A.esp", "masters: Oblivion.esm Merged.esp",
+                          std::string("renumbered: B.esp ") + from + " -> " + to + " (2 references)",
+                          "records: 0 unchanged, 4 retargeted; group labels: 2 retargeted", "status: " + status}));
         }
     }
 }
@@ -142,9 +142,9 @@ TEST_F(RetargetCommand, ReferencesToObjectsTheMergedFileLacksFailUnlessKept) {
 
     const CliRun kept = RunCli({"retarget", "--keep-dangling", "--map", map_, "-o", output, patch.Path()});
     EXPECT_EQ(kept.status, 0) << kept.out;
-    EXPECT_EQ(ReadFileBytes(output), PatchHeader(3, {"Oblivion.esm", "Merged.esp"}) +
-                                         Group("ACTI", Acti(0x02000800, "PActi", 0x01000BBB) +
-                                                           Acti(0x01000BBB, "Lost", 0)));
+    EXPECT_EQ(ReadFileBytes(output),
+              PatchHeader(3, {"Oblivion.esm", "Merged.esp"}) +
+                  Group("ACTI", Acti(0x02000800, "PActi", 0x01000BBB) + Acti(0x01000BBB, "Lost", 0)));
 }
 
 struct RefusalCase {
@@ -181,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Patch.esp: it names none of the merged sources as a master, so it needs no retargeting\n"},
         RefusalCase{"NotAPlugin", "", Bytes{'T', 'E', 'S', '3', 0, 0, 0, 0}, 1,
                     "Patch.esp: not an Oblivion plugin or master file\n"},
-        RefusalCase{"AnotherFormat", R"({"format": "something else", "version": 1})", kPatch, 1,
-                    "Other.merge.json: "},
+        RefusalCase{"AnotherFormat", R"({"format": "something else", "version": 1})", kPatch, 1, "Other.merge.json: "},
         RefusalCase{"NotJson", "{\"format\": ", kPatch, 1, "Other.merge.json: "},
         RefusalCase{"OutputNamesNoFile", "", kPatch, 2, "names no file: NEW must end in a file's name\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });

@@ -44,19 +44,19 @@ Bytes PluginHeader(std::uint32_t count, std::initializer_list<std::string_view> 
 }
 
 // Two sources: B's GLOB 900 meets A's and is renumbered; A has an interior cell with a child.
-const Source kA{"A.esp", plugin_builder::HeaderRecord(Masters({"Oblivion.esm"})) +
-                             Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900"))) +
-                             Group("NPC_", Rec("NPC_", 0x01000901, Edid("ANpc") + Frid(0x00001234) + Frid(0x01000900))) +
-                             Group("CELL", InteriorBlock(0, InteriorSubBlock(
-                                                                0, Rec("CELL", 0x01000A00, Edid("ACell")) +
-                                                                       CellChildren(0x01000A00,
-                                                                                    TemporaryChildren(
-                                                                                        0x01000A00,
-                                                                                        Rec("REFR", 0x01000A01,
-                                                                                            Frid(0x01000900)))))))};
-const Source kB{"B.esp", plugin_builder::HeaderRecord(Masters({"Oblivion.esm", "X.esm"})) +
-                             Group("GLOB", Rec("GLOB", 0x02000900, Edid("B900"))) +
-                             Group("NPC_", Rec("NPC_", 0x02000950, Edid("BNpc") + Frid(0x02000900) + Frid(0x01000007)))};
+const Source kA{
+    "A.esp",
+    plugin_builder::HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900"))) +
+        Group("NPC_", Rec("NPC_", 0x01000901, Edid("ANpc") + Frid(0x00001234) + Frid(0x01000900))) +
+        Group("CELL", InteriorBlock(0, InteriorSubBlock(
+                                           0, Rec("CELL", 0x01000A00, Edid("ACell")) +
+                                                  CellChildren(0x01000A00, TemporaryChildren(
+                                                                               0x01000A00, Rec("REFR", 0x01000A01,
+                                                                                               Frid(0x01000900)))))))};
+const Source kB{"B.esp",
+                plugin_builder::HeaderRecord(Masters({"Oblivion.esm", "X.esm"})) +
+                    Group("GLOB", Rec("GLOB", 0x02000900, Edid("B900"))) +
+                    Group("NPC_", Rec("NPC_", 0x02000950, Edid("BNpc") + Frid(0x02000900) + Frid(0x01000007)))};
 const std::vector<DroppedGroup> kSourceGroups{{"GLOB", {0, 1}}, {"NPC_", {0, 1}}, {"CELL", {0}}};
 
 // The map of the merge of A and B, as the merged file holds their records: its masters are
@@ -73,7 +73,8 @@ MergeMap MapOfAB() {
                             {"REFR", 0x01000A01, 0x02000A01}},
                            {},
                            {}});
-    map.sources.push_back({"B.esp", {"Oblivion.esm", "X.esm"}, {{"GLOB", 0x02000900, 0x02000A02}}, {{"NPC_", 0x02000950}}, {}});
+    map.sources.push_back(
+        {"B.esp", {"Oblivion.esm", "X.esm"}, {{"GLOB", 0x02000900, 0x02000A02}}, {{"NPC_", 0x02000950}}, {}});
     return map;
 }
 
@@ -85,15 +86,16 @@ const Bytes kGlobOfB = Rec("GLOB", 0x03000900, Edid("B900") + Frid(0x02000901));
 const Bytes kGlobOfOblivion = Rec("GLOB", 0x00001234, Edid("ObGlobal") + Frid(0x01000005));
 const Bytes kOwnNpc = Rec("NPC_", 0x04000800, Edid("PNpc") + Frid(0x03000950) + Frid(0x01000005) + Frid(0x00001234));
 const Bytes kPatchBytes =
-    PluginHeader(15, {"Oblivion.esm", "Y.esm", "A.esp", "B.esp"}) + Group("GLOB", kGlobOfA + kGlobOfB + kGlobOfOblivion) +
+    PluginHeader(15, {"Oblivion.esm", "Y.esm", "A.esp", "B.esp"}) +
+    Group("GLOB", kGlobOfA + kGlobOfB + kGlobOfOblivion) +
     Group("NPC_", kOwnNpc + CompressedRec("NPC_", 0x04000801, Edid("PZip") + Frid(0x03000900), 9)) +
     Group("CELL",
-          InteriorBlock(0, InteriorSubBlock(0, Rec("CELL", 0x02000A00, Edid("ACell")) +
-                                                   CellChildren(0x02000A00,
-                                                                TemporaryChildren(0x02000A00,
-                                                                                  Rec("REFR", 0x04000802, Frid(0x03000900)) +
-                                                                                      Rec("REFR", 0x02000A01,
-                                                                                          Frid(0x02000900)))))));
+          InteriorBlock(
+              0, InteriorSubBlock(
+                     0, Rec("CELL", 0x02000A00, Edid("ACell")) +
+                            CellChildren(0x02000A00, TemporaryChildren(
+                                                         0x02000A00, Rec("REFR", 0x04000802, Frid(0x03000900)) +
+                                                                         Rec("REFR", 0x02000A01, Frid(0x02000900)))))));
 const std::vector<DroppedGroup> kPatchGroups{{"GLOB", {0, 1}}, {"NPC_", {0, 1}}, {"CELL", {0, 1}}};
 
 std::optional<RetargetedFile> Retargeted(const Bytes& plugin, const MergeMap& map, std::string& failure) {
@@ -112,13 +114,13 @@ TEST(Retarget, RewritesTheMastersAndEveryFormIdIntoTheMergedSourcesAndKeepsTheRe
         Group("GLOB", Rec("GLOB", 0x03000900, Edid("A900") + Frid(0x03000A02)) +
                           Rec("GLOB", 0x03000A02, Edid("B900") + Frid(0x03000901)) + kGlobOfOblivion) +
         Group("NPC_", kOwnNpc + CompressedRecord("NPC_", 0x04000801, Edid("PZip") + Frid(0x03000A02))) +
-        Group("CELL",
-              InteriorBlock(0, InteriorSubBlock(0, Rec("CELL", 0x03000A00, Edid("ACell")) +
-                                                       CellChildren(0x03000A00,
-                                                                    TemporaryChildren(
-                                                                        0x03000A00, Rec("REFR", 0x04000802, Frid(0x03000A02)) +
-                                                                                        Rec("REFR", 0x03000A01,
-                                                                                            Frid(0x03000900)))))));
+        Group("CELL", InteriorBlock(
+                          0, InteriorSubBlock(
+                                 0, Rec("CELL", 0x03000A00, Edid("ACell")) +
+                                        CellChildren(0x03000A00,
+                                                     TemporaryChildren(
+                                                         0x03000A00, Rec("REFR", 0x04000802, Frid(0x03000A02)) +
+                                                                         Rec("REFR", 0x03000A01, Frid(0x03000900)))))));
     EXPECT_EQ(Joined(file->blocks), expected);
 
     const RetargetReport& report = file->report;
@@ -211,11 +213,10 @@ TEST(Retarget, MergingTheRetargetedPluginWithTheMergedFileGivesTheObjectsOfMergi
     const std::optional<RetargetedFile> patch = Retargeted(kPatchBytes, MapOfAB(), failure);
     ASSERT_TRUE(patch) << failure;
 
-    const Merged fromOriginals = MergeSources({kA, kB, {"Patch.esp", kPatchBytes}}, {{"GLOB", {0, 1, 2}},
-                                                                                     {"NPC_", {0, 1, 2}},
-                                                                                     {"CELL", {0, 2}}});
-    const Merged fromRetargeted = MergeSources({{"Merged.esp", merged.bytes}, {"Patch.esp", Joined(patch->blocks)}},
-                                               kPatchGroups);
+    const Merged fromOriginals = MergeSources({kA, kB, {"Patch.esp", kPatchBytes}},
+                                              {{"GLOB", {0, 1, 2}}, {"NPC_", {0, 1, 2}}, {"CELL", {0, 2}}});
+    const Merged fromRetargeted =
+        MergeSources({{"Merged.esp", merged.bytes}, {"Patch.esp", Joined(patch->blocks)}}, kPatchGroups);
     ASSERT_TRUE(fromOriginals.file) << fromOriginals.failure;
     ASSERT_TRUE(fromRetargeted.file) << fromRetargeted.failure;
     const std::vector<std::string> expected = Objects(fromOriginals.bytes);
@@ -224,28 +225,32 @@ TEST(Retarget, MergingTheRetargetedPluginWithTheMergedFileGivesTheObjectsOfMergi
 }
 
 TEST(Retarget, ReportsEveryReferenceIntoASourceObjectTheMergedFileDoesNotHold) {
-    // A's object 0BBB is not in the merged file, say because its group was not dropped.
+    // A's objects 0BBB and 0950 are not in the merged file, say because their group was not
+    // dropped; B's 0950 is, under the FormID A's would take.
     const Bytes plugin = PluginHeader(5, {"Oblivion.esm", "A.esp"}) +
-                         Group("GLOB", Rec("GLOB", 0x01000BBB, Edid("Lost") + Frid(0x01000900))) +
+                         Group("GLOB", Rec("GLOB", 0x01000BBB, Edid("Lost") + Frid(0x01000900) + Frid(0x01000950))) +
                          Group("CELL", CellChildren(0x01000BBB, Rec("REFR", 0x02000800, Frid(0x01000BBB))));
     std::string failure;
     const std::optional<RetargetedFile> file = Retargeted(plugin, MapOfAB(), failure);
     ASSERT_TRUE(file) << failure;
     const auto& dangling = file->report.dangling;
-    ASSERT_EQ(dangling.size(), 3u);
+    ASSERT_EQ(dangling.size(), 4u);
     EXPECT_EQ(dangling[0].source, "A.esp");
     EXPECT_EQ(dangling[0].formId, 0x01000BBBu);
     EXPECT_FALSE(dangling[0].place.group);
     EXPECT_EQ(dangling[0].place.type, TagValue("GLOB"));
     EXPECT_EQ(dangling[0].place.formId, 0x01000BBBu);
-    EXPECT_EQ(dangling[1].formId, 0x01000BBBu);  // the REFR's field, met after the group's label
-    EXPECT_TRUE(dangling[1].place.group);
-    EXPECT_EQ(dangling[1].place.type, static_cast<std::uint32_t>(CellChildrenGroupType));
-    EXPECT_EQ(dangling[2].place.type, TagValue("REFR"));
-    EXPECT_EQ(dangling[2].place.formId, 0x02000800u);
+    EXPECT_FALSE(dangling[0].meetsAnother);
+    EXPECT_EQ(dangling[1].formId, 0x01000950u);
+    EXPECT_TRUE(dangling[1].meetsAnother);
+    EXPECT_EQ(dangling[2].formId, 0x01000BBBu);  // the group's label, met before the REFR inside
+    EXPECT_TRUE(dangling[2].place.group);
+    EXPECT_EQ(dangling[2].place.type, static_cast<std::uint32_t>(CellChildrenGroupType));
+    EXPECT_EQ(dangling[3].place.type, TagValue("REFR"));
+    EXPECT_EQ(dangling[3].place.formId, 0x02000800u);
     // Kept, they keep their object ID under the merged file's index (masters Oblivion, X, Merged).
     const Bytes expected = PluginHeader(5, {"Oblivion.esm", "X.esm", "Merged.esp"}) +
-                           Group("GLOB", Rec("GLOB", 0x02000BBB, Edid("Lost") + Frid(0x02000900))) +
+                           Group("GLOB", Rec("GLOB", 0x02000BBB, Edid("Lost") + Frid(0x02000900) + Frid(0x02000950))) +
                            Group("CELL", CellChildren(0x02000BBB, Rec("REFR", 0x03000800, Frid(0x02000BBB))));
     EXPECT_EQ(Joined(file->blocks), expected);
 }
@@ -275,20 +280,28 @@ MergeMap WithExtra(void (*change)(MergeMap&)) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RetargetRefuses,
-    ::testing::Values(
-        RefusalCase{"NoMergedSource", {"Oblivion.esm", "C.esp"}, MapOfAB(),
-                    "it names none of the merged sources as a master, so it needs no retargeting"},
-        RefusalCase{"OnlyTheMergedFile", {"Merged.esp"}, MapOfAB(),
-                    "it names none of the merged sources as a master, so it needs no retargeting"},
-        RefusalCase{"OneObjectTwoFormIds",
-                    {"A.esp"},
-                    WithExtra([](MergeMap& map) { map.sources[0].unchanged.push_back({"GLOB", 0x01000900}); }),
-                    "the merge map gives the object 000900 of A.esp two FormIDs in the merged file, 02000900 and "
-                    "01000900"},
-        RefusalCase{"MapNamesNoMergedMaster",
-                    {"A.esp"},
-                    WithExtra([](MergeMap& map) { map.sources[1].changed.push_back({"GLOB", 0x02000901, 0x05000901}); }),
-                    "the merge map's FormID 05000901 names no master of the merged file"}),
+    ::testing::Values(RefusalCase{"NoMergedSource",
+                                  {"Oblivion.esm", "C.esp"},
+                                  MapOfAB(),
+                                  "it names none of the merged sources as a master, so it needs no retargeting"},
+                      RefusalCase{"OnlyTheMergedFile",
+                                  {"Merged.esp"},
+                                  MapOfAB(),
+                                  "it names none of the merged sources as a master, so it needs no retargeting"},
+                      RefusalCase{
+                          "OneObjectTwoFormIds",
+                          {"A.esp"},
+                          WithExtra([](MergeMap& map) {
+                              map.sources[0].unchanged.push_back({"GLOB", 0x01000900});
+                          }),
+                          "the merge map gives the object 000900 of A.esp two FormIDs in the merged file, 02000900 and "
+                          "01000900"},
+                      RefusalCase{"MapNamesNoMergedMaster",
+                                  {"A.esp"},
+                                  WithExtra([](MergeMap& map) {
+                                      map.sources[1].changed.push_back({"GLOB", 0x02000901, 0x05000901});
+                                  }),
+                                  "the merge map's FormID 05000901 names no master of the merged file"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(Retarget, RefusesAPluginOfMoreMastersThanAFormIdTellsApart) {
@@ -328,14 +341,21 @@ INSTANTIATE_TEST_SUITE_P(
         MastersCase{"LackedMasterBeforeTheMergedFile",
                     {"Oblivion.esm", "A.esp", "B.esp"},
                     {"Oblivion.esm", "X.esm", "Merged.esp"},
-                    {{0x00001234, 0x00001234}, {0x01000900, 0x02000900}, {0x02000900, 0x02000A02},
-                     {0x02000950, 0x02000950}, {0x03000800, 0x03000800}}},
+                    {{0x00001234, 0x00001234},
+                     {0x01000900, 0x02000900},
+                     {0x02000900, 0x02000A02},
+                     {0x02000950, 0x02000950},
+                     {0x03000800, 0x03000800}}},
         // Masters after a dropped source move down; so does the plugin's own index.
         MastersCase{"LaterMastersMoveDown",
                     {"Oblivion.esm", "B.esp", "X.esm", "A.esp", "Y.esm"},
                     {"Oblivion.esm", "Merged.esp", "X.esm", "Y.esm"},
-                    {{0x01000900, 0x01000A02}, {0x02000007, 0x02000007}, {0x03000901, 0x01000901},
-                     {0x04000005, 0x03000005}, {0x05000800, 0x04000800}, {0x00000000, 0x00000000},
+                    {{0x01000900, 0x01000A02},
+                     {0x02000007, 0x02000007},
+                     {0x03000901, 0x01000901},
+                     {0x04000005, 0x03000005},
+                     {0x05000800, 0x04000800},
+                     {0x00000000, 0x00000000},
                      {0x06000001, 0x06000001}}},
         // Names are compared without the case of ASCII letters.
         MastersCase{"NamesWithoutCase",

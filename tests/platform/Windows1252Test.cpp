@@ -27,15 +27,14 @@ TEST_P(Utf8ToWindows1252Cases, GiveTheCodePagesBytesOrNothing) {
     EXPECT_EQ(Utf8ToWindows1252(GetParam().text), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8ToWindows1252Cases,
-    ::testing::Values(TextCase{"Ascii", "Oblivion.esm", std::string("Oblivion.esm")},
-                      TextCase{"Latin1", "Caf\xC3\xA9.esp", std::string("Caf\xE9.esp")},
-                      TextCase{"EuroSign", "\xE2\x82\xAC", std::string("\x80")},
-                      TextCase{"OutsideTheCodePage", "\xC4\x80.esp", std::nullopt},
-                      TextCase{"ControlWithoutAByte", "\xC2\x80", std::nullopt},
-                      TextCase{"NotUtf8", "\xE9.esp", std::nullopt},
-                      TextCase{"CutSequence", "ab\xE2\x82", std::nullopt}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToWindows1252Cases,
+                         ::testing::Values(TextCase{"Ascii", "Oblivion.esm", std::string("Oblivion.esm")},
+                                           TextCase{"Latin1", "Caf\xC3\xA9.esp", std::string("Caf\xE9.esp")},
+                                           TextCase{"EuroSign", "\xE2\x82\xAC", std::string("\x80")},
+                                           TextCase{"OutsideTheCodePage", "\xC4\x80.esp", std::nullopt},
+                                           TextCase{"ControlWithoutAByte", "\xC2\x80", std::nullopt},
+                                           TextCase{"NotUtf8", "\xE9.esp", std::nullopt},
+                                           TextCase{"CutSequence", "ab\xE2\x82", std::nullopt}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,0 +1,9 @@
+// Pieces of the messages the formids library gives when it fails: FormIDs and record types as a
+// modder reads them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+std::string HexText(std::uint32_t value, int digits = 8);  // "0001ABCD", upper case
+std::string RecordTypeTag(std::uint32_t type);             // the four bytes of TagValue("NPC_")
