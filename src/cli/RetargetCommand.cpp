@@ -91,9 +91,9 @@ int RunRetarget(const RetargetOptions& options, std::ostream& out, std::ostream&
     OutputFiles files;
     const RetargetFileOutcome outcome =
         RetargetPluginFile({options.map, options.plugin, options.output, options.keepDangling}, files);
-    const std::vector<std::string> lines = outcome.kind == RetargetFileOutcome::Kind::Failed
-                                               ? std::vector<std::string>{}
-                                               : ListReport(outcome.report, options.json);
-    PrintReport(lines, RetargetStatus(outcome), {}, options.json, out, err);
+    std::string listing;
+    if (outcome.kind != RetargetFileOutcome::Kind::Failed)
+        AppendLines(listing, ListReport(outcome.report, options.json));
+    PrintReport(listing, RetargetStatus(outcome), {}, options.json, out, err);
     return outcome.kind == RetargetFileOutcome::Kind::Written ? kExitOk : kExitFailed;
 }
