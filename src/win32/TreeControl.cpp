@@ -16,8 +16,19 @@ DWORD TreeStyle(const TTreeView& tree) {
     return style;
 }
 
+// Each item of the tree carries its node as the item's parameter; the two casts between them.
+LPARAM ParamOf(const TTreeNode* node) { return reinterpret_cast<LPARAM>(node); }
+TTreeNode* NodeIn(LPARAM param) { return reinterpret_cast<TTreeNode*>(param); }
+
+// The structure a notification of the tree comes with, of which the header is the first member;
+// writable, since some notifications (the texts asked for while drawing) take their answer in it.
+template <typename Notification>
+Notification& Details(const NMHDR& header) {
+    return const_cast<Notification&>(reinterpret_cast<const Notification&>(header));
+}
+
 int CALLBACK ByNodeIndex(LPARAM first, LPARAM second, LPARAM) {
-    return reinterpret_cast<const TTreeNode*>(first)->Index() - reinterpret_cast<const TTreeNode*>(second)->Index();
+    return NodeIn(first)->Index() - NodeIn(second)->Index();
 }
 }  // namespace
 
@@ -47,7 +58,7 @@ TTreeNode* TreeControl::NodeOf(HWND tree, HTREEITEM item) {
     TVITEMW asked{};
     asked.mask = TVIF_PARAM;
     asked.hItem = item;
-    return TreeView_GetItem(tree, &asked) ? reinterpret_cast<TTreeNode*>(asked.lParam) : nullptr;
+    return TreeView_GetItem(tree, &asked) ? NodeIn(asked.lParam) : nullptr;
 }
 
 TTreeNode* TreeControl::Sibling(TTreeNode* parent, int row) const {
@@ -61,7 +72,7 @@ void TreeControl::Insert(TTreeNode* node, HTREEITEM after) {
     insert.item.mask = TVIF_TEXT | TVIF_CHILDREN | TVIF_PARAM;
     insert.item.pszText = LPSTR_TEXTCALLBACKW;
     insert.item.cChildren = I_CHILDRENCALLBACK;
-    insert.item.lParam = reinterpret_cast<LPARAM>(node);
+    insert.item.lParam = ParamOf(node);
     if (HTREEITEM item = TreeView_InsertItem(Handle(), &insert)) items_[node] = item;
 }
 
@@ -137,8 +148,8 @@ void TreeControl::ShowSelected() {
 LRESULT TreeControl::Notify(const NMHDR& header) {
     switch (header.code) {
         case TVN_GETDISPINFOW: {
-            TVITEMW& item = const_cast<NMTVDISPINFOW&>(reinterpret_cast<const NMTVDISPINFOW&>(header)).item;
-            const auto* node = reinterpret_cast<const TTreeNode*>(item.lParam);
+            TVITEMW& item = Details<NMTVDISPINFOW>(header).item;
+            const TTreeNode* node = NodeIn(item.lParam);
             if (item.mask & TVIF_TEXT) {
                 shownText_ = Widen(NodeTextToUtf8(*node));
                 item.pszText = shownText_.data();
@@ -147,25 +158,24 @@ LRESULT TreeControl::Notify(const NMHDR& header) {
             return 0;
         }
         case TVN_ITEMEXPANDINGW: {
-            const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
-            if (change.action & TVE_EXPAND) Fill(reinterpret_cast<const TTreeNode*>(change.itemNew.lParam));
+            const auto& change = Details<NMTREEVIEWW>(header);
+            if (change.action & TVE_EXPAND) Fill(NodeIn(change.itemNew.lParam));
             return FALSE;
         }
         case TVN_DELETEITEMW: {
-            const auto* node =
-                reinterpret_cast<const TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemOld.lParam);
+            const TTreeNode* node = NodeIn(Details<NMTREEVIEWW>(header).itemOld.lParam);
             items_.erase(node);
             filled_.erase(node);
             return 0;
         }
         case TVN_SELCHANGEDW: {
-            auto* node = reinterpret_cast<TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.lParam);
+            TTreeNode* node = NodeIn(Details<NMTREEVIEWW>(header).itemNew.lParam);
             if (!syncing_ && node != tree_.Selected()) tree_.SetSelected(node);
             return 0;
         }
         case TVN_BEGINDRAGW:
             if (tree_.DragMode == TDragMode::dmAutomatic) {
-                StartDrag(reinterpret_cast<TTreeNode*>(reinterpret_cast<const NMTREEVIEWW&>(header).itemNew.lParam));
+                StartDrag(NodeIn(Details<NMTREEVIEWW>(header).itemNew.lParam));
             }
             return 0;
         case NM_CLICK:
