@@ -172,10 +172,32 @@ struct OwnRecordsWithoutMaster {
     std::uint64_t records = 0;
 };
 
+// Of a file checked against a merge map (check/MapCheck.h).
+
+// The file names merged sources as masters; once the merged file takes their place it no longer
+// loads until it is retargeted onto the merged file.
+struct NeedsRetarget {
+    static constexpr Severity severity = Severity::Problem;
+    std::string mergedFile;            // as plugins spell it
+    std::vector<std::string> sources;  // the merged sources it names, in its order, as it spells them
+    std::uint64_t renumberedReferences = 0;  // into objects the merge renumbered
+    std::uint64_t danglingReferences = 0;    // into objects the merged file does not hold
+    std::string cannotRetarget;              // why a retarget would fail, when it would
+};
+
+// An object of a merged source that the file points at and the merge gave another object ID.
+struct RenumberedReference {
+    static constexpr Severity severity = Severity::Warning;
+    std::string source;
+    std::uint32_t formId = 0;       // as the file spells it
+    std::uint32_t retargeted = 0;   // as the retargeted file spells it
+    std::uint64_t references = 0;   // how often the file points at it
+};
+
 using Finding = std::variant<UnreadableFile, NotOblivion, BrokenStructure, CountDiffers, UnresolvedModIndex,
                              BrokenReferences, UninflatableRecords, DuplicateFormId, RepeatedGroup,
                              DuplicateEditorId, MergeLoss, SharedFormId, SharedEditorId, LostMaster, UnusedMaster,
-                             OwnRecordsWithoutMaster>;
+                             OwnRecordsWithoutMaster, NeedsRetarget, RenumberedReference>;
 
 inline Severity SeverityOf(const Finding& finding) {
     return std::visit([](const auto& kind) { return kind.severity; }, finding);

@@ -15,8 +15,10 @@
 #include "cli/Commands.h"
 
 #include "check/FileCheck.h"
+#include "check/MapCheck.h"
 #include "check/TogetherCheck.h"
 #include "cli/CheckReport.h"
+#include "merge/RetargetFile.h"
 #include "platform/FileContents.h"
 #include "platform/TerminalText.h"
 
@@ -47,24 +49,39 @@ std::string Total(std::size_t problems, std::size_t warnings) {
     return total;
 }
 
-// Each file as it is held for reading (mapped where large), checked; the contents stay for as
-// long as the check that points into them.
-FileCheck CheckPath(const std::string& path) {
+// Each file as it is held for reading (mapped where large), checked, and against the merge map
+// when there is one; the contents stay for as long as the check that points into them.
+FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map) {
     std::string error;
     const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
     if (!contents) return CheckUnreadable(path, error);
-    return CheckBytes(path, ByteSpan(contents->Data(), contents->Size()), contents);
+    const ByteSpan bytes(contents->Data(), contents->Size());
+    FileCheck check = CheckBytes(path, bytes, contents);
+    if (map && check.game == FileGame::Oblivion) {
+        const std::vector<Finding> found = CheckAgainstMap(bytes, *map);
+        check.findings.insert(check.findings.end(), found.begin(), found.end());
+    }
+    return check;
 }
 
 }  // namespace
 
 // docs/behaviour.md: check; check: problems and warnings.
-int RunCheck(const CheckOptions& options, std::ostream& out) {
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
     const std::vector<std::string>& files = options.files;
     if (files.empty()) return kExitUsage;
+    std::optional<MergeMap> map;
+    if (!options.map.empty()) {
+        std::string failure;
+        map = ReadMergeMapForPlugins(options.map, failure);
+        if (!map) {
+            err << "torvex-cli check: --map " << ShownProgramText(failure) << '\n';
+            return kExitFailed;
+        }
+    }
     std::vector<FileCheck> checks;
     checks.reserve(files.size());
-    for (const std::string& path : files) checks.push_back(CheckPath(path));
+    for (const std::string& path : files) checks.push_back(CheckPath(path, map));
     // docs/behaviour.md: check counts what it reports. One file alone has nothing to be checked
     // together with.
     const std::vector<Finding> together = files.size() > 1 ? CheckTogether(checks) : std::vector<Finding>{};

@@ -38,10 +38,12 @@ struct CheckOptions {
     std::vector<std::string> files;
     bool json = false;
     bool strict = false;  // warnings fail the check too
+    std::string map{};    // a merge map the files are checked against, when given
 };
 
-// Checks each file and the files together, and writes the report (see CheckCommand.cpp).
-int RunCheck(const CheckOptions& options, std::ostream& out);
+// Checks each file and the files together, and writes the report (see CheckCommand.cpp); a merge
+// map that cannot be read is said on err.
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
 // Lists the files of a BSA archive: its path, then one line per file (its path inside the
 // archive, stored size and offset, and whether it is compressed), then the count.

@@ -20,6 +20,9 @@ constexpr char kFormIdCollisions[] = "/formIdCollisions";
 constexpr char kEditorIdCollisions[] = "/editorIdCollisions";
 constexpr char kLostMasters[] = "/lostMasters";
 constexpr char kOwnRecordsWithoutMaster[] = "/ownRecordsWithoutMaster";
+// Only in a check against a merge map, and there only when the file names merged sources.
+constexpr char kNeedsRetarget[] = "/mergeMap/needsRetarget";
+constexpr char kRenumberedReferences[] = "/mergeMap/renumberedReferences";
 
 std::string Text(const FourCC& type) { return Windows1252ToUtf8({type.data(), type.size()}); }
 
@@ -80,7 +83,8 @@ std::string Put(const BrokenStructure& f, json& report) {
 std::string Put(const CountDiffers&, json&) { return "/header"; }  // its declared and actual counts
 
 std::string Put(const UnresolvedModIndex& f, json& report) {
-    return Append(report, kUnresolvedFormIds, {{"modIndex", f.modIndex}, {"records", f.records}, {"first", First(f.first)}});
+    return Append(report, kUnresolvedFormIds,
+                  {{"modIndex", f.modIndex}, {"records", f.records}, {"first", First(f.first)}});
 }
 
 std::string Put(const BrokenReferences& f, json& report) {
@@ -107,8 +111,9 @@ std::string Put(const RepeatedGroup& f, json& report) {
 }
 
 std::string Put(const DuplicateEditorId& f, json& report) {
-    return Append(report, kDuplicateEditorIds,
-                  {{"type", Text(f.type)}, {"editorId", Windows1252ToUtf8(f.editorId)}, {"offsets", Offsets(f.records)}});
+    return Append(
+        report, kDuplicateEditorIds,
+        {{"type", Text(f.type)}, {"editorId", Windows1252ToUtf8(f.editorId)}, {"offsets", Offsets(f.records)}});
 }
 
 std::string Put(const MergeLoss& f, json& report) {
@@ -144,6 +149,25 @@ std::string Put(const OwnRecordsWithoutMaster& f, json& report) {
                   {{"file", ProgramTextToUtf8(f.file)}, {"modIndex", f.modIndex}, {"records", f.records}});
 }
 
+std::string Put(const NeedsRetarget& f, json& report) {
+    json names = json::array();
+    for (const std::string& source : f.sources) names.push_back(Windows1252ToUtf8(source));
+    json entry{{"mergedFile", Windows1252ToUtf8(f.mergedFile)},
+               {"sources", names},
+               {"renumberedReferences", f.renumberedReferences},
+               {"danglingReferences", f.danglingReferences}};
+    if (!f.cannotRetarget.empty()) entry["cannotRetarget"] = ProgramTextToUtf8(f.cannotRetarget);
+    return Append(report, kNeedsRetarget, std::move(entry));
+}
+
+std::string Put(const RenumberedReference& f, json& report) {
+    return Append(report, kRenumberedReferences,
+                  {{"source", Windows1252ToUtf8(f.source)},
+                   {"formId", FormIdText(f.formId)},
+                   {"retargeted", FormIdText(f.retargeted)},
+                   {"references", f.references}});
+}
+
 }  // namespace
 
 std::string PutFinding(const Finding& finding, json& report) {
@@ -151,8 +175,8 @@ std::string PutFinding(const Finding& finding, json& report) {
 }
 
 void PutFileFindingLists(json& report) {
-    for (const char* list : {kUnresolvedFormIds, kBrokenReferences, kDuplicateFormIds, kDuplicateEditorIds,
-                             kRepeatedGroups, kMergeLosses})
+    for (const char* list :
+         {kUnresolvedFormIds, kBrokenReferences, kDuplicateFormIds, kDuplicateEditorIds, kRepeatedGroups, kMergeLosses})
         report[json::json_pointer(list)] = json::array();
 }
 

@@ -59,14 +59,13 @@ std::string Line(const UnresolvedModIndex& f) {
 const char* More(const UnresolvedModIndex&) { return "mod indexes that name no master"; }
 
 std::string Line(const BrokenReferences& f) {
-    const std::string what = f.problem == ReferenceProblem::NamesNoMaster
-                                 ? "name no master (the file names " + Masters(f.mastersNamed) + ")"
-                                 : "point to no record of the file (mod index " + ModIndexText(f.mastersNamed) +
-                                       " is its own)";
-    return Type(f.recordType) + " " + Type(f.subrecord) + " references " + what + ": " + Str(f.count) +
-           ", the first " + FormIdText(f.firstFormId) + " in " + Type(f.recordType) + " " +
-           FormIdText(f.firstRecordFormId) + " at byte " + Str(f.firstRecordOffset) + ", data offset " +
-           Str(f.firstDataOffset);
+    const std::string what =
+        f.problem == ReferenceProblem::NamesNoMaster
+            ? "name no master (the file names " + Masters(f.mastersNamed) + ")"
+            : "point to no record of the file (mod index " + ModIndexText(f.mastersNamed) + " is its own)";
+    return Type(f.recordType) + " " + Type(f.subrecord) + " references " + what + ": " + Str(f.count) + ", the first " +
+           FormIdText(f.firstFormId) + " in " + Type(f.recordType) + " " + FormIdText(f.firstRecordFormId) +
+           " at byte " + Str(f.firstRecordOffset) + ", data offset " + Str(f.firstDataOffset);
 }
 const char* More(const BrokenReferences&) { return "kinds of broken references"; }
 
@@ -116,8 +115,8 @@ std::string LossText(const MergeLoss& f) {
 }
 
 std::string Line(const MergeLoss& f) {
-    const std::string where = "top-level group " + Quoted({f.groupLabel.data(), f.groupLabel.size()}) + " at byte " +
-                              Str(f.groupOffset);
+    const std::string where =
+        "top-level group " + Quoted({f.groupLabel.data(), f.groupLabel.size()}) + " at byte " + Str(f.groupOffset);
     if (f.kind == LossKind::GroupNotShown) {
         return where + ": the file browser shows no node for it, so no merge carries its " +
                Plural(f.count, "record", "records") + First(f.first);
@@ -135,9 +134,9 @@ std::string Line(const SharedEditorId& f) {
 const char* More(const SharedEditorId&) { return "editor IDs defined in more than one file"; }
 
 std::string Line(const LostMaster& f) {
-    return "master " + Quoted(f.name) + " (named by " + List(f.namedBy) + ") is not named by a merged file: " +
-           Str(f.records) + (f.records == 1 ? " record that refers" : " records that refer") +
-           " to it will point elsewhere";
+    return "master " + Quoted(f.name) + " (named by " + List(f.namedBy) +
+           ") is not named by a merged file: " + Str(f.records) +
+           (f.records == 1 ? " record that refers" : " records that refer") + " to it will point elsewhere";
 }
 const char* More(const LostMaster&) { return "masters"; }
 
@@ -153,6 +152,30 @@ std::string Line(const OwnRecordsWithoutMaster& f) {
 }
 const char* More(const OwnRecordsWithoutMaster&) { return "files"; }
 
+std::string Names(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + ShownText(name);
+    return text;
+}
+
+std::string Line(const NeedsRetarget& f) {
+    std::string line = "names merged sources of " + ShownText(f.mergedFile) + " as masters (" + Names(f.sources) +
+                       "): it must be retargeted onto the merged file (torvex-cli retarget); " +
+                       Plural(f.renumberedReferences, "reference points", "references point") +
+                       " at objects the merge renumbered";
+    if (f.danglingReferences > 0)
+        line += ", " + Plural(f.danglingReferences, "reference", "references") + " at objects it does not hold";
+    if (!f.cannotRetarget.empty()) line += "; it cannot be retargeted: " + f.cannotRetarget;
+    return line;
+}
+const char* More(const NeedsRetarget&) { return "merged files"; }
+
+std::string Line(const RenumberedReference& f) {
+    return "renumbered by the merge: " + ShownText(f.source) + " " + FormIdText(f.formId) + " is " +
+           FormIdText(f.retargeted) + " once retargeted (" + Plural(f.references, "reference", "references") + ")";
+}
+const char* More(const RenumberedReference&) { return "renumbered objects"; }
+
 }  // namespace
 
 std::string FindingLine(const Finding& finding) {
@@ -160,5 +183,6 @@ std::string FindingLine(const Finding& finding) {
 }
 
 std::string MoreFindingsLine(const Finding& finding, std::size_t count) {
-    return "... and " + Str(count) + " more " + std::visit([](const auto& kind) { return std::string(More(kind)); }, finding);
+    return "... and " + Str(count) + " more " +
+           std::visit([](const auto& kind) { return std::string(More(kind)); }, finding);
 }

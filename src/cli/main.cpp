@@ -85,6 +85,9 @@ int Run(int argc, char** argv) {
         "check", "Report what a merge of the FILEs would lose or break: structure, header, masters, duplicates.");
     checkCommand->add_flag("--json", check.json, "One JSON object per file, then one for the files together");
     checkCommand->add_flag("--strict", check.strict, "Exit with status 1 on warnings too, not only on problems");
+    checkCommand->add_option("--map", check.map,
+                             "A merged file's OUTPUT.merge.json: say which FILEs still name its sources and "
+                             "must be retargeted, and which of their references the merge renumbered");
     checkCommand->add_option("FILE", check.files, "Plugin or master files")->required();
 
     CLI::App* bsaCommand = app.add_subcommand("bsa", "Look inside the game's BSA archives (Oblivion's, version 103).");
@@ -138,7 +141,7 @@ int Run(int argc, char** argv) {
         if (bsaExtract->parsed())
             return RunBsaExtract(bsaArchive, bsaPath, bsaOutput, bsaJson, std::cout, std::cerr);
         if (retargetCommand->parsed()) return RunRetarget(retarget, std::cout, std::cerr);
-        return RunCheck(check, std::cout);
+        return RunCheck(check, std::cout, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << "torvex-cli: " << error.what() << '\n';
         return kExitFailed;

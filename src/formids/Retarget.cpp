@@ -139,11 +139,7 @@ std::optional<RetargetedFile> RetargetPlugin(ByteSpan plugin, const MergeMap& ma
 
     RetargetedFile file;
     file.report.masters = mapping->Masters();
-    for (const std::string& master : masters) {
-        for (const MergeMap::Source& source : map.sources) {
-            if (SameFileName(source.name, master)) file.report.sourcesNamed.push_back(master);
-        }
-    }
+    file.report.sourcesNamed = MergedSourcesNamed(map, masters);
     file.blocks.emplace_back();  // the header record, once the count is known
     RetargetWriter writer(map, *mapping, locate, file);
     std::uint64_t size = 0;

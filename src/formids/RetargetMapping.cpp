@@ -35,6 +35,14 @@ std::optional<std::size_t> SourceOf(const MergeMap& map, std::size_t reader, std
 
 }  // namespace
 
+std::vector<std::string> MergedSourcesNamed(const MergeMap& map, const std::vector<std::string>& masters) {
+    std::vector<std::string> named;
+    for (const std::string& master : masters) {
+        if (FindSource(map, master)) named.push_back(master);
+    }
+    return named;
+}
+
 std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const std::vector<std::string>& masters,
                                                       std::string& failure) {
     RetargetMapping mapping;
@@ -52,10 +60,12 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
         mergedIndex = static_cast<std::uint32_t>(mapping.masters_.size());
         mapping.masters_.push_back(map.output);
     };
-    bool namesSource = false;
+    if (MergedSourcesNamed(map, masters).empty()) {  // behaviour.md "Retarget: refusals", as the map's faults below
+        failure = "it names none of the merged sources as a master, so it needs no retargeting";
+        return std::nullopt;
+    }
     for (const std::string& master : masters) {
         const std::optional<std::size_t> source = FindSource(map, master);
-        namesSource = namesSource || source.has_value();
         if (source || SameFileName(master, map.output)) {
             placeMerged();
             mapping.indices_.push_back({*mergedIndex, source});
@@ -63,10 +73,6 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
         }
         mapping.indices_.push_back({static_cast<std::uint32_t>(mapping.masters_.size()), std::nullopt});
         mapping.masters_.push_back(master);
-    }
-    if (!namesSource) {  // behaviour.md "Retarget: refusals", as the map's own faults below
-        failure = "it names none of the merged sources as a master, so it needs no retargeting";
-        return std::nullopt;
     }
     if (mapping.masters_.size() > MostMasters) {
         failure = "it would name " + std::to_string(mapping.masters_.size()) +

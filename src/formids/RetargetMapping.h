@@ -26,6 +26,10 @@ struct RetargetedFormId {
     bool meetsAnother = false;  // dangling: the merged file holds another object under that FormID
 };
 
+// The masters of a plugin that are merged sources of the map, in the plugin's order: empty when it
+// needs no retargeting.
+std::vector<std::string> MergedSourcesNamed(const MergeMap& map, const std::vector<std::string>& masters);
+
 class RetargetMapping {
 public:
     // nullopt with failure set when the plugin names no merged source, the new list would hold

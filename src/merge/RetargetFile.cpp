@@ -41,15 +41,24 @@ bool SpellAsPlugins(MergeMap& map, std::string& failure) {
 
 }  // namespace
 
+std::optional<MergeMap> ReadMergeMapForPlugins(const std::string& path, std::string& failure) {
+    std::string error;
+    const std::shared_ptr<const FileContents> file = FileContents::Open(path, error, false);
+    std::optional<MergeMap> map;
+    if (file) map = ParseMergeMap(std::string_view(reinterpret_cast<const char*>(file->Data()), file->Size()), error);
+    if (!map || !SpellAsPlugins(*map, error)) {
+        failure = path + ": " + error;
+        return std::nullopt;
+    }
+    return map;
+}
+
 RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, OutputFiles& files) {
     std::string error;
-    // Read, not mapped: the retargeted plugin may be written over the one it came from.
-    const std::shared_ptr<const FileContents> mapFile = FileContents::Open(request.map, error, false);
-    if (!mapFile) return Failed(request.map + ": " + error);
-    std::optional<MergeMap> map =
-        ParseMergeMap(std::string_view(reinterpret_cast<const char*>(mapFile->Data()), mapFile->Size()), error);
-    if (!map || !SpellAsPlugins(*map, error)) return Failed(request.map + ": " + error);
+    const std::optional<MergeMap> map = ReadMergeMapForPlugins(request.map, error);
+    if (!map) return Failed(error);
 
+    // Read, not mapped: the retargeted plugin may be written over the one it came from.
     const std::shared_ptr<const FileContents> plugin = FileContents::Open(request.plugin, error, false);
     if (!plugin) return Failed(request.plugin + ": " + error);
     std::optional<RetargetedFile> file =

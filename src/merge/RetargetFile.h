@@ -7,6 +7,7 @@
 #include "formids/Retarget.h"
 #include "merge/OutputFiles.h"
 
+#include <optional>
 #include <string>
 
 struct RetargetFileRequest {
@@ -26,6 +27,10 @@ struct RetargetFileOutcome {
     std::string failure;    // naming the file to blame
     RetargetReport report;  // Written and Dangling; its names are the files' bytes (Windows-1252)
 };
+
+// The merge map file at path, its names spelled as plugin files spell them; nullopt with failure
+// set (naming the file) when it cannot be read or is no merge map of this version.
+std::optional<MergeMap> ReadMergeMapForPlugins(const std::string& path, std::string& failure);
 
 RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, OutputFiles& files);
 

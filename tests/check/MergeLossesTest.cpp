@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Built, LossesOfAFile, testing::ValuesIn(Cases()),
 TEST(MergeLosses, CheckReportsWhatAMergeOfARealPluginLoses) {
     std::ostringstream out;
     // Only warnings: a merge leaves records out, but the file itself is sound.
-    EXPECT_EQ(RunCheck({{TestData("oblivion/OOStartingMod.esp")}}, out), 0);
-    EXPECT_EQ(RunCheck({{TestData("oblivion/OOStartingMod.esp")}, false, true}, out), 1);
+    EXPECT_EQ(RunCheck({{TestData("oblivion/OOStartingMod.esp")}}, out, out), 0);
+    EXPECT_EQ(RunCheck({{TestData("oblivion/OOStartingMod.esp")}, false, true}, out, out), 1);
     const std::string report = out.str();
     for (const std::string line : {
              "warning: top-level group \"CELL\" at byte 6012: a merge of it leaves out 24 nested children of cells, "
@@ -128,7 +128,7 @@ TEST(MergeLosses, CheckReportsWhatAMergeOfARealPluginLoses) {
     }
 
     std::ostringstream json;
-    RunCheck({{TestData("oblivion/OOStartingMod.esp")}, true}, json);
+    RunCheck({{TestData("oblivion/OOStartingMod.esp")}, true}, json, json);
     const nlohmann::json file = nlohmann::json::parse(json.str().substr(0, json.str().find('\n')));
     ASSERT_EQ(file["mergeLosses"].size(), 4u);
     EXPECT_EQ(file["mergeLosses"][0],
@@ -140,7 +140,7 @@ TEST(MergeLosses, CheckReportsWhatAMergeOfARealPluginLoses) {
 TEST(MergeLosses, AGroupWithoutANodeIsNotSentToTheGameReadyMerge) {
     const TempFile file(kHeader + Group("PGRD", RecordWithId("PGRD", 0xD00, {})));
     std::ostringstream out;
-    RunCheck({{file.Path()}}, out);
+    RunCheck({{file.Path()}}, out, out);
     EXPECT_NE(out.str().find("top-level group \"PGRD\" at byte " + std::to_string(kHeader.size()) +
                              ": the file browser shows no node for it, so no merge carries its 1 record, the first "
                              "PGRD 00000D00 at byte " +

@@ -23,7 +23,7 @@ struct Outcome {
 
 Outcome Check(const std::vector<std::string>& files, bool asJson = false, bool strict = false) {
     std::ostringstream out;
-    Outcome run{RunCheck({files, asJson, strict}, out), out.str(), {}};
+    Outcome run{RunCheck({files, asJson, strict}, out, out), out.str(), {}};
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);
     return run;

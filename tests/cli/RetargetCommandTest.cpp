@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -145,6 +146,51 @@ TEST_F(RetargetCommand, ReferencesToObjectsTheMergedFileLacksFailUnlessKept) {
     EXPECT_EQ(ReadFileBytes(output),
               PatchHeader(3, {"Oblivion.esm", "Merged.esp"}) +
                   Group("ACTI", Acti(0x02000800, "PActi", 0x01000BBB) + Acti(0x01000BBB, "Lost", 0)));
+}
+
+TEST_F(RetargetCommand, CheckWithTheMapSaysWhichPluginsMustBeRetargetedAndWhatTheMergeRenumbered) {
+    const TempFile patch(kPatch, "Patch.esp");
+    const std::string retargeted = folder_ / "Retargeted.esp";
+    ASSERT_EQ(RunCli({"retarget", "--map", map_, "-o", retargeted, patch.Path()}).status, 0);
+    char to[9];
+    std::snprintf(to, sizeof to, "%08X", 0x01000000 | (Merged("B.esp", kBActi) & 0x00FFFFFF));
+
+    const CliRun run = RunCli({"check", "--map", map_, patch.Path(), retargeted});
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = run.Lines();
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const std::string needs =
+        "  problem: names merged sources of Merged.esp as masters (B.esp, A.esp): it must be retargeted onto the "
+        "merged "
+        "file (torvex-cli retarget); 2 references point at objects the merge renumbered";
+    EXPECT_TRUE(has(needs)) << run.out;
+    EXPECT_TRUE(has(std::string("  warning: renumbered by the merge: B.esp 01000900 is ") + to +
+                    " once retargeted (2 references)"))
+        << run.out;
+    // Only the plugin that still names the sources is told so.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("merged sources") != std::string::npos; }),
+              1);
+
+    const CliRun json = RunCli({"check", "--json", "--map", map_, patch.Path()});
+    const nlohmann::json report = json.JsonLines().at(0)["mergeMap"];
+    EXPECT_EQ(report["needsRetarget"], (nlohmann::json{{{"mergedFile", "Merged.esp"},
+                                                        {"sources", {"B.esp", "A.esp"}},
+                                                        {"renumberedReferences", 2},
+                                                        {"danglingReferences", 0}}}));
+    EXPECT_EQ(report["renumberedReferences"],
+              (nlohmann::json{{{"source", "B.esp"}, {"formId", "01000900"}, {"retargeted", to}, {"references", 2}}}));
+
+    // Without the map, the check is what it was.
+    const CliRun plain = RunCli({"check", "--json", patch.Path()});
+    EXPECT_FALSE(plain.JsonLines().at(0).contains("mergeMap"));
+
+    const CliRun badMap = RunCli({"check", "--map", folder_ / "Missing.merge.json", patch.Path()});
+    EXPECT_EQ(badMap.status, 1);
+    EXPECT_TRUE(badMap.out.empty());
+    EXPECT_NE(badMap.err.find("torvex-cli check: --map "), std::string::npos) << badMap.err;
 }
 
 struct RefusalCase {
