@@ -9,6 +9,7 @@
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
 #include "formids/GameReadyReport.h"
+#include "formids/LoadOrder.h"
 #include "plugin/Iobject.h"
 #include "plugin/RecordStore.h"
 
@@ -94,6 +95,11 @@ public:
     // Whether a game-ready merge writes its merge map beside the merged file (OUTPUT.merge.json);
     // the command line's --no-map clears it.
     bool MergeMapWanted = true;
+    // How the game-ready merge orders its sources: the game's order unless asked for the opening
+    // one, by the plugins list named here, or else by one found beside the sources
+    // (behaviour.md "Game-ready: load order").
+    SourceOrder GameReadyOrder = SourceOrder::Game;
+    std::optional<std::string> GameReadyLoadOrderFile;
 
     // Owner of every record object the loaders and the writer make.
     RecordStore Records;

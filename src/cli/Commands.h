@@ -27,6 +27,8 @@ struct MergeOptions {
     bool master = false;
     bool gameReady = false;  // the game-ready merge, as the merge page's check box asks for it
     bool mergeMap = true;    // a game-ready merge writes OUTPUT.merge.json beside OUTPUT
+    std::string order = "game";  // of its sources: "game" or "opening"
+    std::string loadOrder;       // a plugins list that orders its sources; empty: none given
 };
 
 // Opens the files, drops the chosen group nodes (all of them without drops) onto the merge list

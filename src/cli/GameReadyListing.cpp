@@ -22,11 +22,43 @@ std::vector<std::string> MasterNames(const GameReadyReport& report) {
     return names;
 }
 
+std::vector<std::string> SourceNames(const GameReadyReport& report) {
+    std::vector<std::string> names;
+    for (const GameReadyReport::Source& source : report.sources) names.push_back(ProgramTextToUtf8(source.name));
+    return names;
+}
+
+// The kinds of references the merge could not keep, each with its key in JSON and its words.
+struct ReferenceKind {
+    const std::vector<GameReadyReport::References> GameReadyReport::*list;
+    const char* key;
+    const char* words;
+};
+constexpr ReferenceKind kReferenceKinds[] = {
+    {&GameReadyReport::brokenByPartialMerge, "referencesIntoGroupsLeftOut", "references into groups left out"},
+    {&GameReadyReport::unresolved, "referencesToNoRecord", "references to no record"},
+    {&GameReadyReport::pastMasters, "formIdsPastTheMasterList", "FormIDs past the master list, taken as own"},
+};
+
+std::string OrderLine(const GameReadyReport& report) {
+    std::string line = "order: " + std::string(MergeOrderName(report.order));
+    if (!report.loadOrderList.empty()) line += " from " + ShownProgramText(report.loadOrderList);
+    if (report.reordered) line += ", not the opening order";
+    line += ":";
+    for (std::size_t s = 0; s < report.sources.size(); ++s) line += (s == 0 ? " " : ", ") + ShownProgramText(report.sources[s].name);
+    return line;
+}
+
 }  // namespace
 
 std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool json) {
     std::vector<std::string> lines;
     if (json) {
+        nlohmann::ordered_json order{{"used", std::string(MergeOrderName(report.order))}};
+        if (!report.loadOrderList.empty()) order["list"] = ProgramTextToUtf8(report.loadOrderList);
+        order["sources"] = SourceNames(report);
+        order["differsFromOpening"] = report.reordered;
+        lines.push_back(nlohmann::ordered_json{{"order", order}}.dump());
         lines.push_back(nlohmann::ordered_json{{"masters", MasterNames(report)}}.dump());
         for (const auto& r : report.renumbered) {
             lines.push_back(nlohmann::ordered_json{
@@ -42,14 +74,28 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
                                                      {"dropped", ProgramTextToUtf8(o.dropped)}}}}
                                 .dump());
         }
+        for (const ReferenceKind& kind : kReferenceKinds) {
+            for (const auto& r : report.*kind.list) {
+                lines.push_back(nlohmann::ordered_json{{kind.key,
+                                                        {{"type", TypeText(r.recordType)},
+                                                         {"count", r.count},
+                                                         {"first",
+                                                          {{"source", ProgramTextToUtf8(r.source)},
+                                                           {"record", FormIdText(r.record)},
+                                                           {"formId", FormIdText(r.reference)}}}}}}
+                                    .dump());
+            }
+        }
         lines.push_back(nlohmann::ordered_json{{"records",
                                                 {{"unchanged", report.recordsUnchanged},
                                                  {"remapped", report.recordsRemapped},
                                                  {"renumbered", report.renumbered.size()},
-                                                 {"overriddenDropped", report.overridden.size()}}}}
+                                                 {"overriddenDropped", report.overridden.size()},
+                                                 {"childrenWithoutParent", report.childrenWithoutParent}}}}
                             .dump());
         return lines;
     }
+    lines.push_back(OrderLine(report));
     std::string masters = "masters:";
     for (const std::string& name : MasterNames(report)) masters.append(" ").append(EscapeControlCharacters(name));
     lines.push_back(report.masters.empty() ? "masters: none" : masters);
@@ -61,6 +107,18 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         lines.push_back(Joined({"overridden: ", EscapeControlCharacters(RecordTypeText(o.recordType)), " ",
                                 FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
                                 ShownProgramText(o.kept), " kept"}));
+    }
+    for (const ReferenceKind& kind : kReferenceKinds) {
+        for (const auto& r : report.*kind.list) {
+            const std::string type = EscapeControlCharacters(TypeText(r.recordType));
+            lines.push_back(Joined({kind.words, ": ", type, " ", std::to_string(r.count), ", the first ",
+                                    FormIdText(r.reference), " of ", ShownProgramText(r.source), " in ", type, " ",
+                                    FormIdText(r.record)}));
+        }
+    }
+    if (report.childrenWithoutParent > 0) {
+        lines.push_back(Joined({"children groups without their parent record: ",
+                                std::to_string(report.childrenWithoutParent)}));
     }
     lines.push_back(Joined({"records: ", std::to_string(report.recordsUnchanged), " unchanged, ",
                             std::to_string(report.recordsRemapped), " with remapped FormIDs"}));

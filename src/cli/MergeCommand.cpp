@@ -69,6 +69,14 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
             << "\" names no file: OUTPUT must end in a file's name\n";
         return kExitUsage;
     }
+    if (!options.gameReady && (options.order != "game" || !options.loadOrder.empty())) {
+        err << "torvex-cli merge: --order and --load-order order a game-ready merge: give --game-ready too\n";
+        return kExitUsage;
+    }
+    if (options.order == "opening" && !options.loadOrder.empty()) {
+        err << "torvex-cli merge: --load-order orders the sources in the game's order, not with --order opening\n";
+        return kExitUsage;
+    }
     std::vector<DropRequest> requests;
     for (const std::string& spec : options.drops) {
         std::string error;
@@ -82,6 +90,9 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
 
     const CommandProgram program = MakeCommandProgram();
     FormDriver& driver = program->Driver();
+    // docs/behaviour.md: Game-ready: load order.
+    driver.Form().GameReadyOrder = options.order == "opening" ? SourceOrder::Opening : SourceOrder::Game;
+    if (!options.loadOrder.empty()) driver.Form().GameReadyLoadOrderFile = options.loadOrder;
     if (!driver.OpenAll(options.files)) {
         PrintReport({}, driver.Status(), driver.Errors(), options.json, out, err);
         return kExitFailed;

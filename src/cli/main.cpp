@@ -68,6 +68,15 @@ int Run(int argc, char** argv) {
                            "With --game-ready: write no merge map (OUTPUT.merge.json: every FormID the merge "
                            "changed, for each source) beside OUTPUT");
     mergeCommand
+        ->add_option("--order", merge.order,
+                     "With --game-ready, the order of the sources: \"game\" (the default) as the game loads them "
+                     "(master files first, then by a plugins list or modification time), or \"opening\" as "
+                     "given; a source always after its masters")
+        ->check(CLI::IsMember({"game", "opening"}));
+    mergeCommand->add_option("--load-order", merge.loadOrder,
+                             "With --game-ready, a plugins list (loadorder.txt, Plugins.txt: one file name a "
+                             "line) that orders the sources in place of their modification times");
+    mergeCommand
         ->add_option("-o,--output", merge.output,
                      "The merged file; the type's extension is appended when "
                      "it does not end with it")

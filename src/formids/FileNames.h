@@ -1,7 +1,12 @@
 // File names as the game compares them: the names of masters and plugins are looked up without
-// regard to the case of ASCII letters, as the file systems of the game's players do.
+// regard to case, as the file systems of the game's players do, over the game's code page
+// (Windows-1252), in which the files name their masters.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 bool SameFileName(std::string_view a, std::string_view b);
+
+// The name with every letter in lower case: equal keys for every two names SameFileName matches.
+std::string FileNameKey(std::string_view name);

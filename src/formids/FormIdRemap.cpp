@@ -4,107 +4,160 @@
 #include "formids/FileNames.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <tuple>
 
 namespace {
 
-inline constexpr std::uint32_t LastModIndex = 0xFF;
-inline constexpr std::uint32_t LastObjectId = 0x00FFFFFF;
+// The most masters a file may name: with itself, the game's 255 mod indices; FF is the one it
+// keeps for the objects it makes while running.
+inline constexpr std::size_t MostMasters = 254;
+inline constexpr const char* EngineMaster = "Oblivion.esm";
 
-template <class Named>
-std::optional<std::size_t> FindName(const std::vector<Named>& items, const std::string& name,
-                                    const std::string& (*nameOf)(const Named&)) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (SameFileName(nameOf(items[i]), name)) return i;
-    }
-    return std::nullopt;
+std::uint64_t ObjectKey(std::size_t owner, std::uint32_t objectId) {
+    return (std::uint64_t{owner} << 32) | objectId;
 }
 
-const std::string& Itself(const std::string& name) { return name; }
-const std::string& FileOf(const SourceObjects& source) { return source.file; }
-
-bool IsEngineObject(const SourceObjects& source, std::uint32_t objectId) {
-    return source.masters.empty() && objectId < FirstPluginObjectId;
+// A reference of a file without masters, with index 0 below the plugins' first object ID, to an
+// object the file itself holds no record of.
+bool IsEngineReference(bool namesNoMaster, const std::unordered_set<std::uint32_t>& ownRecords,
+                       std::uint32_t formId) {
+    return namesNoMaster && ModIndex(formId) == 0 && ObjectId(formId) < FirstPluginObjectId &&
+           ownRecords.count(ObjectId(formId)) == 0;
 }
 
 }  // namespace
 
 std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& sources, std::string& failure) {
+    FormIdRemap remap;
+    std::unordered_map<std::string, std::size_t> sourceByName;
+    for (std::size_t s = 0; s < sources.size(); ++s) sourceByName.try_emplace(FileNameKey(sources[s].file), s);
+    const auto sourceNamed = [&](const std::string& name) -> std::optional<std::size_t> {
+        const auto found = sourceByName.find(FileNameKey(name));
+        if (found == sourceByName.end()) return std::nullopt;
+        return found->second;
+    };
+
+    bool engineReferenced = false;
+    for (const SourceObjects& source : sources) {
+        Source& mapped = remap.sources_.emplace_back();
+        mapped.ownIndex = static_cast<std::uint32_t>(source.masters.size());
+        mapped.namesNoMaster = source.masters.empty();
+        for (std::uint32_t formId : source.records) {
+            if (ModIndex(formId) >= mapped.ownIndex) mapped.ownRecords.insert(ObjectId(formId));
+        }
+        for (std::uint32_t formId : source.references) {
+            engineReferenced = engineReferenced || IsEngineReference(mapped.namesNoMaster, mapped.ownRecords, formId);
+        }
+    }
+
+    // The engine's objects are Oblivion.esm's, which every load order holds: a merged file that
+    // refers to them names it (behaviour.md "Game-ready: FormIDs that stay").
     std::vector<SourceMasters> lists;
+    if (engineReferenced && !sourceNamed(EngineMaster)) lists.push_back({"", {EngineMaster}});
     for (const SourceObjects& source : sources) lists.push_back({source.file, source.masters});
     MergedMasters merged = MergeMasters(lists);
     if (!merged.ok()) {
         failure = merged.failure;
         return std::nullopt;
     }
-    if (merged.masters.size() > LastModIndex) {
+    if (merged.masters.size() > MostMasters) {
         failure = "the merged file would name " + std::to_string(merged.masters.size()) +
-                  " masters, more than a FormID's mod index can tell apart (" + std::to_string(LastModIndex) + ")";
+                  " masters, more than the " + std::to_string(MostMasters) + " the game loads for one file";
         return std::nullopt;
     }
-
-    FormIdRemap remap;
     remap.masters_ = std::move(merged.masters);
-    for (const SourceObjects& source : sources) {
-        Source& mapped = remap.sources_.emplace_back();
-        mapped.ownIndex = static_cast<std::uint32_t>(source.masters.size());
-        mapped.namesNoMaster = source.masters.empty();
-        for (const std::string& master : source.masters) {
-            const std::optional<std::size_t> asSource = FindName(sources, master, FileOf);
-            const std::optional<std::size_t> index = FindName(remap.masters_, master, Itself);
-            mapped.masters.push_back({static_cast<std::uint32_t>(index.value_or(0)), asSource});
+    const auto targetOf = [&](const std::string& name) {
+        Target target;
+        target.source = sourceNamed(name);
+        for (std::size_t m = 0; m < remap.masters_.size() && !target.source; ++m) {
+            if (SameFileName(remap.masters_[m], name)) target.mergedIndex = static_cast<std::uint32_t>(m);
         }
+        return target;
+    };
+    remap.engine_ = targetOf(EngineMaster);
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        for (const std::string& master : sources[s].masters) remap.sources_[s].masters.push_back(targetOf(master));
     }
 
-    // Own objects keep their IDs where no earlier source holds the same one; the others take the
-    // next free IDs above every own object ID, source by source, in ascending order
-    // (behaviour.md "Game-ready: renumbering").
-    std::vector<std::vector<std::uint32_t>> owned;
-    std::uint32_t highest = 0;
-    for (const SourceObjects& source : sources) {
-        std::vector<std::uint32_t>& ids = owned.emplace_back();
-        for (std::uint32_t id : source.ownObjectIds) {
-            if (!IsEngineObject(source, ObjectId(id))) ids.push_back(ObjectId(id));
+    // Every own object met, the ones some record holds first, then by their source's place in the
+    // load order and by object ID: each keeps its ID unless an earlier one has it.
+    struct Object {
+        bool referencedOnly;
+        std::size_t owner;
+        std::uint32_t objectId;
+        bool operator<(const Object& other) const {
+            return std::tie(referencedOnly, owner, objectId) < std::tie(other.referencedOnly, other.owner, other.objectId);
         }
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        if (!ids.empty()) highest = std::max(highest, ids.back());
-    }
-    std::unordered_set<std::uint32_t> taken;
-    std::uint32_t next = highest + 1;
+    };
+    std::unordered_map<std::uint64_t, bool> met;  // by ObjectKey: whether a record holds it
     for (std::size_t s = 0; s < sources.size(); ++s) {
-        const bool last = s + 1 == sources.size();  // whose IDs no later source can meet
-        for (std::uint32_t id : owned[s]) {
-            if (last ? taken.count(id) == 0 : taken.insert(id).second) continue;
-            if (next > LastObjectId) {
-                failure = "the merged file's own objects would need more object IDs than a FormID holds";
-                return std::nullopt;
-            }
-            remap.sources_[s].renumbered.emplace(id, next);
-            remap.renumberings_.push_back({s, id, next});
-            ++next;
-        }
+        const auto meet = [&](std::uint32_t formId, bool record) {
+            const MergeObject object = remap.Resolve(s, formId);
+            if (object.kind != MergeObject::Kind::Own) return;
+            bool& held = met.try_emplace(ObjectKey(object.file, object.objectId), false).first->second;
+            held = held || record;
+        };
+        for (std::uint32_t formId : sources[s].records) meet(formId, true);
+        for (std::uint32_t formId : sources[s].references) meet(formId, false);
     }
+    std::vector<Object> objects;
+    objects.reserve(met.size());
+    for (const auto& [key, held] : met) {
+        objects.push_back({!held, static_cast<std::size_t>(key >> 32), static_cast<std::uint32_t>(key)});
+        if (held) remap.sources_[key >> 32].defined.insert(static_cast<std::uint32_t>(key));
+    }
+    std::sort(objects.begin(), objects.end());
+    std::vector<std::uint32_t> wanted;
+    wanted.reserve(objects.size());
+    for (const Object& object : objects) wanted.push_back(object.objectId);
+    const std::optional<std::vector<std::uint32_t>> assigned = AssignObjectIds(wanted, {});
+    if (!assigned) {
+        failure = "the merged file's own objects would need more object IDs than a FormID holds";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if ((*assigned)[i] == objects[i].objectId) continue;
+        remap.sources_[objects[i].owner].renumbered.emplace(objects[i].objectId, (*assigned)[i]);
+        remap.renumberings_.push_back({objects[i].owner, objects[i].objectId, (*assigned)[i]});
+    }
+    std::sort(remap.renumberings_.begin(), remap.renumberings_.end(), [](const Renumbering& a, const Renumbering& b) {
+        return std::tie(a.source, a.from) < std::tie(b.source, b.from);
+    });
     return remap;
 }
 
-std::uint32_t FormIdRemap::MapOwn(std::size_t source, std::uint32_t objectId) const {
-    const auto& renumbered = sources_[source].renumbered;
-    const auto found = renumbered.find(objectId);
-    return MakeFormId(OwnIndex(), found != renumbered.end() ? found->second : objectId);
+MergeObject FormIdRemap::ResolveTarget(const Target& target, std::uint32_t objectId) const {
+    if (target.source) return {MergeObject::Kind::Own, *target.source, objectId, false};
+    return {MergeObject::Kind::Master, target.mergedIndex, objectId, false};
 }
 
-std::uint32_t FormIdRemap::Map(std::size_t source, std::uint32_t formId) const {
-    if (formId == 0) return 0;  // behaviour.md "Game-ready: FormIDs that stay", as below
+MergeObject FormIdRemap::Resolve(std::size_t source, std::uint32_t formId) const {
+    if (formId == 0) return {};  // behaviour.md "FormIDs the record schema leaves out": none
     const Source& from = sources_[source];
     const std::uint32_t index = ModIndex(formId);
     const std::uint32_t objectId = ObjectId(formId);
-    if (from.namesNoMaster && index == 0 && objectId < FirstPluginObjectId) return formId;
-    if (index < from.masters.size()) {
-        const Source::Target& target = from.masters[index];
-        if (target.source) return MapOwn(*target.source, objectId);
-        return MakeFormId(target.mergedIndex, objectId);
+    if (IsEngineReference(from.namesNoMaster, from.ownRecords, formId)) return ResolveTarget(engine_, objectId);
+    if (index < from.masters.size()) return ResolveTarget(from.masters[index], objectId);
+    // An index past the master list: the game takes it for the file's own (behaviour.md
+    // "Game-ready: FormIDs past the master list").
+    return {MergeObject::Kind::Own, source, objectId, index > from.ownIndex};
+}
+
+std::uint32_t FormIdRemap::Map(const MergeObject& object) const {
+    switch (object.kind) {
+        case MergeObject::Kind::None:
+            return 0;
+        case MergeObject::Kind::Master:
+            return MakeFormId(static_cast<std::uint32_t>(object.file), object.objectId);
+        case MergeObject::Kind::Own: {
+            const auto& renumbered = sources_[object.file].renumbered;
+            const auto found = renumbered.find(object.objectId);
+            return MakeFormId(OwnIndex(), found != renumbered.end() ? found->second : object.objectId);
+        }
     }
-    if (index == from.ownIndex) return MapOwn(source, objectId);
-    return formId;
+    return 0;
+}
+
+bool FormIdRemap::Defined(std::size_t owner, std::uint32_t objectId) const {
+    return sources_[owner].defined.count(objectId) > 0;
 }

@@ -1,11 +1,13 @@
 // The game-ready merge: the dropped top-level groups of the sources with everything they hold at
-// every depth, groups of the same place merged, every FormID spelled as the merged file's masters
-// want it, under a header built from the sources. Plain data in, the file's bytes out.
+// every depth, in the game's load order, groups of the same place merged, every FormID spelled as
+// the merged file's masters want it, under a header built from the sources. Plain data in, the
+// file's bytes out.
 #pragma once
 
 #include "format/ByteSpan.h"
 #include "formids/FormIdLocator.h"
 #include "formids/GameReadyReport.h"
+#include "formids/LoadOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +16,11 @@
 #include <vector>
 
 struct GameReadySource {
-    std::string name;  // the file name, as other files name it as a master
+    std::string name;  // the file name, as reports show it
     ByteSpan bytes;    // the whole file
+    // The file name in the game's code page, as other files name it as a master; empty: name.
+    std::string gameName;
+    std::optional<std::int64_t> modified;  // the file's modification time, in seconds
 };
 
 // A top-level group of the merged file: the record type it holds (as TagValue makes it) and the
@@ -26,10 +31,15 @@ struct GameReadyGroup {
 };
 
 struct GameReadyRequest {
-    std::vector<GameReadySource> sources;  // in the order they were opened: a later one wins
+    std::vector<GameReadySource> sources;  // in the order they were opened
     std::vector<GameReadyGroup> groups;    // in the merged file's order
     bool master = false;
     std::string author;  // the header record's CNAM
+    std::string output;  // the merged file's name in the game's code page; no source may need it
+    SourceOrder order = SourceOrder::Game;
+    // A plugins list that orders the sources in place of their times, and its name for the report.
+    std::optional<std::vector<std::string>> loadOrderList;
+    std::string loadOrderListName;
 };
 
 struct GameReadyFile {
@@ -38,7 +48,7 @@ struct GameReadyFile {
     GameReadyReport report;
 };
 
-// nullopt with failure set (naming the file where one is to blame) when a source cannot be read,
-// the sources' masters cannot be ordered, or the merged file could not hold what it must.
+// nullopt with failure set (naming the files to blame) when a source cannot be read, the sources
+// cannot be ordered, the game could not load the merged file, or it could not hold what it must.
 std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate,
                                                 std::string& failure);

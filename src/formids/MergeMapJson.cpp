@@ -9,12 +9,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::array<std::pair<MergeOrder, std::string_view>, 3> OrderNames{{
-    {MergeOrder::Game, "game"},
-    {MergeOrder::Opening, "opening"},
-    {MergeOrder::LoadOrder, "load-order"},
-}};
-
 std::string FormIdText(std::uint32_t formId) {
     char text[9];
     std::snprintf(text, sizeof text, "%08X", formId);
@@ -136,7 +130,7 @@ std::string MergeMapPathFor(const std::string& output) { return output + ".merge
 
 std::string MergeMapToJson(const MergeMap& map) {
     std::string order;
-    for (const auto& [value, name] : OrderNames)
+    for (const auto& [value, name] : MergeOrderNames)
         if (value == map.order) order = name;
     Json sources = Json::array();
     for (const MergeMap::Source& source : map.sources) sources.push_back(SourceJson(source));
@@ -177,7 +171,7 @@ std::optional<MergeMap> ParseMergeMap(std::string_view text, std::string& error)
         !in.Text(file, "", "order", order))
         return std::nullopt;
     bool known = false;
-    for (const auto& [value, name] : OrderNames) {
+    for (const auto& [value, name] : MergeOrderNames) {
         if (order != name) continue;
         map.order = value;
         known = true;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string_view>
 #include <queue>
 #include <utility>
 
@@ -88,15 +89,23 @@ MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
         }
     }
 
-    // Each master after all that some source puts before it; among those free to come next, the
-    // one that appeared first (behaviour.md "Game-ready: order of masters").
+    // Each master after all that some source puts before it (behaviour.md "Game-ready: order of
+    // masters").
     std::vector<std::size_t> before(count, 0);
     std::vector<std::vector<std::size_t>> after(count);
     for (const auto& [pair, source] : stated) {
         ++before[pair.second];
         after[pair.first].push_back(pair.second);
     }
-    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> free;
+    // Where the sources leave it open, as the game loads masters: Oblivion.esm, then the files
+    // named as masters (.esm), then the rest; among equals, the one that appeared first.
+    const auto rank = [&](std::size_t m) {
+        const std::string& name = index.names[m];
+        if (SameFileName(name, "Oblivion.esm")) return 0;
+        return name.size() >= 4 && SameFileName(std::string_view(name).substr(name.size() - 4), ".esm") ? 1 : 2;
+    };
+    const auto later = [&](std::size_t a, std::size_t b) { return std::pair(rank(a), a) > std::pair(rank(b), b); };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> free(later);
     for (std::size_t m = 0; m < count; ++m) {
         if (before[m] == 0) free.push(m);
     }

@@ -16,7 +16,8 @@ struct MergedMasters {
     bool ok() const { return failure.empty(); }
 };
 
-// Among the orders that keep every source's order, the one that places each master as early as
-// it first appears in the sources, taken in turn. Fails naming two files and two masters when
+// Among the orders that keep every source's order, the one that places Oblivion.esm first, then
+// the names ending in ".esm", and among those each master as early as it first appears in the
+// sources, taken in turn. Fails naming two files and two masters when
 // two sources order a pair of masters differently.
 MergedMasters MergeMasters(const std::vector<SourceMasters>& sources);

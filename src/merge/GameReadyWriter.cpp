@@ -9,7 +9,9 @@
 #include "merge/MergeMapOfReport.h"
 #include "merge/MergedFileWriter.h"
 #include "merge/ReplacingFileWriter.h"
+#include "platform/FileContents.h"
 #include "platform/SystemFile.h"
+#include "platform/Windows1252.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,6 +100,48 @@ FormOutcome Failure(const std::string& reason) { return {FormOutcomeKind::NotMer
 
 std::string FileNameOf(const std::string& path) { return PathToUtf8(PathFromUtf8(path).filename()); }
 
+// A name as the game's files spell it: the program's UTF-8 in Windows-1252 where the code page can
+// hold it, otherwise the bytes as they are.
+std::string GameName(const std::string& name) { return Utf8ToWindows1252(name).value_or(name); }
+
+// One file opened under two paths (a link, or ./A.esp beside its absolute path) would be merged
+// twice (behaviour.md "Game-ready: what the game cannot load").
+std::optional<std::string> SameFileTwice(const Sources& sources) {
+    for (std::size_t a = 0; a < sources.paths.size(); ++a) {
+        for (std::size_t b = a + 1; b < sources.paths.size(); ++b) {
+            if (SameFileOnDisk(sources.paths[a], sources.paths[b]))
+                return sources.paths[a] + " and " + sources.paths[b] + " are the same file";
+        }
+    }
+    return std::nullopt;
+}
+
+// The plugins list asked for, or else the first loadorder.txt or Plugins.txt in a source's
+// folder, in the order they were opened; none when the opening order is asked for.
+std::optional<std::string> LoadOrderListPath(const TForm1& form, const Sources& sources) {
+    if (form.GameReadyLoadOrderFile) return form.GameReadyLoadOrderFile;
+    if (form.GameReadyOrder != SourceOrder::Game) return std::nullopt;
+    for (const std::string& path : sources.paths) {
+        const std::filesystem::path folder = PathFromUtf8(path).parent_path();
+        for (const char* name : {"loadorder.txt", "Plugins.txt", "plugins.txt"}) {
+            std::error_code error;
+            const std::filesystem::path list = folder / name;
+            if (std::filesystem::is_regular_file(list, error)) return PathToUtf8(list);
+        }
+    }
+    return std::nullopt;
+}
+
+bool ReadLoadOrderList(const std::string& path, GameReadyRequest& request, std::string& error) {
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error, false);
+    if (!contents) return false;
+    const std::string text(reinterpret_cast<const char*>(contents->Data()), contents->Size());
+    std::vector<std::string>& names = request.loadOrderList.emplace();
+    for (const std::string& name : ParseLoadOrderList(text)) names.push_back(GameName(name));
+    request.loadOrderListName = path;
+    return true;
+}
+
 }  // namespace
 
 std::string GameReadyStatus(const GameReadyReport& report) {
@@ -112,12 +156,22 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     request.groups = ListGroups(form, sources);
     request.master = master;
     request.author = std::string(MergeHeaderAuthor);
+    request.output = GameName(FileNameOf(target));
+    request.order = form.GameReadyOrder;
     // behaviour.md "Game-ready: whole sources": the bytes of each file as it was opened.
     for (std::size_t s = 0; s < sources.paths.size(); ++s) {
         const FileContents* contents = sources.contents[s];
         if (contents == nullptr) return Failure(sources.paths[s] + ": its bytes are not held");
         if (!contents->UnchangedOnDisk()) return ChangedSourceFailure(contents->Path());
-        request.sources.push_back({FileNameOf(sources.paths[s]), ByteSpan(contents->Data(), contents->Size())});
+        const std::string name = FileNameOf(sources.paths[s]);
+        request.sources.push_back({name, ByteSpan(contents->Data(), contents->Size()), GameName(name),
+                                   FileModifiedSeconds(sources.paths[s])});
+    }
+    if (const std::optional<std::string> twice = SameFileTwice(sources)) return Failure(*twice);
+    if (const std::optional<std::string> list = LoadOrderListPath(form, sources)) {
+        std::string error;
+        if (!ReadLoadOrderList(*list, request, error))
+            return Failure("the load order list " + *list + " cannot be read: " + error);
     }
 
     std::string failure;

@@ -1,6 +1,7 @@
 #include "platform/SystemFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -234,4 +235,17 @@ void UseBinaryStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+}
+
+std::optional<std::int64_t> FileModifiedSeconds(const std::string& utf8Path) {
+    std::error_code error;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(PathFromUtf8(utf8Path), error);
+    if (error) return std::nullopt;
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::floor<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+bool SameFileOnDisk(const std::string& utf8A, const std::string& utf8B) {
+    std::error_code error;
+    return std::filesystem::equivalent(PathFromUtf8(utf8A), PathFromUtf8(utf8B), error) && !error;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ bool ReplaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::st
 
 // Removes a file if it is there; errors are ignored (used to clean up after a failure).
 void RemoveFileQuietly(const std::string& utf8Path);
+
+// A file's modification time in whole seconds since 1970; nullopt when it cannot be read.
+std::optional<std::int64_t> FileModifiedSeconds(const std::string& utf8Path);
+
+// Whether two paths name one file: the same device and file number, through any link.
+bool SameFileOnDisk(const std::string& utf8A, const std::string& utf8B);
 
 // The system's text for an errno value.
 std::string ErrorText(int errorNumber);

@@ -86,7 +86,9 @@ TEST(GameReadyMergeCommand, PrintsTheMergeListThenTheReportThenTheStatusWithItsC
             EXPECT_EQ(
                 std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size())),
                 mergeList);
-            EXPECT_EQ(lines[mergeList.size()], "masters: Oblivion.esm");
+            // The order used first: the two plugins' times, as they lie in the project, decide it.
+            EXPECT_TRUE(lines[mergeList.size()].starts_with("order: game")) << lines[mergeList.size()];
+            EXPECT_EQ(lines[mergeList.size() + 1], "masters: Oblivion.esm");
             const std::vector<std::string> report(lines.begin() + static_cast<std::ptrdiff_t>(mergeList.size()),
                                                   lines.end() - 1);
             seen[0] = CountText(report);
@@ -96,7 +98,8 @@ TEST(GameReadyMergeCommand, PrintsTheMergeListThenTheReportThenTheStatusWithItsC
             std::size_t nodes = 0;
             while (nodes < values.size() && values[nodes].contains("level")) ++nodes;
             EXPECT_EQ(nodes, mergeList.size());
-            EXPECT_EQ(values[nodes], (nlohmann::json{{"masters", {"Oblivion.esm"}}}));
+            EXPECT_EQ(values[nodes]["order"]["used"], "game");
+            EXPECT_EQ(values[nodes + 1], (nlohmann::json{{"masters", {"Oblivion.esm"}}}));
             seen[1] = CountJson(
                 std::vector<nlohmann::json>(values.begin() + static_cast<std::ptrdiff_t>(nodes), values.end() - 1));
             EXPECT_EQ(values.back(), (nlohmann::json{{"status", Status(seen[1])}}));

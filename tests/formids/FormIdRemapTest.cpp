@@ -1,6 +1,6 @@
-// Every source's FormIDs as the merged file spells them: masters' objects under the merged index
-// of their master, own objects under the merged file's own index, collisions renumbered in the
-// later source, and the FormIDs that mean the same everywhere left alone.
+// Every source's FormIDs as the merged file spells them: each names an object (a master's, or a
+// source's own), masters' objects go under the merged index of their master, own objects under the
+// merged file's own index, two different objects never share a FormID, and one object keeps one.
 #include "formids/FormIdRemap.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,15 @@ void ExpectMaps(const FormIdRemap& remap, const std::vector<MapCase>& cases) {
     }
 }
 
+std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> Renumbered(const FormIdRemap& remap) {
+    std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> list;
+    for (const Renumbering& r : remap.Renumberings()) list.emplace_back(r.source, r.from, r.to);
+    return list;
+}
+
 TEST(FormIdRemap, MastersObjectsMoveToTheMergedIndexOfTheirMaster) {
-    const FormIdRemap remap =
-        Built({{"A.esp", {"Oblivion.esm"}, {0x900}}, {"B.esp", {"X.esm", "Oblivion.esm"}, {0x950}}});
+    const FormIdRemap remap = Built({{"A.esp", {"Oblivion.esm"}, {0x01000900}, {0x00001234}},
+                                     {"B.esp", {"X.esm", "Oblivion.esm"}, {0x02000950}, {0x00000ABC, 0x01000ABC}}});
     EXPECT_EQ(remap.Masters(), (std::vector<std::string>{"X.esm", "Oblivion.esm"}));
     EXPECT_EQ(remap.OwnIndex(), 2u);
     ExpectMaps(remap, {{0, 0x00001234, 0x01001234},
@@ -39,45 +45,74 @@ TEST(FormIdRemap, MastersObjectsMoveToTheMergedIndexOfTheirMaster) {
     EXPECT_TRUE(remap.Renumberings().empty());
 }
 
-TEST(FormIdRemap, TheLaterSourcesCollidingObjectsTakeTheNextFreeIdsAboveEveryOwnId) {
-    const FormIdRemap remap = Built({{"A.esp", {"Oblivion.esm"}, {0x901, 0x900, 0x901}},
-                                     {"B.esp", {"Oblivion.esm"}, {0x905, 0x901, 0x900}},
-                                     {"C.esp", {"Oblivion.esm"}, {0x900}}});
-    ASSERT_EQ(remap.Renumberings().size(), 3u);
-    const std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> expected{
-        {1, 0x900, 0x906}, {1, 0x901, 0x907}, {2, 0x900, 0x908}};
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const Renumbering& r = remap.Renumberings()[i];
-        EXPECT_EQ(std::make_tuple(r.source, r.from, r.to), expected[i]);
-    }
+// Objects that some record is claim their IDs first, by their source's place in the load order;
+// a reference to an own object no record is claims its ID after them, and takes a new one where
+// that ID is taken.
+TEST(FormIdRemap, TheLaterSourcesCollidingObjectsTakeTheNextFreeIdsAboveEveryOwnIdDefinedOrReferenced) {
+    const FormIdRemap remap = Built({{"A.esp", {"Oblivion.esm"}, {0x01000901, 0x01000900, 0x01000901}, {}},
+                                     {"B.esp", {"Oblivion.esm"}, {0x01000905, 0x01000901, 0x01000900}, {0x01000A00}},
+                                     {"C.esp", {"Oblivion.esm"}, {0x01000900}, {0x01000901}}});
+    EXPECT_EQ(Renumbered(remap), (std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>>{
+                                     {1, 0x900, 0xA01}, {1, 0x901, 0xA02}, {2, 0x900, 0xA03}, {2, 0x901, 0xA04}}));
     ExpectMaps(remap, {{0, 0x01000900, 0x01000900},
                        {0, 0x01000901, 0x01000901},
-                       {1, 0x01000900, 0x01000906},
-                       {1, 0x01000901, 0x01000907},
+                       {1, 0x01000900, 0x01000A01},
+                       {1, 0x01000901, 0x01000A02},
                        {1, 0x01000905, 0x01000905},
-                       {2, 0x01000900, 0x01000908},
-                       {2, 0x01000901, 0x01000901}});  // no object of C.esp: not renumbered
+                       {1, 0x01000A00, 0x01000A00},   // no record is it, and no other object has its ID
+                       {2, 0x01000900, 0x01000A03},
+                       {2, 0x01000901, 0x01000A04}});  // C.esp's own 901 is not A.esp's
+    EXPECT_FALSE(remap.Defined(1, 0xA00));
+    EXPECT_TRUE(remap.Defined(2, 0x900));
 }
 
-TEST(FormIdRemap, NoneEngineObjectsAndUnresolvableIndicesStayAsTheyAre) {
-    const FormIdRemap remap = Built({{"NoMasters.esp", {}, {0x14, 0x900}}, {"B.esp", {"Oblivion.esm"}, {}}});
-    ExpectMaps(remap, {{0, 0x00000000, 0x00000000},
-                       {0, 0x00000014, 0x00000014},  // the player
-                       {0, 0x000007FF, 0x000007FF},
+TEST(FormIdRemap, ADanglingReferenceYieldsItsIdToTheObjectARecordIs) {
+    const FormIdRemap remap =
+        Built({{"A.esp", {"Oblivion.esm"}, {}, {0x01000950}}, {"B.esp", {"Oblivion.esm"}, {0x01000950}, {}}});
+    ExpectMaps(remap, {{0, 0x01000950, 0x01000951}, {1, 0x01000950, 0x01000950}});
+    EXPECT_FALSE(remap.Defined(0, 0x950));
+}
+
+// An override of a merged source's object that the source itself no longer has is still that
+// source's object: a third source's object of the same ID is another one.
+TEST(FormIdRemap, AStaleOverrideOfAMergedSourcesObjectIsThatSourcesObject) {
+    const FormIdRemap remap = Built({{"A.esp", {"Oblivion.esm"}, {}, {}},
+                                     {"B.esp", {"Oblivion.esm", "A.esp"}, {0x01000900}, {}},
+                                     {"C.esp", {"Oblivion.esm"}, {0x01000900}, {}}});
+    ExpectMaps(remap, {{1, 0x01000900, 0x01000900}, {0, 0x01000900, 0x01000900}, {2, 0x01000900, 0x01000901}});
+    EXPECT_TRUE(remap.Defined(0, 0x900));
+}
+
+TEST(FormIdRemap, EngineObjectsNameOblivionEsmAndRecordsBelow800AreTheirSourcesOwn) {
+    const FormIdRemap remap = Built({{"NoMasters.esp", {}, {0x00000014, 0x00000900}, {0x000007FF, 0x05000900}},
+                                     {"B.esp", {"Oblivion.esm"}, {}, {0x00000014, 0x07000001}}});
+    EXPECT_EQ(remap.Masters(), (std::vector<std::string>{"Oblivion.esm"}));
+    ExpectMaps(remap, {{0, 0x00000000, 0x00000000},   // none
+                       {0, 0x00000014, 0x01000014},   // a record of its own
+                       {0, 0x000007FF, 0x000007FF},   // the engine's
                        {0, 0x00000900, 0x01000900},
-                       {0, 0x05000900, 0x05000900},  // names no master of its file
-                       {1, 0x00000014, 0x00000014},
-                       {1, 0x01000014, 0x01000014},
-                       {1, 0x07000001, 0x07000001}});
-    EXPECT_TRUE(remap.Renumberings().empty());
+                       {0, 0x05000900, 0x01000900},   // past its master list: its own
+                       {1, 0x00000014, 0x00000014},   // the player
+                       {1, 0x07000001, 0x01000001}});
+    EXPECT_TRUE(remap.Resolve(0, 0x05000900).pastMasters);
+    EXPECT_FALSE(remap.Resolve(1, 0x01000001).pastMasters);
+
+    // Without a source naming it, the engine's objects make Oblivion.esm the first master.
+    const FormIdRemap alone = Built({{"NoMasters.esp", {}, {}, {0x00000014}}, {"X.esp", {"X.esm"}, {}, {0x00000ABC}}});
+    EXPECT_EQ(alone.Masters(), (std::vector<std::string>{"Oblivion.esm", "X.esm"}));
+    ExpectMaps(alone, {{0, 0x00000014, 0x00000014}, {1, 0x00000ABC, 0x01000ABC}});
+
+    // Two files without masters that hold records of the same ID below 800: two objects.
+    const FormIdRemap two = Built({{"First.esm", {}, {0x000001FF}, {}}, {"Second.esm", {}, {0x000001FF}, {}}});
+    ExpectMaps(two, {{0, 0x000001FF, 0x000001FF}, {1, 0x000001FF, 0x00000800}});
 }
 
 // A master merged with its dependent: the merged file names no master, the dependent's references
 // into the master become own references, and follow the master's object where it is renumbered.
 TEST(FormIdRemap, ADependentsReferencesIntoAMergedMasterBecomeOwnReferences) {
-    const FormIdRemap remap = Built({{"Blank.esm", {}, {0x900, 0x901}},
-                                     {"Blank - Master Dependent.esm", {"Blank.esm"}, {0x900}},
-                                     {"Patch.esp", {"Blank - Master Dependent.esm", "Blank.esm"}, {}}});
+    const FormIdRemap remap = Built({{"Blank.esm", {}, {0x00000900, 0x00000901}, {}},
+                                     {"Blank - Master Dependent.esm", {"Blank.esm"}, {0x01000900}, {0x00000901}},
+                                     {"Patch.esp", {"Blank - Master Dependent.esm", "blank.ESM"}, {}, {0x00000900, 0x01000900}}});
     EXPECT_TRUE(remap.Masters().empty());
     ExpectMaps(remap, {{0, 0x00000901, 0x00000901},
                        {1, 0x00000901, 0x00000901},
@@ -86,19 +121,22 @@ TEST(FormIdRemap, ADependentsReferencesIntoAMergedMasterBecomeOwnReferences) {
                        {2, 0x01000900, 0x00000900}});
 }
 
-TEST(FormIdRemap, FailsWhenTheMastersCannotBeOrderedOrCounted) {
+TEST(FormIdRemap, FailsWhenTheMastersCannotBeOrderedOrCountedOrTheIdsRunOut) {
     std::string failure;
-    EXPECT_FALSE(FormIdRemap::Build({{"A.esp", {"X.esm", "Y.esm"}, {}}, {"B.esp", {"Y.esm", "X.esm"}, {}}}, failure));
+    EXPECT_FALSE(
+        FormIdRemap::Build({{"A.esp", {"X.esm", "Y.esm"}, {}, {}}, {"B.esp", {"Y.esm", "X.esm"}, {}, {}}}, failure));
     EXPECT_EQ(failure, "A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm");
 
-    SourceObjects many{"Many.esp", {}, {}};
-    for (int i = 0; i < 256; ++i) many.masters.push_back(std::to_string(i) + ".esm");
+    SourceObjects many{"Many.esp", {}, {}, {}};
+    for (int i = 0; i < 254; ++i) many.masters.push_back(std::to_string(i) + ".esm");
     failure.clear();
+    EXPECT_TRUE(FormIdRemap::Build({many}, failure)) << failure;
+    many.masters.push_back("254.esm");
     EXPECT_FALSE(FormIdRemap::Build({many}, failure));
-    EXPECT_EQ(failure, "the merged file would name 256 masters, more than a FormID's mod index can tell apart (255)");
+    EXPECT_EQ(failure, "the merged file would name 255 masters, more than the 254 the game loads for one file");
 
     failure.clear();
-    EXPECT_FALSE(FormIdRemap::Build({{"A.esp", {}, {0xFFFFFF}}, {"B.esp", {}, {0xFFFFFF}}}, failure));
+    EXPECT_FALSE(FormIdRemap::Build({{"A.esp", {}, {0xFFFFFF}, {}}, {"B.esp", {}, {0xFFFFFF}, {}}}, failure));
     EXPECT_EQ(failure, "the merged file's own objects would need more object IDs than a FormID holds");
 }
 

@@ -32,7 +32,7 @@ Bytes CompressedRec(std::string_view type, std::uint32_t formId, const Bytes& da
 Merged MergeSources(const std::vector<Source>& sources, const std::vector<DroppedGroup>& groups, bool master,
                     const FormIdLocator& locate) {
     GameReadyRequest request;
-    for (const Source& source : sources) request.sources.push_back({source.name, source.bytes});
+    for (const Source& source : sources) request.sources.push_back({source.name, source.bytes, {}, std::nullopt});
     for (const DroppedGroup& group : groups) request.groups.push_back({TagValue(group.label), group.sources});
     request.master = master;
     request.author = kAuthor;
