@@ -20,7 +20,7 @@ void MergeAndJudge(const std::vector<ByteSpan>& files) {
     bool soundSources = true;
     for (std::size_t s = 0; s < files.size(); ++s) {
         soundSources = soundSources && !ReadStructure(files[s]).broken;
-        request.sources.push_back({"Source" + std::to_string(s) + ".esp", files[s]});
+        request.sources.push_back({"Source" + std::to_string(s) + ".esp", files[s], {}, std::nullopt});
         std::string failure;
         const std::optional<SourceStructure> structure = ReadSourceStructure(files[s], failure);
         if (!structure) continue;

@@ -51,7 +51,7 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
     }
 
     // The engine's objects are Oblivion.esm's, which every load order holds: a merged file that
-    // refers to them names it (behaviour.md "Game-ready: FormIDs that stay").
+    // refers to them names it (behaviour.md "Game-ready: one object, one FormID").
     std::vector<SourceMasters> lists;
     if (engineReferenced && !sourceNamed(EngineMaster)) lists.push_back({"", {EngineMaster}});
     for (const SourceObjects& source : sources) lists.push_back({source.file, source.masters});

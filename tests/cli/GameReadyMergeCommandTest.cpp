@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -177,6 +180,94 @@ TEST(GameReadyMergeCommand, MastersInTwoOrdersFailTheMergeAndWriteNothing) {
     EXPECT_EQ(run.Lines().back(),
               "status: Merge failed: A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm");
     EXPECT_TRUE(folder.Names().empty());
+}
+
+// Two plugins that define the same object, A.esp older than B.esp; the earlier in the order used
+// keeps the object's ID.
+struct TwoPlugins {
+    ScratchFolder folder;
+    ScratchFolder out;  // for what lies outside the sources' folder
+    std::string a = folder / "A.esp";
+    std::string b = folder / "B.esp";
+    TwoPlugins() {
+        Write(a, HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Record("GLOB", Edid("A"), 0, 0x01000900)));
+        Write(b, HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Record("GLOB", Edid("B"), 0, 0x01000900)));
+        const auto now = std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(a, now - std::chrono::hours(2));
+        std::filesystem::last_write_time(b, now - std::chrono::hours(1));
+    }
+    static void Write(const std::string& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    CliRun Merge(std::vector<std::string> options) const {
+        std::vector<std::string> arguments{"merge", "--game-ready", "-o", out / "Merged.esp"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(b);  // opened first
+        arguments.push_back(a);
+        return RunCli(arguments);
+    }
+};
+
+bool HasLine(const CliRun& run, const std::string& line) {
+    const std::vector<std::string> lines = run.Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(GameReadyMergeCommand, OrdersTheSourcesByTimeByAListOrAsOpenedAndSaysWhichOrder) {
+    TwoPlugins plugins;
+    const CliRun game = plugins.Merge({});
+    ASSERT_EQ(game.status, 0) << game.out << game.err;
+    EXPECT_TRUE(HasLine(game, "order: game, not the opening order: A.esp, B.esp")) << game.out;
+    EXPECT_TRUE(HasLine(game, "renumbered: B.esp 01000900 -> 01000901")) << game.out;
+
+    const CliRun opening = plugins.Merge({"--order", "opening"});
+    ASSERT_EQ(opening.status, 0) << opening.err;
+    EXPECT_TRUE(HasLine(opening, "order: opening: B.esp, A.esp")) << opening.out;
+    EXPECT_TRUE(HasLine(opening, "renumbered: A.esp 01000900 -> 01000901")) << opening.out;
+
+    // A list beside the sources orders them in place of their times; one given orders them too.
+    TwoPlugins::Write(plugins.folder / "loadorder.txt", {'B', '.', 'e', 's', 'p', '\r', '\n', 'a', '.', 'E', 'S', 'P'});
+    const CliRun beside = plugins.Merge({});
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(HasLine(beside, "order: load-order from " + (plugins.folder / "loadorder.txt") + ": B.esp, A.esp"))
+        << beside.out;
+    EXPECT_TRUE(HasLine(beside, "renumbered: A.esp 01000900 -> 01000901")) << beside.out;
+    TwoPlugins::Write(plugins.out / "mine.txt", {'A', '.', 'e', 's', 'p'});
+    const CliRun given = plugins.Merge({"--load-order", plugins.out / "mine.txt", "--json"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    const nlohmann::json order = given.JsonLines()[given.JsonLines().size() - 5]["order"];
+    EXPECT_EQ(order["used"], "load-order");
+    EXPECT_EQ(order["sources"], (nlohmann::json{"A.esp", "B.esp"}));
+    EXPECT_EQ(order["differsFromOpening"], true);
+}
+
+TEST(GameReadyMergeCommand, TheOrderOptionsAreForAGameReadyMergeInTheGamesOrder) {
+    TwoPlugins plugins;
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"merge", "--order", "opening", "-o", plugins.folder / "M.esp", plugins.a},
+          std::vector<std::string>{"merge", "--load-order", plugins.a, "-o", plugins.folder / "M.esp", plugins.a},
+          std::vector<std::string>{"merge", "--game-ready", "--order", "opening", "--load-order", plugins.a, "-o",
+                                   plugins.folder / "M.esp", plugins.a},
+          std::vector<std::string>{"merge", "--game-ready", "--order", "alphabetical", "-o", plugins.folder / "M.esp",
+                                   plugins.a}}) {
+        const CliRun run = RunCli(wrong);
+        EXPECT_EQ(run.status, 2) << wrong[1] << " " << wrong[2] << ": " << run.err;
+    }
+    const CliRun missing = plugins.Merge({"--load-order", plugins.folder / "none.txt"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.Lines().back().find("the load order list " + (plugins.folder / "none.txt") + " cannot be read"),
+              std::string::npos)
+        << missing.out;
+}
+
+TEST(GameReadyMergeCommand, OneFileUnderTwoPathsIsRefused) {
+    TwoPlugins plugins;
+    const std::string again = plugins.folder / "./A.esp";
+    const CliRun run = RunCli({"merge", "--game-ready", "-o", plugins.folder / "Merged.esp", plugins.a, again});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.Lines().back(), "status: Merge failed: " + plugins.a + " and " + again + " are the same file");
+    EXPECT_FALSE(std::filesystem::exists(plugins.folder / "Merged.esp"));
 }
 
 }  // namespace

@@ -35,7 +35,12 @@ Merged MergeSources(const std::vector<Source>& sources, const std::vector<Droppe
     for (const Source& source : sources) request.sources.push_back({source.name, source.bytes, {}, std::nullopt});
     for (const DroppedGroup& group : groups) request.groups.push_back({TagValue(group.label), group.sources});
     request.master = master;
+    return MergeRequest(std::move(request), locate);
+}
+
+Merged MergeRequest(GameReadyRequest request, const FormIdLocator& locate) {
     request.author = kAuthor;
+    if (request.output.empty()) request.output = "Merged.esp";
     Merged merged;
     merged.file = BuildGameReadyFile(request, locate, merged.failure);
     if (merged.file) {

@@ -41,6 +41,9 @@ struct Merged {
 Merged MergeSources(const std::vector<Source>& sources, const std::vector<DroppedGroup>& groups, bool master = false,
                     const FormIdLocator& locate = FridLocator);
 
+// The request as given, with the fixture's author and the output Merged.esp unless it names one.
+Merged MergeRequest(GameReadyRequest request, const FormIdLocator& locate = FridLocator);
+
 struct Header {
     std::uint32_t versionBits = 0x3F800000;  // 1.0f
     std::uint32_t count = 0;

@@ -214,6 +214,16 @@ Bytes Broken(Bytes bytes, std::size_t at, std::uint32_t value) {
     PutU32(bytes, at, value);
     return bytes;
 }
+Bytes ManyMasters(int count) {
+    Bytes masters;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "M";
+        name += std::to_string(i);
+        name += ".esm";
+        masters += Masters({name});
+    }
+    return masters;
+}
 const std::size_t kGroupAt = HeaderRecord(Masters({"Oblivion.esm"})).size();
 
 // clang-format off
@@ -232,6 +242,17 @@ const FailureCase kFailures[] = {
      {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, U32(8) + U32(0xDEAD), kCompressed))}},
      "A.esp: the record GLOB 01000900 at byte " + std::to_string(kGroupAt + 20) +
          ": its compressed data cannot be decompressed, so its FormIDs cannot be mapped"},
+    {"NamesItselfAsAMaster", {{"A.esp", HeaderRecord(Masters({"Oblivion.esm", "a.ESP"}))}},
+     "A.esp names itself as a master"},
+    {"NamesTheMergedFileAsAMaster", {{"A.esp", kSound}, {"B.esp", HeaderRecord(Masters({"merged.esp"}))}},
+     "B.esp names the merged file Merged.esp as a master"},
+    {"TwoSourcesOfOneName", {{"A.esp", kSound}, {"a.esp", kSound}},
+     "two sources have the name a.esp (A.esp and a.esp): the game loads one file of a name"},
+    {"MastersOfEachOther",
+     {{"A.esp", HeaderRecord(Masters({"B.esp"}))}, {"B.esp", HeaderRecord(Masters({"A.esp"}))}},
+     "the sources A.esp, B.esp name each other as masters, so none can load first"},
+    {"MoreMastersThanTheGameLoads", {{"A.esp", HeaderRecord(ManyMasters(200))}, {"B.esp", HeaderRecord(ManyMasters(255))}},
+     "the merged file would name 255 masters, more than the 254 the game loads for one file"},
 };
 // clang-format on
 
