@@ -42,9 +42,12 @@ TEST(GameReadyOrder, APatchOpenedBeforeItsMasterStillWinsItsOverrides) {
     ASSERT_TRUE(merged.file) << merged.failure;
     EXPECT_EQ(Body(merged), Group("GLOB", patched));
     const GameReadyReport& report = merged.file->report;
-    EXPECT_EQ(report.order, "game");
+    EXPECT_EQ(report.order, MergeOrder::Game);
     EXPECT_TRUE(report.reordered);
-    EXPECT_EQ(report.sources, (std::vector<std::string>{"X.esp", "X - Patch.esp"}));
+    ASSERT_EQ(report.sources.size(), 2u);
+    EXPECT_EQ(report.sources[0].name, "X.esp");
+    EXPECT_EQ(report.sources[1].name, "X - Patch.esp");
+    EXPECT_EQ(report.sources[1].masters, (std::vector<std::string>{"Oblivion.esm", "X.esp"}));
     ASSERT_EQ(report.overridden.size(), 1u);
     EXPECT_EQ(report.overridden[0].kept, "X - Patch.esp");
     EXPECT_EQ(report.overridden[0].dropped, "X.esp");
@@ -56,7 +59,7 @@ struct OrderRuleCase {
     SourceOrder order;
     std::optional<std::vector<std::string>> list;
     bool aKeepsItsId;
-    const char* used;
+    MergeOrder used;
 };
 void PrintTo(const OrderRuleCase& c, std::ostream* out) { *out << c.name; }
 
@@ -91,10 +94,10 @@ TEST_P(GameReadyOrderRule, DecidesWhichCollidingObjectKeepsItsId) {
 
 // clang-format off
 const OrderRuleCase kOrderRules[] = {
-    {"OlderFileFirst", 20, 10, SourceOrder::Game, std::nullopt, false, "game"},
-    {"OlderFileFirstTheOtherWay", 10, 20, SourceOrder::Game, std::nullopt, true, "game"},
-    {"AListInPlaceOfTheTimes", 10, 20, SourceOrder::Game, std::vector<std::string>{"b.ESP", "A.esp"}, false, "load-order"},
-    {"TheOpeningOrderAskedFor", 20, 10, SourceOrder::Opening, std::nullopt, true, "opening"},
+    {"OlderFileFirst", 20, 10, SourceOrder::Game, std::nullopt, false, MergeOrder::Game},
+    {"OlderFileFirstTheOtherWay", 10, 20, SourceOrder::Game, std::nullopt, true, MergeOrder::Game},
+    {"AListInPlaceOfTheTimes", 10, 20, SourceOrder::Game, std::vector<std::string>{"b.ESP", "A.esp"}, false, MergeOrder::LoadOrder},
+    {"TheOpeningOrderAskedFor", 20, 10, SourceOrder::Opening, std::nullopt, true, MergeOrder::Opening},
 };
 // clang-format on
 

@@ -57,7 +57,7 @@ TEST_F(MergeMapFileTest, HoldsEveryCarriedRecordAndEveryDroppedOverrideBySource)
     MergeMap expected;
     expected.output = "Merged.esp";
     expected.masters = {"Oblivion.esm"};
-    expected.order = MergeOrder::Opening;
+    expected.order = MergeOrder::Game;  // A.esp, made first, is the older
     expected.sources = {
         {"A.esp", {"Oblivion.esm"}, {}, {{"INGR", 0x01000900}}, {{"INGR", 0x00001234, "B.esp"}}},
         {"B.esp", {"Oblivion.esm"}, {{"INGR", 0x01000900, 0x01000901}}, {{"INGR", 0x00001234}}, {}},
