@@ -77,7 +77,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         for (const ReferenceKind& kind : kReferenceKinds) {
             for (const auto& r : report.*kind.list) {
                 lines.push_back(nlohmann::ordered_json{{kind.key,
-                                                        {{"type", TypeText(r.recordType)},
+                                                        {{"type", RecordTypeText(r.recordType)},
                                                          {"count", r.count},
                                                          {"first",
                                                           {{"source", ProgramTextToUtf8(r.source)},
@@ -110,7 +110,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
     }
     for (const ReferenceKind& kind : kReferenceKinds) {
         for (const auto& r : report.*kind.list) {
-            const std::string type = EscapeControlCharacters(TypeText(r.recordType));
+            const std::string type = EscapeControlCharacters(RecordTypeText(r.recordType));
             lines.push_back(Joined({kind.words, ": ", type, " ", std::to_string(r.count), ", the first ",
                                     FormIdText(r.reference), " of ", ShownProgramText(r.source), " in ", type, " ",
                                     FormIdText(r.record)}));

@@ -40,7 +40,7 @@ Merged MergeSources(const std::vector<Source>& sources, const std::vector<Droppe
 
 Merged MergeRequest(GameReadyRequest request, const FormIdLocator& locate) {
     request.author = kAuthor;
-    if (request.output.empty()) request.output = "Merged.esp";
+    if (request.output.empty()) request.output = "Output.esp";
     Merged merged;
     merged.file = BuildGameReadyFile(request, locate, merged.failure);
     if (merged.file) {

@@ -41,7 +41,7 @@ struct Merged {
 Merged MergeSources(const std::vector<Source>& sources, const std::vector<DroppedGroup>& groups, bool master = false,
                     const FormIdLocator& locate = FridLocator);
 
-// The request as given, with the fixture's author and the output Merged.esp unless it names one.
+// The request as given, with the fixture's author and the output Output.esp unless it names one.
 Merged MergeRequest(GameReadyRequest request, const FormIdLocator& locate = FridLocator);
 
 struct Header {
