@@ -58,6 +58,12 @@ const OneFile kFiles[] = {
                 Group("BOOK", RecordWithId("BOOK", 0x01000801, Edid("B")) + RecordWithId("BOOK", 0x801, Edid("C")));
      },
      0, 0, "/unresolvedFormIds", json::array()},
+    {"ReferenceToNoMaster",
+     [] { return Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, Edid("B") + Subrecord("SCRI", U32(0x05000900)))); },
+     1, 0, "/references/broken/0/problem", "namesNoMaster"},
+    {"CompressedRecordThatDoesNotInflate",
+     [] { return Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, U32(40) + Bytes{1, 2, 3, 4}, 0x00040000)); },
+     1, 0, "/references/unreadableRecords", 1},
     {"RepeatedTopLevelGroup", [] { return Header(4) + Group("BOOK", kBook) + Group("BOOK", {}) + Group("ACTI", {}); },
      1, 0, "/repeatedGroups/0/label", "BOOK"},
     {"LaterGamesFile",
