@@ -1,6 +1,9 @@
 #include "plugin/TagPositions.h"
 
+#include "format/ByteSpan.h"
+#include "format/Layout.h"
 #include "format/LittleEndian.h"
+#include "format/StructureWalk.h"
 #include "format/Tags.h"
 
 #include <algorithm>
@@ -47,6 +50,22 @@ void FindTags(const std::uint8_t* bytes, std::size_t size, std::size_t from, std
         if (IsFoundTag(MakeUInt32LE(bytes + at))) positions.push_back(static_cast<std::uint32_t>(at - from));
 }
 
+// Where the walk will first ask: the first top-level group labelled "WRLD" or "CELL", as the items
+// stand one after another from the header record on; 0 when they do not reach one. Workers begin
+// there, away from the pages the walk is reading before it, and slices before are found when asked.
+std::size_t FirstAskedOffset(ByteSpan bytes) {
+    std::uint64_t at = 0;
+    for (ItemExtent item = ItemExtentAt(bytes, at, bytes.size()); item.fits;
+         item = ItemExtentAt(bytes, at, bytes.size())) {
+        if (item.group) {
+            const std::uint32_t label = U32At(bytes, at + GroupLabelOffset);
+            if (label == TagValue(TagWRLD) || label == TagValue(TagCELL)) return static_cast<std::size_t>(at);
+        }
+        at = item.end;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool TagPositions::Finds(std::uint32_t tag) { return IsFoundTag(tag); }
@@ -54,6 +73,7 @@ bool TagPositions::Finds(std::uint32_t tag) { return IsFoundTag(tag); }
 TagPositions::TagPositions(const std::uint8_t* bytes, std::size_t size, unsigned workers)
     : bytes_(bytes), size_(size), sliceCount_((size + SliceSize - 1) / SliceSize) {
     slices_ = std::make_unique<Slice[]>(sliceCount_);
+    nextSlice_.store(FirstAskedOffset(ByteSpan(bytes, size)) / SliceSize, std::memory_order_relaxed);
     workers_.reserve(workers);
     try {
         for (unsigned i = 0; i < workers; ++i) workers_.emplace_back(&TagPositions::Work, this);
@@ -73,10 +93,19 @@ void TagPositions::Work() {
 }
 
 bool TagPositions::FindNextSlice() {
-    const std::size_t slice = nextSlice_.fetch_add(1, std::memory_order_relaxed);
-    if (slice >= sliceCount_) return false;
-    Find(slice);
-    return true;
+    for (;;) {
+        const std::size_t slice = nextSlice_.fetch_add(1, std::memory_order_relaxed);
+        if (slice >= sliceCount_) return false;
+        if (TakeSlice(slice)) {
+            Find(slice);
+            return true;
+        }
+    }
+}
+
+bool TagPositions::TakeSlice(std::size_t slice) {
+    bool expected = false;
+    return slices_[slice].taken.compare_exchange_strong(expected, true, std::memory_order_relaxed);
 }
 
 void TagPositions::Find(std::size_t slice) {
@@ -89,9 +118,10 @@ void TagPositions::Find(std::size_t slice) {
 
 const TagPositions::Slice& TagPositions::FoundSlice(std::size_t slice) {
     Slice& wanted = slices_[slice];
+    if (TakeSlice(slice)) Find(slice);
     while (!wanted.found.load(std::memory_order_acquire)) {
-        // Rather than wait, find a slice no one has taken; once every slice is taken, the one
-        // wanted is being found.
+        // Another thread is finding it: rather than wait, find a slice no one has taken; once
+        // every slice from the workers' start on is taken, wait.
         if (!FindNextSlice()) wanted.found.wait(false, std::memory_order_acquire);
     }
     return wanted;

@@ -38,13 +38,16 @@ public:
 
 private:
     struct Slice {
+        std::atomic<bool> taken{false};  // by the thread that finds it
         std::atomic<bool> found{false};
         std::vector<std::uint32_t> positions;  // from the slice's start, ascending
     };
 
     void Work();
-    // Finds the next slice no one has taken; false when none is left.
+    // Finds the next slice from the workers' start on that no one has taken; false when none is
+    // left.
     bool FindNextSlice();
+    bool TakeSlice(std::size_t slice);  // true for the one thread that takes it
     void Find(std::size_t slice);
     const Slice& FoundSlice(std::size_t slice);
 
@@ -52,7 +55,7 @@ private:
     std::size_t size_;
     std::unique_ptr<Slice[]> slices_;
     std::size_t sliceCount_;
-    std::atomic<std::size_t> nextSlice_{0};
+    std::atomic<std::size_t> nextSlice_{0};  // where the workers look for a slice to take next
     std::atomic<bool> stopping_{false};
     std::vector<std::thread> workers_;
 };

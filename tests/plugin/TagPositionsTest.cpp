@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,14 +40,36 @@ Bytes SlicedBytes() {
     return bytes;
 }
 
+void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The same bytes laid out as a plugin's top level: a header record, a group of another type over
+// the first slice and a half, and a WRLD group over the rest, where the workers begin.
+Bytes PluginBytes() {
+    Bytes bytes = SlicedBytes();
+    std::copy_n(TagTES4, 4, &bytes[0]);
+    PutU32(bytes, 4, 0);
+    const std::size_t wrld = TagPositions::SliceSize * 3 / 2 + 2;
+    std::copy_n(TagGRUP, 4, &bytes[20]);
+    PutU32(bytes, 24, static_cast<std::uint32_t>(wrld - 20));
+    std::copy_n("NPC_", 4, &bytes[28]);
+    std::copy_n(TagGRUP, 4, &bytes[wrld]);
+    PutU32(bytes, wrld + 4, static_cast<std::uint32_t>(bytes.size() - wrld));
+    std::copy_n(TagWRLD, 4, &bytes[wrld + 8]);
+    return bytes;
+}
+
 }  // namespace
 
-// However many workers find the slices (none: the asking thread finds each itself).
-class TagPositionsWithWorkers : public ::testing::TestWithParam<unsigned> {};
+// However many workers find the slices (none: the asking thread finds each itself), from the
+// start of bytes of no layout or from the WRLD group of a plugin's.
+class TagPositionsWithWorkers : public ::testing::TestWithParam<std::tuple<bool, unsigned>> {};
 
 TEST_P(TagPositionsWithWorkers, StopsWhereReadingEveryWordStops) {
-    const Bytes bytes = SlicedBytes();
-    TagPositions positions(bytes.data(), bytes.size(), GetParam());
+    const auto [laidOut, workers] = GetParam();
+    const Bytes bytes = laidOut ? PluginBytes() : SlicedBytes();
+    TagPositions positions(bytes.data(), bytes.size(), workers);
     const auto size = static_cast<std::int64_t>(bytes.size());
     const std::uint32_t pairs[][2] = {{TagValue(TagGRUP), TagValue(TagWRLD)},
                                       {TagValue(TagCELL), TagValue(TagCELL)},
@@ -81,7 +104,8 @@ TEST_P(TagPositionsWithWorkers, StopsWhereReadingEveryWordStops) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, TagPositionsWithWorkers, ::testing::Values(0u, 1u, 3u));
+INSTANTIATE_TEST_SUITE_P(Workers, TagPositionsWithWorkers,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0u, 1u, 3u)));
 
 TEST(TagPositions, FindsTheTagsThatScansStepThroughNestedGroupsFor) {
     for (const char* tag : {TagGRUP, TagWRLD, TagCELL}) EXPECT_TRUE(TagPositions::Finds(TagValue(tag))) << tag;
