@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/Unit1.h"
 #include "app/Unit3.h"
+#include "platform/LargePageMemory.h"
 
 void CreateTorvexForms(TApplication& app) {
     app.Initialize();
@@ -12,6 +13,7 @@ void CreateTorvexForms(TApplication& app) {
 }
 
 int TorvexMain(TPlatform& platform) {
+    UseLargePagesForSmallObjects();
     TApplication app(platform);
     try {
         CreateTorvexForms(app);

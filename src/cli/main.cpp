@@ -2,6 +2,7 @@
 // from the command line; whatever it prints is what the window would show.
 #include "cli/Commands.h"
 #include "cli/CommandDriver.h"
+#include "platform/LargePageMemory.h"
 #include "platform/SystemFile.h"
 
 #include <CLI/CLI.hpp>
@@ -39,6 +40,7 @@ int FinishOutput(int status) {
 int Run(int argc, char** argv) {
     UseBinaryStandardStreams();
 #ifndef TORVEX_CHECKED_BUILD
+    UseLargePagesForSmallObjects();  // builds with checks watch each allocation instead
     LeaveDriversToTheSystem();  // "Memory at exit" in docs/behaviour.md
 #endif
     CLI::App app{"Open, browse and merge Oblivion plugin (.esp) and master (.esm) files without a window.",

@@ -37,6 +37,20 @@ TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text)
 
 TTreeNode::~TTreeNode() = default;
 
+void* TTreeNode::operator new(std::size_t size, TTreeNodes& list) {
+    return list.nodeMemory_->allocate(size, alignof(TTreeNode));
+}
+
+void TTreeNode::operator delete(void* node, TTreeNodes& list) {
+    list.nodeMemory_->deallocate(node, sizeof(TTreeNode), alignof(TTreeNode));
+}
+
+void TTreeNode::operator delete(TTreeNode* node, std::destroying_delete_t) {
+    std::pmr::memory_resource* memory = node->owner_->nodeMemory_;
+    node->~TTreeNode();
+    memory->deallocate(node, sizeof(TTreeNode), alignof(TTreeNode));
+}
+
 TTreeNode* TTreeNode::Parent() const { return (parent_ != nullptr && parent_->parent_ != nullptr) ? parent_ : nullptr; }
 
 int TTreeNode::Index() const {
@@ -189,7 +203,12 @@ bool PrecedesInIndexOrder(const TTreeNode* a, const TTreeNode* b) {
 
 // ---- TTreeNodes ----
 
-TTreeNodes::TTreeNodes(TTreeView* owner) : owner_(owner), root_(new TTreeNode(this, nullptr, std::string())) {}
+TTreeNodes::TTreeNodes(TTreeView* owner)
+    : owner_(owner),
+      nodePool_(std::pmr::get_default_resource()),
+      nodeMemory_(std::pmr::get_default_resource() == std::pmr::new_delete_resource() ? std::pmr::new_delete_resource()
+                                                                                      : &nodePool_),
+      root_(new (*this) TTreeNode(this, nullptr, std::string())) {}
 
 TTreeNodes::~TTreeNodes() = default;
 
@@ -204,7 +223,7 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string text) {
 TTreeNode* TTreeNodes::Append(TTreeNode* parent, std::string text) {
     const int row = parent->Count();
     if (observer_ != nullptr) observer_->RowsInserting(ViewParent(parent), row, row);
-    auto* node = new TTreeNode(this, parent, std::move(text));
+    auto* node = new (*this) TTreeNode(this, parent, std::move(text));
     node->index_ = row;
     parent->children_.emplace_back(node);
     if (parent->staleFrom_ == static_cast<std::size_t>(row)) parent->staleFrom_ = parent->children_.size();

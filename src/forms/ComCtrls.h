@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ public:
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
     ~TTreeNode();
+    // A node goes back to the node memory of its list (see TTreeNodes).
+    static void operator delete(TTreeNode* node, std::destroying_delete_t);
 
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text);
@@ -70,6 +74,8 @@ private:
     friend class TreeTextIndex;
     friend bool PrecedesInIndexOrder(const TTreeNode* a, const TTreeNode* b);
     TTreeNode(TTreeNodes* owner, TTreeNode* parent, std::string text);
+    static void* operator new(std::size_t size, TTreeNodes& list);
+    static void operator delete(void* node, TTreeNodes& list);  // when the constructor throws
     // The children from position from on have moved: their index_ is brought up to date when next
     // read.
     void Renumber(std::size_t from) const { staleFrom_ = std::min(staleFrom_, from); }
@@ -149,6 +155,13 @@ private:
     void Invalidate() { flatValid_ = false; }
 
     TTreeView* owner_;
+    // The nodes' memory: a load makes hundreds of thousands of nodes, which a program that made
+    // its own default memory resource pools in blocks of it instead of allocating each one; with
+    // plain new and delete as the default (the tests), each node is its own allocation, which the
+    // sanitizers watch. Made before root_ and gone after it, as every node goes back to it.
+    // docs/behaviour.md: Memory for nodes and record objects.
+    std::pmr::unsynchronized_pool_resource nodePool_;
+    std::pmr::memory_resource* nodeMemory_;
     std::unique_ptr<TTreeNode> root_;
     std::size_t count_ = 0;
     mutable std::vector<TTreeNode*> flat_;

@@ -7,12 +7,14 @@
 
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 class RecordStore {
 public:
     // A deque keeps its elements in place as it grows and holds many in each allocation: a load
-    // makes hundreds of thousands of objects.
+    // makes hundreds of thousands of objects. Its blocks come from an arena on the default memory
+    // resource, as nothing is given back before the store goes.
     IObj* Make() { return &objects_.emplace_back(); }
     std::size_t Count() const { return objects_.size(); }
 
@@ -22,6 +24,7 @@ public:
     const FileContents* SourceOf(const std::uint8_t* bytes) const;
 
 private:
-    std::deque<IObj> objects_;
+    std::pmr::monotonic_buffer_resource memory_{std::pmr::get_default_resource()};
+    std::pmr::deque<IObj> objects_{&memory_};
     std::vector<std::shared_ptr<const FileContents>> files_;  // in the order of their bytes' addresses
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory_resource>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -475,5 +476,46 @@ const SelectionCase kSelectionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectionOnRemoval, testing::ValuesIn(kSelectionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Plain new and delete, counting the bytes out.
+class CountingMemory : public std::pmr::memory_resource {
+public:
+    std::size_t out = 0;
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        out += bytes;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+        out -= bytes;
+        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+// A program that made its own default memory resource: the nodes are pooled in its blocks, a
+// deleted node's place is taken again, and everything goes back when the list goes.
+TEST(NodeMemory, PoolsNodesInTheDefaultResourceAndGivesAllBack) {
+    CountingMemory memory;
+    std::pmr::memory_resource* const before = std::pmr::set_default_resource(&memory);
+    {
+        TTreeView view(nullptr);
+        TTreeNodes& nodes = *view.Items();
+        Build(nodes, "F(a b(x y) c) G(d)");
+        TTreeNode* many = nodes.AddChild(Find(nodes, "G"), "many");
+        for (int i = 0; i < 5000; ++i) nodes.AddChild(many, std::to_string(i));
+        const std::size_t filled = memory.out;
+        EXPECT_GT(filled, 0u);
+        many->DeleteChildren();
+        Find(nodes, "F/b")->Delete();
+        for (int i = 0; i < 5000; ++i) nodes.AddChild(many, std::to_string(-i));
+        EXPECT_EQ(memory.out, filled);
+        EXPECT_EQ(nodes.Count(), 5000 + 6);  // F a c G d many
+        ExpectConsistent(nodes);
+    }
+    EXPECT_EQ(memory.out, 0u);
+    std::pmr::set_default_resource(before);
+}
 
 }  // namespace
