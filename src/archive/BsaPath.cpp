@@ -1,11 +1,17 @@
 #include "archive/BsaPath.h"
 
+#include <algorithm>
+
+std::string AsciiLowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 std::string FoldedBsaPath(std::string_view path) {
-    std::string folded(path);
-    for (char& c : folded) {
-        if (c == '/') c = '\\';
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string folded = AsciiLowerCase(path);
+    std::replace(folded.begin(), folded.end(), '/', '\\');
     return folded;
 }
 

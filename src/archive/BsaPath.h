@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// text with its ASCII letters in lower case, every other byte as it is.
+std::string AsciiLowerCase(std::string_view text);
+
 // path with every '/' as '\' and ASCII letters in lower case.
 std::string FoldedBsaPath(std::string_view path);
 

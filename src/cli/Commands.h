@@ -29,11 +29,12 @@ struct MergeOptions {
     bool mergeMap = true;    // a game-ready merge writes OUTPUT.merge.json beside OUTPUT
     std::string order = "game";  // of its sources: "game" or "opening"
     std::string loadOrder;       // a plugins list that orders its sources; empty: none given
+    std::string data;        // the game's Data folder: the game-ready merge's voice files go there
 };
 
 // Opens the files, drops the chosen group nodes (all of them without drops) onto the merge list
-// and presses "Merge"; prints the merge list as it stood then, for a game-ready merge its report,
-// and the status line.
+// and presses "Merge"; prints the merge list as it stood then, for a game-ready merge its report
+// (with data, the voice files put in place), and the status line.
 int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err);
 
 struct CheckOptions {

@@ -4,6 +4,8 @@
 #include "cli/CommandDriver.h"
 #include "cli/GameReadyListing.h"
 #include "cli/NodeListing.h"
+#include "cli/VoiceFileListing.h"
+#include "merge/MergeVoiceFiles.h"
 #include "merge/OutputName.h"
 
 #include <algorithm>
@@ -77,6 +79,11 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
         err << "torvex-cli merge: --load-order orders the sources in the game's order, not with --order opening\n";
         return kExitUsage;
     }
+    if (!options.data.empty() && !options.gameReady) {
+        err << "torvex-cli merge: --data needs --game-ready: only a game-ready merge keeps the dialogue's FormIDs "
+               "known\n";
+        return kExitUsage;
+    }
     std::vector<DropRequest> requests;
     for (const std::string& spec : options.drops) {
         std::string error;
@@ -120,6 +127,17 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     const FormOutcome outcome = driver.Merge(options.master, dialogName, options.gameReady, options.mergeMap);
     const std::optional<GameReadyReport>& gameReady = driver.Form().GameReadyResult;
     if (gameReady) AppendLines(listing, ListGameReadyReport(*gameReady, options.json));
+    int status = outcome.kind == FormOutcomeKind::Merged ? kExitOk : kExitFailed;
+    std::vector<std::string> problems;
+    if (status == kExitOk && gameReady && !options.data.empty()) {
+        OutputFiles files;
+        const std::string target = dialogName + (options.master ? ".esm" : ".esp");
+        const VoiceResult voices = PutMergeVoiceFiles(*gameReady, target, options.data, options.mergeMap, files);
+        AppendLines(listing, ListVoiceFiles(voices, options.json));
+        problems = voices.problems;
+        if (!problems.empty()) status = kExitFailed;
+    }
     PrintReport(listing, driver.Status(), driver.Errors(), options.json, out, err);
-    return outcome.kind == FormOutcomeKind::Merged ? kExitOk : kExitFailed;
+    for (const std::string& problem : problems) err << "torvex-cli merge: " << ShownProgramText(problem) << '\n';
+    return status;
 }

@@ -79,6 +79,12 @@ int Run(int argc, char** argv) {
                              "With --game-ready, a plugins list (loadorder.txt, Plugins.txt: one file name a "
                              "line) that orders the sources in place of their modification times");
     mergeCommand
+        ->add_option("--data", merge.data,
+                     "With --game-ready: the game's Data folder; every voice and lip file of the sources' "
+                     "dialogue (loose there or in its .bsa archives) is put under Sound\\Voice\\OUTPUT there, "
+                     "with the FormIDs of the merged file; nothing there is overwritten")
+        ->type_name("DATA_FOLDER");
+    mergeCommand
         ->add_option("-o,--output", merge.output,
                      "The merged file; the type's extension is appended when "
                      "it does not end with it")

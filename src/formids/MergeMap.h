@@ -33,12 +33,23 @@ struct MergeMap {
         std::string kept;
         bool operator==(const Dropped&) const = default;
     };
+    // A voice or lip file of one of the source's dialogue responses, put where the game looks for
+    // it under the merged file (paths below the data folder, '/' between folders): copied there,
+    // found there with the same bytes, or found there with other bytes and left as it was.
+    enum class VoiceFileStatus { Copied, Same, Differs };
+    struct VoiceFile {
+        std::string from;
+        std::string to;
+        VoiceFileStatus status = VoiceFileStatus::Copied;
+        bool operator==(const VoiceFile&) const = default;
+    };
     struct Source {
         std::string name;
         std::vector<std::string> masters;  // the source's own master list, in its order
         std::vector<Changed> changed;
         std::vector<Unchanged> unchanged;
         std::vector<Dropped> dropped;
+        std::vector<VoiceFile> voiceFiles;  // written only when there are any
         bool operator==(const Source&) const = default;
     };
 

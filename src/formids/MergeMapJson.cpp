@@ -9,6 +9,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr std::array<std::pair<MergeMap::VoiceFileStatus, std::string_view>, 3> VoiceFileStatusNames{{
+    {MergeMap::VoiceFileStatus::Copied, "copied"},
+    {MergeMap::VoiceFileStatus::Same, "same"},
+    {MergeMap::VoiceFileStatus::Differs, "differs"},
+}};
+
 std::string FormIdText(std::uint32_t formId) {
     char text[9];
     std::snprintf(text, sizeof text, "%08X", formId);
@@ -25,11 +31,22 @@ Json SourceJson(const MergeMap::Source& source) {
     Json dropped = Json::array();
     for (const MergeMap::Dropped& d : source.dropped)
         dropped.push_back({{"type", d.type}, {"formId", FormIdText(d.formId)}, {"kept", d.kept}});
-    return {{"name", source.name},
-            {"masters", source.masters},
-            {"changed", std::move(changed)},
-            {"unchanged", std::move(unchanged)},
-            {"dropped", std::move(dropped)}};
+    Json json = {{"name", source.name},
+                 {"masters", source.masters},
+                 {"changed", std::move(changed)},
+                 {"unchanged", std::move(unchanged)},
+                 {"dropped", std::move(dropped)}};
+    if (!source.voiceFiles.empty()) {
+        Json voiceFiles = Json::array();
+        for (const MergeMap::VoiceFile& v : source.voiceFiles) {
+            std::string status;
+            for (const auto& [value, name] : VoiceFileStatusNames)
+                if (value == v.status) status = name;
+            voiceFiles.push_back({{"from", v.from}, {"to", v.to}, {"status", status}});
+        }
+        json["voiceFiles"] = std::move(voiceFiles);
+    }
+    return json;
 }
 
 // Reads the members of one object, naming the place of whatever is wrong in error; after the first
@@ -117,11 +134,26 @@ bool ReadSource(Reader& in, const Json& entry, const std::string& place, MergeMa
                           MergeMap::Unchanged& u = source.unchanged.emplace_back();
                           return in.Text(e, p, "type", u.type) && in.FormId(e, p, "formId", u.formId);
                       }) &&
-           in.Objects(entry, place, "dropped", [&](const Json& e, const std::string& p) {
-               MergeMap::Dropped& d = source.dropped.emplace_back();
-               return in.Text(e, p, "type", d.type) && in.FormId(e, p, "formId", d.formId) &&
-                      in.Text(e, p, "kept", d.kept);
-           });
+           in.Objects(entry, place, "dropped",
+                      [&](const Json& e, const std::string& p) {
+                          MergeMap::Dropped& d = source.dropped.emplace_back();
+                          return in.Text(e, p, "type", d.type) && in.FormId(e, p, "formId", d.formId) &&
+                                 in.Text(e, p, "kept", d.kept);
+                      }) &&
+           // Optional: only a merge that put voice files in place lists them.
+           (!entry.contains("voiceFiles") ||
+            in.Objects(entry, place, "voiceFiles", [&](const Json& e, const std::string& p) {
+                MergeMap::VoiceFile& v = source.voiceFiles.emplace_back();
+                std::string status;
+                if (!in.Text(e, p, "from", v.from) || !in.Text(e, p, "to", v.to) || !in.Text(e, p, "status", status))
+                    return false;
+                for (const auto& [value, name] : VoiceFileStatusNames)
+                    if (status == name) {
+                        v.status = value;
+                        return true;
+                    }
+                return in.Fail(p, "\"status\" is \"" + status + "\", not \"copied\", \"same\" or \"differs\"");
+            }));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ MergeMap SmallMap() {
     map.output = "Merged.esp";
     map.masters = {"Oblivion.esm", "X.esm"};
     map.order = MergeOrder::Game;
-    map.sources.push_back({"A.esp", {"Oblivion.esm"}, {{"NPC_", 0x01000ABC, 0x02000ABC}}, {{"INFO", 0x00012345}}, {}});
-    map.sources.push_back({"B.esp", {}, {}, {}, {{"CELL", 0x0000ABCD, "C.esp"}}});
+    map.sources.push_back({"A.esp", {"Oblivion.esm"}, {{"NPC_", 0x01000ABC, 0x02000ABC}}, {{"INFO", 0x00012345}}, {}, {}});
+    map.sources.push_back({"B.esp", {}, {}, {}, {{"CELL", 0x0000ABCD, "C.esp"}}, {}});
     return map;
 }
 
@@ -71,6 +71,9 @@ TEST(MergeMapJson, ReadsBackWhatItWrote) {
         map.order = order;
         map.output = "B\xC3\xA4se \"Merged\".esp";  // UTF-8 and a quote, as a name may hold them
         map.sources[1].changed.push_back({"\xC3\xA4\x01X_", 0xFFFFFFFF, 0x00000000});
+        map.sources[0].voiceFiles = {{"Sound/Voice/A.esp/x.mp3", "Sound/Voice/M.esp/x.mp3", MergeMap::VoiceFileStatus::Copied},
+                                     {"Sound/Voice/A.esp/y.lip", "Sound/Voice/M.esp/y.lip", MergeMap::VoiceFileStatus::Same},
+                                     {"a", "b", MergeMap::VoiceFileStatus::Differs}};
         std::string error;
         const std::optional<MergeMap> read = ParseMergeMap(MergeMapToJson(map), error);
         ASSERT_TRUE(read) << error;
@@ -94,6 +97,28 @@ TEST(MergeMapJson, ReadsPastKeysAddedLater) {
     ASSERT_EQ(map->sources.size(), 1u);
     EXPECT_EQ(map->sources[0].changed, (std::vector<MergeMap::Changed>{{"NPC_", 0x01000001, 0x00000801}}));
     EXPECT_EQ(map->order, MergeOrder::Opening);
+    EXPECT_EQ(map->sources[0].voiceFiles, (std::vector<MergeMap::VoiceFile>{{"Sound/Voice/A.esp/x.mp3",
+                                                                           "Sound/Voice/M.esp/x.mp3",
+                                                                           MergeMap::VoiceFileStatus::Copied}}));
+}
+
+TEST(MergeMapJson, VoiceFilesFollowTheSourcesOtherKeysWhenThereAreAny) {
+    MergeMap map = SmallMap();
+    map.sources[0].voiceFiles = {{"Sound/Voice/A.esp/r/M/q_t_00000801_1.mp3", "Sound/Voice/Merged.esp/r/M/q_t_00000901_1.mp3",
+                                  MergeMap::VoiceFileStatus::Differs}};
+    const std::string text = MergeMapToJson(map);
+    EXPECT_NE(text.find(R"(      "dropped": [],
+      "voiceFiles": [
+        {
+          "from": "Sound/Voice/A.esp/r/M/q_t_00000801_1.mp3",
+          "to": "Sound/Voice/Merged.esp/r/M/q_t_00000901_1.mp3",
+          "status": "differs"
+        }
+      ]
+    },)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("voiceFiles", text.find("B.esp")), std::string::npos);  // none for B.esp
 }
 
 struct Refusal {
@@ -137,6 +162,16 @@ const Refusal Refusals[] = {
          "sources": [{"name": "A.esp", "masters": [], "changed": [], "unchanged": [],
          "dropped": [{"type": "CELL", "formId": "0000ABCD"}]}]})",
      "sources[0].dropped[0]: \"kept\" is missing"},
+    {"UnknownVoiceFileStatus",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "game",
+         "sources": [{"name": "A.esp", "masters": [], "changed": [], "unchanged": [], "dropped": [],
+         "voiceFiles": [{"from": "a", "to": "b", "status": "moved"}]}]})",
+     "sources[0].voiceFiles[0]: \"status\" is \"moved\", not \"copied\", \"same\" or \"differs\""},
+    {"VoiceFileWithoutTo",
+     R"({"format": "torvex merge map", "version": 1, "output": "M.esp", "masters": [], "order": "game",
+         "sources": [{"name": "A.esp", "masters": [], "changed": [], "unchanged": [], "dropped": [],
+         "voiceFiles": [{"from": "a", "status": "same"}]}]})",
+     "sources[0].voiceFiles[0]: \"to\" is missing"},
 };
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 

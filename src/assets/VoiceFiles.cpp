@@ -1,0 +1,334 @@
+#include "assets/VoiceFiles.h"
+
+#include "archive/BsaPath.h"
+#include "assets/ArchiveFile.h"
+#include "assets/VoiceFileName.h"
+#include "platform/FileContents.h"
+#include "platform/SystemFile.h"
+#include "platform/Windows1252.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t ObjectIdMask = 0x00FFFFFF;
+
+// A name that stays one entry of its folder: no separator, drive colon or NUL, not "." or "..".
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+// A path below the data folder as the map shows it: '/' between folders, valid UTF-8 (a name on
+// disk that is not is taken as Windows-1252).
+std::string ShownPath(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const std::string& part : parts) joined += (joined.empty() ? "" : "/") + part;
+    return ProgramTextToUtf8(joined);
+}
+
+// The entries of folder whose name is name without ASCII case (every entry when name is empty),
+// folders or regular files, in the order of their names.
+std::vector<fs::path> Entries(const fs::path& folder, std::string_view name, bool folders,
+                              std::vector<std::string>& problems) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        if (error != std::errc::no_such_file_or_directory)
+            problems.push_back("Cannot read " + PathToUtf8(folder) + ": " + error.message());
+        return found;
+    }
+    const std::string wanted = AsciiLowerCase(name);
+    while (it != fs::directory_iterator()) {
+        std::error_code kind;
+        const bool wantedKind = folders ? it->is_directory(kind) : it->is_regular_file(kind);
+        if (wantedKind && (wanted.empty() || AsciiLowerCase(PathToUtf8(it->path().filename())) == wanted))
+            found.push_back(it->path());
+        if (it.increment(error); error) {
+            problems.push_back("Cannot read " + PathToUtf8(folder) + ": " + error.message());
+            break;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A voice file of a source as found: its race and sex folders and its name, and where its bytes are.
+struct FoundFile {
+    std::string race;
+    std::string sex;
+    std::string fileName;
+    VoiceFileName name;
+    std::string from;  // shown in the map: below the data folder, '/' between folders
+    fs::path loose;
+    ArchiveFile* archive = nullptr;
+    const BsaFile* archived = nullptr;
+};
+
+class SourceFiles {
+public:
+    // Adds a file unless one of the same place (without ASCII case) came before.
+    void Add(FoundFile file) {
+        const std::string key = AsciiLowerCase(file.race + "/" + file.sex + "/" + file.fileName);
+        if (!seen_.insert(key).second) return;
+        byFormId_[file.name.formId].push_back(std::move(file));
+    }
+    const std::vector<FoundFile>* Of(std::uint32_t formId) const {
+        const auto found = byFormId_.find(formId);
+        return found == byFormId_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::set<std::string> seen_;
+    std::map<std::uint32_t, std::vector<FoundFile>> byFormId_;
+};
+
+std::optional<FoundFile> VoiceFileAt(const std::string& race, const std::string& sex, const std::string& fileName) {
+    if (!IsPlainName(race) || !IsPlainName(sex) || !IsPlainName(fileName)) return std::nullopt;
+    std::optional<VoiceFileName> name = ParseVoiceFileName(fileName);
+    if (!name) return std::nullopt;
+    return FoundFile{race, sex, fileName, std::move(*name), {}, {}, nullptr, nullptr};
+}
+
+void FindLoose(const fs::path& data, const std::string& source, SourceFiles& files, std::vector<std::string>& problems) {
+    for (const fs::path& sound : Entries(data, "sound", true, problems))
+        for (const fs::path& voice : Entries(sound, "voice", true, problems))
+            for (const fs::path& own : Entries(voice, source, true, problems))
+                for (const fs::path& race : Entries(own, "", true, problems))
+                    for (const fs::path& sex : Entries(race, "", true, problems))
+                        for (const fs::path& file : Entries(sex, "", false, problems)) {
+                            std::optional<FoundFile> found = VoiceFileAt(PathToUtf8(race.filename()),
+                                                                         PathToUtf8(sex.filename()),
+                                                                         PathToUtf8(file.filename()));
+                            if (!found) continue;
+                            found->from = ShownPath({PathToUtf8(sound.filename()), PathToUtf8(voice.filename()),
+                                                  PathToUtf8(own.filename()), found->race, found->sex,
+                                                  found->fileName});
+                            found->loose = file;
+                            files.Add(std::move(*found));
+                        }
+}
+
+std::vector<std::string> FolderParts(const std::string& utf8) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : utf8) {
+        if (c == '\\' || c == '/') {
+            parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(std::move(part));
+    return parts;
+}
+
+void FindArchived(const std::vector<std::unique_ptr<ArchiveFile>>& archives, const std::string& source,
+                  SourceFiles& files) {
+    for (const std::unique_ptr<ArchiveFile>& archive : archives) {
+        for (const BsaFile& file : archive->Directory().files) {
+            const std::vector<std::string> folder = FolderParts(Windows1252ToUtf8(file.folder));
+            if (folder.size() != 5 || AsciiLowerCase(folder[0]) != "sound" || AsciiLowerCase(folder[1]) != "voice" ||
+                AsciiLowerCase(folder[2]) != AsciiLowerCase(source))
+                continue;
+            std::optional<FoundFile> found = VoiceFileAt(folder[3], folder[4], Windows1252ToUtf8(file.name));
+            if (!found) continue;
+            found->from = ShownPath({folder[0], folder[1], folder[2], found->race, found->sex, found->fileName});
+            found->archive = archive.get();
+            found->archived = &file;
+            files.Add(std::move(*found));
+        }
+    }
+}
+
+// The .bsa archives directly in the data folder, in the order of their names; those that cannot
+// be read are problems and left out.
+std::vector<std::unique_ptr<ArchiveFile>> OpenArchives(const fs::path& data, std::vector<std::string>& problems) {
+    std::vector<std::unique_ptr<ArchiveFile>> archives;
+    for (const fs::path& path : Entries(data, "", false, problems)) {
+        if (!AsciiLowerCase(PathToUtf8(path.filename())).ends_with(".bsa")) continue;
+        std::string error;
+        std::unique_ptr<ArchiveFile> archive = ArchiveFile::Open(PathToUtf8(path), error);
+        if (archive)
+            archives.push_back(std::move(archive));
+        else
+            problems.push_back(error);
+    }
+    return archives;
+}
+
+std::optional<std::vector<std::uint8_t>> BytesOf(const FoundFile& file, std::string& error) {
+    if (file.archive != nullptr) return file.archive->Contents(*file.archived, error);
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(PathToUtf8(file.loose), error, false);
+    if (!contents) {
+        error = "Cannot read " + PathToUtf8(file.loose) + ": " + error;
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(contents->Data(), contents->Data() + contents->Size());
+}
+
+// The folder below data named by parts, each the first existing entry of that name without ASCII
+// case, or the name as given, made. shown gets the names of the folders as they are.
+std::optional<fs::path> TargetFolder(const fs::path& data, const std::vector<std::string>& parts,
+                                     std::vector<std::string>& shown, std::vector<std::string>& problems) {
+    fs::path folder = data;
+    shown.clear();
+    for (const std::string& part : parts) {
+        const std::vector<fs::path> existing = Entries(folder, part, true, problems);
+        if (!existing.empty()) {
+            folder = existing.front();
+        } else {
+            folder /= PathFromUtf8(part);
+            std::error_code error;
+            fs::create_directory(folder, error);
+            if (error) {
+                problems.push_back("Cannot make the folder " + PathToUtf8(folder) + ": " + error.message());
+                return std::nullopt;
+            }
+        }
+        shown.push_back(PathToUtf8(folder.filename()));
+    }
+    return folder;
+}
+
+// Every file below data at parts and then name, each matched without ASCII case, as the game finds
+// them: a file system that tells case apart may hold several. shown gets the first one's path.
+std::vector<fs::path> FilesThere(const fs::path& data, const std::vector<std::string>& parts, const std::string& name,
+                                 std::vector<std::string>& shown, std::vector<std::string>& problems) {
+    std::vector<fs::path> folders{data};
+    for (const std::string& part : parts) {
+        std::vector<fs::path> next;
+        for (const fs::path& folder : folders)
+            for (fs::path& entry : Entries(folder, part, true, problems)) next.push_back(std::move(entry));
+        folders = std::move(next);
+    }
+    std::vector<fs::path> files;
+    for (const fs::path& folder : folders)
+        for (fs::path& file : Entries(folder, name, false, problems)) files.push_back(std::move(file));
+    if (!files.empty()) {
+        shown.clear();
+        for (const auto& part : files.front().lexically_relative(data)) shown.push_back(PathToUtf8(part));
+    }
+    return files;
+}
+
+// Same when every file there holds bytes, Differs when one holds others (or cannot be read).
+MergeMap::VoiceFileStatus StatusThere(const std::vector<fs::path>& there, const std::vector<std::uint8_t>& bytes,
+                                      std::vector<std::string>& problems) {
+    for (const fs::path& path : there) {
+        std::string error;
+        const std::shared_ptr<const FileContents> contents = FileContents::Open(PathToUtf8(path), error, false);
+        if (!contents) {
+            problems.push_back("Cannot read " + PathToUtf8(path) + ": " + error);
+            return MergeMap::VoiceFileStatus::Differs;
+        }
+        if (contents->Size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(), contents->Data()))
+            return MergeMap::VoiceFileStatus::Differs;
+    }
+    return MergeMap::VoiceFileStatus::Same;
+}
+
+bool WriteNew(const fs::path& path, const std::vector<std::uint8_t>& bytes, bool& existed, std::string& error) {
+    const std::string utf8 = PathToUtf8(path);
+    std::FILE* file = CreateNewFile(utf8, error, existed);
+    if (file == nullptr) return false;
+    const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    error = "the file could not be written in full";
+    RemoveFileQuietly(utf8);
+    return false;
+}
+
+}  // namespace
+
+std::size_t VoiceResult::Count(MergeMap::VoiceFileStatus status) const {
+    std::size_t count = 0;
+    for (const std::vector<MergeMap::VoiceFile>& source : files)
+        count += static_cast<std::size_t>(
+            std::count_if(source.begin(), source.end(), [&](const MergeMap::VoiceFile& f) { return f.status == status; }));
+    return count;
+}
+
+std::vector<VoiceSource> VoiceSourcesOf(const MergeMap& map) {
+    std::vector<VoiceSource> sources;
+    const std::uint32_t mergedOwn = static_cast<std::uint32_t>(map.masters.size());
+    for (const MergeMap::Source& source : map.sources) {
+        VoiceSource& voices = sources.emplace_back();
+        voices.name = source.name;
+        const std::uint32_t own = static_cast<std::uint32_t>(source.masters.size());
+        const auto add = [&](std::uint32_t from, std::uint32_t to) {
+            if (from >> 24 == own && to >> 24 == mergedOwn)
+                voices.infos.push_back({from & ObjectIdMask, to & ObjectIdMask});
+        };
+        for (const MergeMap::Changed& record : source.changed)
+            if (record.type == "INFO") add(record.from, record.to);
+        for (const MergeMap::Unchanged& record : source.unchanged)
+            if (record.type == "INFO") add(record.formId, record.formId);
+    }
+    return sources;
+}
+
+// docs/behaviour.md: Voice files follow their dialogue.
+VoiceResult PutVoiceFiles(const VoiceRequest& request) {
+    VoiceResult result;
+    const fs::path data = PathFromUtf8(request.dataFolder);
+    if (!IsPlainName(request.output)) {
+        result.problems.push_back("\"" + request.output + "\" cannot name a folder of voice files");
+        result.files.resize(request.sources.size());
+        return result;
+    }
+    const std::vector<std::unique_ptr<ArchiveFile>> archives = OpenArchives(data, result.problems);
+    for (const VoiceSource& source : request.sources) {
+        std::vector<MergeMap::VoiceFile>& put = result.files.emplace_back();
+        if (!IsPlainName(source.name)) continue;
+        SourceFiles found;
+        FindLoose(data, source.name, found, result.problems);  // loose files come first
+        FindArchived(archives, source.name, found);
+        for (const VoiceInfo& info : source.infos) {
+            const std::vector<FoundFile>* files = found.Of(info.from);
+            for (std::size_t i = 0; files != nullptr && i < files->size(); ++i) {
+                const FoundFile& file = (*files)[i];
+                std::string error;
+                const std::optional<std::vector<std::uint8_t>> bytes = BytesOf(file, error);
+                if (!bytes) {
+                    result.problems.push_back(error);
+                    continue;
+                }
+                const std::string name = RenamedVoiceFile(file.name, info.to);
+                const std::vector<std::string> parts = {"Sound", "Voice", request.output, file.race, file.sex};
+                std::vector<std::string> shown;
+                std::optional<MergeMap::VoiceFileStatus> status;
+                std::vector<fs::path> there = FilesThere(data, parts, name, shown, result.problems);
+                if (!there.empty()) {
+                    status = StatusThere(there, *bytes, result.problems);
+                } else if (const std::optional<fs::path> folder = TargetFolder(data, parts, shown, result.problems)) {
+                    bool existed = false;
+                    shown.push_back(name);
+                    if (WriteNew(*folder / PathFromUtf8(name), *bytes, existed, error))
+                        status = MergeMap::VoiceFileStatus::Copied;
+                    else if (existed)  // something of that name came meanwhile, or is no file
+                        status = MergeMap::VoiceFileStatus::Differs;
+                    else
+                        result.problems.push_back("Cannot write " + PathToUtf8(*folder / PathFromUtf8(name)) + ": " +
+                                                  error);
+                }
+                if (!status) continue;
+                put.push_back({file.from, ShownPath(shown), *status});
+            }
+        }
+        std::sort(put.begin(), put.end(),
+                  [](const MergeMap::VoiceFile& a, const MergeMap::VoiceFile& b) { return a.to < b.to; });
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+#include "merge/MergeVoiceFiles.h"
+
+#include "formids/MergeMapJson.h"
+#include "merge/MergeMapOfReport.h"
+#include "merge/ReplacingFileWriter.h"
+#include "platform/FileContents.h"
+#include "platform/SystemFile.h"
+
+namespace {
+
+std::string FileNameOf(const std::string& path) { return PathToUtf8(PathFromUtf8(path).filename()); }
+
+// The map as the merge wrote it, read back, so that whatever it holds stays as it is.
+std::optional<MergeMap> WrittenMap(const std::string& path, std::string& error) {
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error, false);
+    if (!contents) return std::nullopt;
+    return ParseMergeMap({reinterpret_cast<const char*>(contents->Data()), contents->Size()}, error);
+}
+
+}  // namespace
+
+VoiceResult PutMergeVoiceFiles(const GameReadyReport& report, const std::string& target, const std::string& dataFolder,
+                               bool mapWritten, OutputFiles& files) {
+    const std::string mapPath = MergeMapPathFor(target);
+    std::string error;
+    std::optional<MergeMap> map = mapWritten ? WrittenMap(mapPath, error) : MergeMapOf(report, FileNameOf(target));
+    if (!map) {
+        VoiceResult failed;
+        failed.problems.push_back("Cannot read " + mapPath + ": " + error);
+        return failed;
+    }
+    VoiceResult result = PutVoiceFiles({dataFolder, map->output, VoiceSourcesOf(*map)});
+    if (!mapWritten) return result;
+    for (std::size_t s = 0; s < map->sources.size(); ++s) map->sources[s].voiceFiles = result.files[s];
+    const std::string text = MergeMapToJson(*map);
+    ReplacingFileWriter out(files, mapPath);
+    if (!out.Open() || !out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) || !out.Commit())
+        result.problems.push_back("Cannot write " + out.FailedPath() + ": " + out.Error());
+    return result;
+}
