@@ -49,7 +49,7 @@ struct MergeMap {
         std::vector<Changed> changed;
         std::vector<Unchanged> unchanged;
         std::vector<Dropped> dropped;
-        std::vector<VoiceFile> voiceFiles;  // written only when there are any
+        std::vector<VoiceFile> voiceFiles = {};  // written only when there are any
         bool operator==(const Source&) const = default;
     };
 

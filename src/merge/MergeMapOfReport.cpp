@@ -22,7 +22,7 @@ MergeMap MergeMapOf(const GameReadyReport& report, const std::string& output) {
     map.masters = FileNames(report.masters);
     map.order = report.order;
     for (const GameReadyReport::Source& source : report.sources)
-        map.sources.push_back({ProgramTextToUtf8(source.name), FileNames(source.masters), {}, {}, {}, {}});
+        map.sources.push_back({ProgramTextToUtf8(source.name), FileNames(source.masters), {}, {}, {}});
     for (const GameReadyReport::Carried& record : report.carried) {
         MergeMap::Source& source = map.sources.at(record.source);
         if (record.from == record.to)

@@ -41,9 +41,8 @@ TEST(VoiceSourcesOf, TakesTheSourcesOwnInfoRecordsWithTheirObjectIds) {
                            {"Oblivion.esm"},
                            {{"INFO", 0x01000901, 0x01000A00}, {"NPC_", 0x01000905, 0x01000A01}},
                            {{"INFO", 0x01000902}, {"INFO", 0x0000ABCD}},  // the second is Oblivion.esm's
-                           {},
                            {}});
-    map.sources.push_back({"B.esp", {}, {{"INFO", 0x00000901, 0x01000B00}}, {{"INFO", 0x01000123}}, {}, {}});
+    map.sources.push_back({"B.esp", {}, {{"INFO", 0x00000901, 0x01000B00}}, {{"INFO", 0x01000123}}, {}});
     const std::vector<VoiceSource> sources = VoiceSourcesOf(map);
     ASSERT_EQ(sources.size(), 2u);
     EXPECT_EQ(sources[0].name, "A.esp");

@@ -11,8 +11,8 @@ MergeMap SmallMap() {
     map.output = "Merged.esp";
     map.masters = {"Oblivion.esm", "X.esm"};
     map.order = MergeOrder::Game;
-    map.sources.push_back({"A.esp", {"Oblivion.esm"}, {{"NPC_", 0x01000ABC, 0x02000ABC}}, {{"INFO", 0x00012345}}, {}, {}});
-    map.sources.push_back({"B.esp", {}, {}, {}, {{"CELL", 0x0000ABCD, "C.esp"}}, {}});
+    map.sources.push_back({"A.esp", {"Oblivion.esm"}, {{"NPC_", 0x01000ABC, 0x02000ABC}}, {{"INFO", 0x00012345}}, {}});
+    map.sources.push_back({"B.esp", {}, {}, {}, {{"CELL", 0x0000ABCD, "C.esp"}}});
     return map;
 }
 

@@ -59,8 +59,8 @@ TEST_F(MergeMapFileTest, HoldsEveryCarriedRecordAndEveryDroppedOverrideBySource)
     expected.masters = {"Oblivion.esm"};
     expected.order = MergeOrder::Game;  // A.esp, made first, is the older
     expected.sources = {
-        {"A.esp", {"Oblivion.esm"}, {}, {{"INGR", 0x01000900}}, {{"INGR", 0x00001234, "B.esp"}}, {}},
-        {"B.esp", {"Oblivion.esm"}, {{"INGR", 0x01000900, 0x01000901}}, {{"INGR", 0x00001234}}, {}, {}},
+        {"A.esp", {"Oblivion.esm"}, {}, {{"INGR", 0x01000900}}, {{"INGR", 0x00001234, "B.esp"}}},
+        {"B.esp", {"Oblivion.esm"}, {{"INGR", 0x01000900, 0x01000901}}, {{"INGR", 0x00001234}}, {}},
     };
     EXPECT_EQ(*map, expected) << TextOf(folder / "Merged.esp.merge.json");
 }
