@@ -4,11 +4,16 @@
 //   2. `merge` of every group of many small plugins against their `tree`, at two counts, to show
 //      that the merge grows linearly;
 //   3. `merge` of one plugin of 16 000 GLOB groups against its `tree`;
-//   4. `tree` of the 256 MB master against one plain read of the file in 1 MB blocks.
+//   4. `tree` of the 256 MB master against one plain read of the file in 1 MB blocks;
+//   5. `merge --game-ready` of a load order of 50, 100 and 250 generated plugins (shared masters,
+//      patches of other plugins, colliding objects, overrides of the same cells) against their
+//      `tree`, with the merge's peak memory against the plugins' bytes.
 // Every figure is the best of several runs, with the range of the runs beside it.
 //
-//   bench_cli [FOLDER [TORVEX_CLI]]   (default /tmp/torvex-cli-bench and the torvex-cli built with it;
-//                                     the large inputs are made once and kept in FOLDER)
+//   bench_cli [FOLDER [TORVEX_CLI [game-ready]]]   (default /tmp/torvex-cli-bench and the torvex-cli
+//                                     built with it; the large inputs are made once and kept in
+//                                     FOLDER; "game-ready" runs the rows of 5 alone)
+#include "LoadOrderSet.h"
 #include "MasterGenerator.h"
 #include "PluginSets.h"
 
@@ -22,6 +27,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +46,9 @@ struct Timing {
     }
 };
 
-// Runs the program with its output thrown away; returns the seconds it took.
-double RunSeconds(const std::vector<std::string>& arguments) {
+// Runs the program with its output thrown away; returns the seconds it took, and its peak resident
+// memory in KB where asked.
+double RunSeconds(const std::vector<std::string>& arguments, long* peakKb = nullptr) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -53,7 +60,9 @@ double RunSeconds(const std::vector<std::string>& arguments) {
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot run " + arguments[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    if (peakKb != nullptr) *peakKb = std::max(*peakKb, usage.ru_maxrss);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -63,11 +72,11 @@ double RunSeconds(const std::vector<std::string>& arguments) {
 
 // Each run writes a new file where `writes` is given: a file that is there would hold its pages in
 // the system's cache until it is replaced, which a copy over it (truncated when opened) does not.
-Timing Time(const std::vector<std::string>& arguments, const std::string& writes = "") {
+Timing Time(const std::vector<std::string>& arguments, const std::string& writes = "", long* peakKb = nullptr) {
     Timing timing;
     for (int i = 0; i < Runs; ++i) {
         if (!writes.empty()) std::filesystem::remove(writes);
-        timing.Add(RunSeconds(arguments));
+        timing.Add(RunSeconds(arguments, peakKb));
     }
     return timing;
 }
@@ -115,12 +124,33 @@ void MergeAgainstTree(const std::string& cli, const std::string& what, const std
     if (mergeSeconds != nullptr) *mergeSeconds = merge.best;
 }
 
+// The game-ready merge of a generated load order, against its tree; its time and memory per byte
+// are what must stay level as the count grows.
+void GameReadyLoadOrder(const std::string& cli, const std::filesystem::path& folder, int count) {
+    const LoadOrderSet set = WriteLoadOrderSet((folder / ("loadorder" + std::to_string(count))).string(), count);
+    const std::string output = (folder / "ready.esp").string();
+    long treeKb = 0, mergeKb = 0;
+    const Timing tree = Time(With({cli, "tree"}, set.plugins), "", &treeKb);
+    const Timing merge = Time(With({cli, "merge", "--game-ready", "-o", output}, set.plugins), output, &mergeKb);
+    const double megabytes = static_cast<double>(set.bytes) / (1 << 20);
+    std::printf("game-ready merge of %d plugins (%.1f MB): merge %s, tree %s, ratio %.2f; %.3f s per MB; peak "
+                "memory %.1f MB (tree %.1f MB), %.1f x the plugins' bytes\n",
+                count, megabytes, Range(merge).c_str(), Range(tree).c_str(), merge.best / tree.best,
+                merge.best / megabytes, mergeKb / 1024.0, treeKb / 1024.0, mergeKb / 1024.0 / megabytes);
+    std::filesystem::remove(output);
+    std::filesystem::remove(output + ".merge.json");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/torvex-cli-bench";
     const std::string cli = argc > 2 ? argv[2] : TORVEX_CLI_PATH;
     std::filesystem::create_directories(folder);
+    if (argc > 3 && std::string(argv[3]) == "game-ready") {  // its rows alone
+        for (int count : {50, 100, 250}) GameReadyLoadOrder(cli, folder, count);
+        return 0;
+    }
     const std::string master = (folder / "master.esm").string();
     if (!std::filesystem::exists(master)) WriteLargeMaster(master, 256ull << 20);
     const std::string globs = (folder / "globs.esp").string();
@@ -159,5 +189,8 @@ int main(int argc, char** argv) {
                 Range(tree).c_str(), Range(plain).c_str(), tree.best / plain.best);
     std::filesystem::remove(copied);
     std::filesystem::remove(output);
+
+    // 5. Game-ready merges of whole load orders.
+    for (int count : {50, 100, 250}) GameReadyLoadOrder(cli, folder, count);
     return 0;
 }
