@@ -194,23 +194,41 @@ public:
                      GameReadyFile& file)
         : sources_(sources), remap_(remap), locate_(locate), file_(file) {}
 
+    // Notes, for every object, the last source in load order with a record of it, and where.
+    void NoteLast(std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
+        for (const SourceItem& item : items) {
+            if (item.group) {
+                NoteLast(source, item.children, Within(container, source, item));
+            } else {
+                last_[ObjectKey(remap_.Resolve(source, RecordFormIdOf(item)))] = {source, container};
+            }
+        }
+    }
+
     // Groups and records of one source's items into node, at every depth.
-    void Merge(MergedNode& node, std::size_t source, const std::vector<SourceItem>& items) {
+    void Merge(MergedNode& node, std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
         for (const SourceItem& item : items) {
             if (item.group) {
                 const std::int32_t type = GroupTypeOf(item);
-                std::uint32_t label = GroupLabelOf(item);
-                if (GroupLabelHoldsFormId(type)) label = remap_.Map(source, label);
+                const std::uint32_t label = MergedLabel(source, item);
                 const auto [place, fresh] =
                     node.groups.try_emplace(PlaceKey(static_cast<std::uint32_t>(type), label), node.children.size());
                 if (fresh) node.children.push_back({source, &item, label, {}, {}, {}});
-                Merge(node.children[place->second], source, item.children);
+                Merge(node.children[place->second], source, item.children, Within(container, source, item));
                 continue;
             }
             const std::uint32_t type = RecordTypeOf(item);
             const MergeObject object = remap_.Resolve(source, RecordFormIdOf(item));
             const std::uint32_t formId = remap_.Map(object);
             written_.insert(ObjectKey(object));
+            const Last& last = last_.at(ObjectKey(object));
+            if (last.source != source && last.container != container) {
+                // A later source holds the object's record in another group (a reference moved to
+                // another cell): that one is the merged file's (behaviour.md "Game-ready: overrides").
+                file_.report.overridden.push_back({type, formId, sources_.Name(last.source), sources_.Name(source),
+                                                   source, RecordFormIdOf(item)});
+                continue;
+            }
             const auto [place, fresh] = node.records.try_emplace(PlaceKey(type, formId), node.children.size());
             if (!fresh) {
                 MergedNode& earlier = node.children[place->second];
@@ -287,6 +305,17 @@ public:
     }
 
 private:
+    std::uint32_t MergedLabel(std::size_t source, const SourceItem& group) const {
+        const std::uint32_t label = GroupLabelOf(group);
+        return GroupLabelHoldsFormId(GroupTypeOf(group)) ? remap_.Map(source, label) : label;
+    }
+    // The place of a group within the merged group container, as one number.
+    std::uint64_t Within(std::uint64_t container, std::size_t source, const SourceItem& group) const {
+        const std::uint64_t place =
+            PlaceKey(static_cast<std::uint32_t>(GroupTypeOf(group)), MergedLabel(source, group));
+        return (container ^ place) * 0x100000001B3ull + (place >> 7);
+    }
+
     bool WriteRecord(const MergedNode& node, std::uint64_t& size, std::string& failure) {
         const std::size_t source = node.source;
         const std::uint32_t recordType = RecordTypeOf(*node.item);
@@ -337,6 +366,11 @@ private:
     GameReadyFile& file_;
     std::unordered_set<std::uint64_t> written_;  // every object a written record is, by ObjectKey
     std::unordered_set<std::uint64_t> leftOut_;  // objects only records left out are
+    struct Last {
+        std::size_t source;
+        std::uint64_t container;
+    };
+    std::unordered_map<std::uint64_t, Last> last_;  // by ObjectKey
     std::uint32_t highestOwn_ = 0;
 };
 
@@ -397,6 +431,9 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
 
     file.blocks.emplace_back();  // the header record, once the counts are known
     MergedFileWriter writer(*sources, *remap, locate, file);
+    for (std::size_t s = 0; s < sources->dropped.size(); ++s) {
+        for (const SourceItem* item : sources->dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
+    }
     std::vector<std::optional<MergedNode>> tops;
     for (const GameReadyGroup& group : request.groups) {
         std::optional<MergedNode>& top = tops.emplace_back();
@@ -404,7 +441,7 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
             for (const SourceItem* item : sources->dropped[s]) {
                 if (GroupLabelOf(*item) != group.label) continue;
                 if (!top) top = MergedNode{s, item, group.label, {}, {}, {}};
-                writer.Merge(*top, s, item->children);
+                writer.Merge(*top, s, item->children, group.label);
             }
         }
     }
