@@ -34,7 +34,8 @@ Bytes SlicedBytes() {
     const char* const tags[] = {TagGRUP, TagWRLD, TagCELL, "GRUx"};
     std::size_t n = 0;
     for (std::size_t edge = TagPositions::SliceSize; edge < bytes.size(); edge += TagPositions::SliceSize)
-        for (std::size_t at = edge - 6; at <= edge + 2; at += 4) std::copy_n(tags[n++ % 4], 4, &bytes[at]);
+        for (std::size_t at = edge - 6; at <= edge + 2 && at + 4 <= bytes.size(); at += 4)
+            std::copy_n(tags[n++ % 4], 4, &bytes[at]);
     for (int i = 0; i < 3000; ++i) std::copy_n(tags[n++ % 4], 4, &bytes[random() % (bytes.size() - 4)]);
     std::copy_n(TagGRUP, 4, &bytes[bytes.size() - 4]);  // the last whole word
     return bytes;
