@@ -1,12 +1,16 @@
 #include "cli/NodeListing.h"
 
 #include "app/NodeText.h"
+#include "platform/Processors.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 #include "plugin/Iobject.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <system_error>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -50,21 +54,51 @@ void AppendJsonLine(std::string& listing, const TTreeNode& node, const IObj* obj
     listing += '\n';
 }
 
+// The lines of the nodes at the depth-first indexes [from, to).
+std::string ListRange(const TTreeNodes& nodes, int from, int to, bool json) {
+    std::string listing;
+    // About what a record's line takes, so that a large listing is seldom moved as it grows.
+    constexpr std::size_t typicalLine = 48;
+    listing.reserve(static_cast<std::size_t>(to - from) * typicalLine);
+    for (int index = from; index < to; ++index) {
+        const TTreeNode& node = *nodes.Item(index);
+        const auto* object = static_cast<const IObj*>(node.Data());
+        if (json) {
+            AppendJsonLine(listing, node, object);
+        } else {
+            AppendTextLine(listing, node, object);
+        }
+    }
+    return listing;
+}
+
 }  // namespace
 
 std::string ListNodes(const TTreeNodes& nodes, bool json) {
-    std::string listing;
-    // About what a record's line takes, so that a large tree's listing is seldom moved as it grows.
-    constexpr std::size_t typicalLine = 48;
-    listing.reserve(static_cast<std::size_t>(nodes.Count()) * typicalLine);
-    for (const TTreeNode* node = nodes.GetFirstNode(); node != nullptr; node = node->GetNext()) {
-        const auto* object = static_cast<const IObj*>(node->Data());
-        if (json) {
-            AppendJsonLine(listing, *node, object);
-        } else {
-            AppendTextLine(listing, *node, object);
+    const int count = nodes.Count();
+    if (count == 0) return {};
+    // Settles the list's order and its index of nodes: from here on, reading the nodes changes
+    // nothing, so a large list's slices are listed side by side.
+    nodes.Item(count - 1);
+    constexpr int linesWorthAThread = 20000;
+    const int parts = std::clamp(count / linesWorthAThread, 1, static_cast<int>(std::min(UsableProcessors(), 8u)));
+    const auto start = [count, parts](int part) { return static_cast<int>(std::int64_t{count} * part / parts); };
+    std::vector<std::string> pieces(static_cast<std::size_t>(parts));
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part) {
+        std::string& piece = pieces[static_cast<std::size_t>(part)];
+        const auto list = [&nodes, &piece, from = start(part), to = start(part + 1), json] {
+            piece = ListRange(nodes, from, to, json);
+        };
+        try {
+            helpers.emplace_back(list);
+        } catch (const std::system_error&) {
+            list();  // no thread to be had: listed here
         }
     }
+    std::string listing = ListRange(nodes, 0, start(1), json);
+    for (std::thread& helper : helpers) helper.join();
+    for (std::size_t part = 1; part < pieces.size(); ++part) listing += pieces[part];
     return listing;
 }
 

@@ -2,6 +2,7 @@
 // ones, in both forms, with the status line and the exit status.
 #include "CliRunner.h"
 #include "platform/TerminalText.h"
+#include "platform/Windows1252.h"
 #include "PluginLayout.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
@@ -192,6 +193,39 @@ TEST(TreeCommand, JsonFollowsEachFilesLayout) {
         expected.insert(expected.end(), ofFile.begin(), ofFile.end());
     }
     ExpectBrowser(listing.nodes, expected);
+}
+
+// A browser large enough to be listed in slices side by side: every node in its place, in both
+// forms, those texts with bytes to decode or escape among them.
+TEST(TreeCommand, ManyNodesListedInSlicesKeepTheirOrder) {
+    using namespace plugin_builder;
+    const auto numbered = [](std::string text, int i) { return text.append(std::to_string(i)); };
+    const auto append = [](Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); };
+    Bytes globs;
+    Bytes books;
+    for (int i = 0; i < 45000; ++i) {
+        append(globs, Record("GLOB", Edid(numbered("G", i))));
+        if (i % 1000 == 0) append(books, Record("BOOK", Edid(numbered("B\xE9\x01", i))));
+    }
+    const TempFile plugin(HeaderRecord() + Group("GLOB", globs) + Group("BOOK", books), "Many.esp");
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        std::vector<Expected> expected = ExpectedBrowser(plugin.Path());
+        for (Expected& entry : expected) {
+            std::string& text = entry.node.text;
+            if (entry.node.level == 2) text = json ? Windows1252ToUtf8(text) : EscapeControlCharacters(Windows1252ToUtf8(text));
+        }
+        std::vector<std::string> arguments{"tree", plugin.Path()};
+        if (json) arguments.insert(arguments.begin() + 1, "--json");
+        const CliRun run = RunCli(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Listing listing = run.Parse(json);
+        ASSERT_TRUE(listing.wellFormed);
+        EXPECT_EQ(listing.status, kLoadComplete);
+        ExpectBrowser(listing.nodes, expected);
+        ASSERT_EQ(listing.nodes.size(), 45000u + 45u + 3u);
+        EXPECT_EQ(listing.nodes.back().text, json ? "B\xC3\xA9\x01" "44000" : "B\xC3\xA9\\x01" "44000");
+    }
 }
 
 // A file that cannot be opened ends the run with exit 1: the files before it are shown, the
