@@ -4,13 +4,12 @@
 #pragma once
 
 #include "formids/MergeMap.h"
+#include "formids/MergedObjects.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 struct RetargetedFormId {
@@ -55,8 +54,6 @@ private:
     std::vector<Index> indices_;
     // By the merged file's mod index: the retargeted plugin's index of that file.
     std::vector<std::uint32_t> mergedIndices_;
-    // The merged file's FormID of each object of a merged source it holds, by source and object ID.
-    std::unordered_map<std::uint64_t, std::uint32_t> merged_;
-    std::unordered_set<std::uint32_t> held_;  // every FormID of the merged file's records
-    std::uint32_t mergedOwnIndex_ = 0;        // as the merged file spells its own
+    MergedObjects objects_;
+    std::uint32_t mergedOwnIndex_ = 0;  // as the merged file spells its own
 };
