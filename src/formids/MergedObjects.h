@@ -35,6 +35,8 @@ public:
     std::optional<std::uint32_t> Find(std::size_t source, std::uint32_t objectId) const;
     // Whether a record of the merged file has that FormID.
     bool Holds(std::uint32_t formId) const { return held_.count(formId) > 0; }
+    // Every FormID of the merged file's records.
+    const std::unordered_set<std::uint32_t>& Held() const { return held_; }
     // Every object of the sources that the merged file holds, each once, in the map's order.
     const std::vector<Object>& Objects() const { return objects_; }
 
