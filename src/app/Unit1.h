@@ -100,6 +100,9 @@ public:
     // (behaviour.md "Game-ready: load order").
     SourceOrder GameReadyOrder = SourceOrder::Game;
     std::optional<std::string> GameReadyLoadOrderFile;
+    // The merge map of an earlier merge whose FormIDs the game-ready merge keeps; none when empty
+    // (behaviour.md "Game-ready: keeping an earlier merge's FormIDs").
+    std::string GameReadyKeptMap;
 
     // Owner of every record object the loaders and the writer make.
     RecordStore Records;

@@ -30,6 +30,7 @@ struct MergeOptions {
     std::string order = "game";  // of its sources: "game" or "opening"
     std::string loadOrder;       // a plugins list that orders its sources; empty: none given
     std::string data;        // the game's Data folder: the game-ready merge's voice files go there
+    std::string keepMap;         // an earlier merge's map whose FormIDs it keeps; empty: none given
 };
 
 // Opens the files, drops the chosen group nodes (all of them without drops) onto the merge list

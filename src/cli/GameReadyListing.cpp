@@ -74,6 +74,13 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
                                                      {"dropped", ProgramTextToUtf8(o.dropped)}}}}
                                 .dump());
         }
+        for (const auto& g : report.gone) {
+            lines.push_back(nlohmann::ordered_json{{"gone",
+                                                    {{"type", g.type},
+                                                     {"formId", FormIdText(g.formId)},
+                                                     {"source", Windows1252ToUtf8(g.source)}}}}
+                                .dump());
+        }
         for (const ReferenceKind& kind : kReferenceKinds) {
             for (const auto& r : report.*kind.list) {
                 lines.push_back(nlohmann::ordered_json{{kind.key,
@@ -107,6 +114,12 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         lines.push_back(Joined({"overridden: ", EscapeControlCharacters(RecordTypeText(o.recordType)), " ",
                                 FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
                                 ShownProgramText(o.kept), " kept"}));
+    }
+    // The earlier merge's FormIDs, its names from its map.
+    for (const auto& g : report.gone) {
+        lines.push_back(Joined({"gone: ", EscapeControlCharacters(g.type), " ", FormIdText(g.formId), " of ",
+                                EscapeControlCharacters(Windows1252ToUtf8(g.source)),
+                                ", which the earlier merge held"}));
     }
     for (const ReferenceKind& kind : kReferenceKinds) {
         for (const auto& r : report.*kind.list) {

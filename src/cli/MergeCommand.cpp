@@ -75,6 +75,10 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
         err << "torvex-cli merge: --order and --load-order order a game-ready merge: give --game-ready too\n";
         return kExitUsage;
     }
+    if (!options.gameReady && !options.keepMap.empty()) {
+        err << "torvex-cli merge: --keep-map keeps the FormIDs of an earlier game-ready merge: give --game-ready too\n";
+        return kExitUsage;
+    }
     if (options.order == "opening" && !options.loadOrder.empty()) {
         err << "torvex-cli merge: --load-order orders the sources in the game's order, not with --order opening\n";
         return kExitUsage;
@@ -100,6 +104,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     // docs/behaviour.md: Game-ready: load order.
     driver.Form().GameReadyOrder = options.order == "opening" ? SourceOrder::Opening : SourceOrder::Game;
     if (!options.loadOrder.empty()) driver.Form().GameReadyLoadOrderFile = options.loadOrder;
+    driver.Form().GameReadyKeptMap = options.keepMap;
     if (!driver.OpenAll(options.files)) {
         PrintReport({}, driver.Status(), driver.Errors(), options.json, out, err);
         return kExitFailed;

@@ -78,6 +78,10 @@ int Run(int argc, char** argv) {
     mergeCommand->add_option("--load-order", merge.loadOrder,
                              "With --game-ready, a plugins list (loadorder.txt, Plugins.txt: one file name a "
                              "line) that orders the sources in place of their modification times");
+    mergeCommand->add_option("--keep-map", merge.keepMap,
+                             "With --game-ready, the merge map of an earlier merge (OLD.merge.json): every object it "
+                             "held keeps the FormID it had there, new objects take none it used, and the objects "
+                             "it held that are gone are reported");
     mergeCommand
         ->add_option("--data", merge.data,
                      "With --game-ready: the game's Data folder; every voice and lip file of the sources' "

@@ -3,12 +3,17 @@
 // low 24 bits are the object ID within that file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
 constexpr std::uint32_t ModIndex(std::uint32_t formId) { return formId >> 24; }
+
+// The most masters a file may name: with itself, the game's 255 mod indices; FF is the one it
+// keeps for the objects it makes while running.
+inline constexpr std::size_t MostMasters = 254;
 constexpr std::uint32_t ObjectId(std::uint32_t formId) { return formId & 0x00FFFFFF; }
 constexpr std::uint32_t MakeFormId(std::uint32_t modIndex, std::uint32_t objectId) {
     return (modIndex << 24) | ObjectId(objectId);

@@ -2,15 +2,13 @@
 
 #include "format/FormId.h"
 #include "formids/FileNames.h"
+#include "formids/MessageText.h"
 
 #include <algorithm>
 #include <tuple>
 
 namespace {
 
-// The most masters a file may name: with itself, the game's 255 mod indices; FF is the one it
-// keeps for the objects it makes while running.
-inline constexpr std::size_t MostMasters = 254;
 inline constexpr const char* EngineMaster = "Oblivion.esm";
 
 std::uint64_t ObjectKey(std::size_t owner, std::uint32_t objectId) {
@@ -27,7 +25,8 @@ bool IsEngineReference(bool namesNoMaster, const std::unordered_set<std::uint32_
 
 }  // namespace
 
-std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& sources, std::string& failure) {
+std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& sources, std::string& failure,
+                                              const EarlierMerge* earlier) {
     FormIdRemap remap;
     std::unordered_map<std::string, std::size_t> sourceByName;
     for (std::size_t s = 0; s < sources.size(); ++s) sourceByName.try_emplace(FileNameKey(sources[s].file), s);
@@ -107,18 +106,44 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
         if (held) remap.sources_[key >> 32].defined.insert(static_cast<std::uint32_t>(key));
     }
     std::sort(objects.begin(), objects.end());
+    // The objects an earlier merge held keep their IDs from it; the others claim theirs in turn.
+    std::vector<std::optional<std::uint32_t>> keptIds(objects.size());
+    std::unordered_map<std::uint32_t, std::size_t> keptBy;  // kept object ID -> place in objects
     std::vector<std::uint32_t> wanted;
+    std::vector<std::size_t> wanting;  // the place in objects of each wanted ID
     wanted.reserve(objects.size());
-    for (const Object& object : objects) wanted.push_back(object.objectId);
-    const std::optional<std::vector<std::uint32_t>> assigned = AssignObjectIds(wanted, {});
-    if (!assigned) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (earlier) keptIds[i] = earlier->ObjectIdOf(sources[objects[i].owner].file, objects[i].objectId);
+        if (!keptIds[i]) {
+            wanted.push_back(objects[i].objectId);
+            wanting.push_back(i);
+            continue;
+        }
+        const auto [other, fresh] = keptBy.try_emplace(*keptIds[i], i);
+        if (!fresh) {
+            failure = "the earlier merge's map gives two objects the object ID " + HexText(*keptIds[i], 6) +
+                      ": " + HexText(objects[other->second].objectId, 6) + " of " +
+                      sources[objects[other->second].owner].file + " and " + HexText(objects[i].objectId, 6) +
+                      " of " + sources[objects[i].owner].file;
+            return std::nullopt;
+        }
+    }
+    static const std::unordered_set<std::uint32_t> kNoneInUse;
+    const std::optional<std::vector<std::uint32_t>> claimed =
+        AssignObjectIds(wanted, earlier ? earlier->Used() : kNoneInUse);
+    if (!claimed) {
         failure = "the merged file's own objects would need more object IDs than a FormID holds";
         return std::nullopt;
     }
+    std::vector<std::uint32_t> assigned(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if ((*assigned)[i] == objects[i].objectId) continue;
-        remap.sources_[objects[i].owner].renumbered.emplace(objects[i].objectId, (*assigned)[i]);
-        remap.renumberings_.push_back({objects[i].owner, objects[i].objectId, (*assigned)[i]});
+        if (keptIds[i]) assigned[i] = *keptIds[i];
+    }
+    for (std::size_t w = 0; w < wanting.size(); ++w) assigned[wanting[w]] = (*claimed)[w];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (assigned[i] == objects[i].objectId) continue;
+        remap.sources_[objects[i].owner].renumbered.emplace(objects[i].objectId, assigned[i]);
+        remap.renumberings_.push_back({objects[i].owner, objects[i].objectId, assigned[i]});
     }
     std::sort(remap.renumberings_.begin(), remap.renumberings_.end(), [](const Renumbering& a, const Renumbering& b) {
         return std::tie(a.source, a.from) < std::tie(b.source, b.from);

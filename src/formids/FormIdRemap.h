@@ -5,6 +5,7 @@
 // different objects never meet at one FormID: the later source's is renumbered.
 #pragma once
 
+#include "formids/EarlierMerge.h"
 #include "formids/MergedMasters.h"
 #include "formids/ObjectIds.h"
 
@@ -44,7 +45,11 @@ public:
     // The merged file's masters and every source's mapping, the sources given in load order;
     // nullopt with failure set when the sources' master orders disagree or the merged file would
     // need more masters or object IDs than the game can load.
-    static std::optional<FormIdRemap> Build(const std::vector<SourceObjects>& sources, std::string& failure);
+    // With earlier, the map of an earlier merge: every object it held keeps the object ID it had
+    // there, and the others take none it used (behaviour.md "Game-ready: keeping an earlier
+    // merge's FormIDs").
+    static std::optional<FormIdRemap> Build(const std::vector<SourceObjects>& sources, std::string& failure,
+                                            const EarlierMerge* earlier = nullptr);
 
     const std::vector<std::string>& Masters() const { return masters_; }
     // The mod index of the merged file's own records: the number of its masters.

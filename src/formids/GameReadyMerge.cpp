@@ -8,7 +8,6 @@
 #include "formids/FormIdRemap.h"
 #include "formids/MergedHeader.h"
 #include "formids/MessageText.h"
-#include "formids/MessageText.h"
 #include "formids/RecordRewrite.h"
 #include "formids/SourceStructure.h"
 
@@ -417,6 +416,22 @@ std::optional<std::uint32_t> NextObjectId(const MergedFileWriter& writer, const 
     return std::nullopt;
 }
 
+// With an earlier merge kept: its objects that no record written holds are gone, and the next object
+// ID stays above every ID it used, so that a new object never takes the ID a save game knows for
+// one of those (behaviour.md "Game-ready: keeping an earlier merge's FormIDs").
+void NoteEarlierMerge(const EarlierMerge& earlier, std::uint32_t ownIndex, std::optional<std::uint32_t>& next,
+                      GameReadyReport& report) {
+    std::unordered_set<std::uint32_t> written;
+    for (const GameReadyReport::Carried& record : report.carried) written.insert(record.to);
+    for (const MergedObjects::Object& object : earlier.Objects()) {
+        if (written.count(MakeFormId(ownIndex, ObjectId(object.formId))) == 0)
+            report.gone.push_back({earlier.Map().sources[object.source].name, object.type, object.formId});
+    }
+    std::uint32_t highest = 0;
+    for (std::uint32_t id : earlier.Used()) highest = std::max(highest, id);
+    if (next && highest >= *next && highest < LastObjectId) next = highest + 1;
+}
+
 }  // namespace
 
 std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate,
@@ -426,7 +441,7 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
     if (!sources) return std::nullopt;
     const std::optional<std::vector<SourceObjects>> objects = CollectObjects(*sources, locate, failure);
     if (!objects) return std::nullopt;
-    const std::optional<FormIdRemap> remap = FormIdRemap::Build(*objects, failure);
+    const std::optional<FormIdRemap> remap = FormIdRemap::Build(*objects, failure, request.earlier);
     if (!remap) return std::nullopt;
 
     file.blocks.emplace_back();  // the header record, once the counts are known
@@ -453,7 +468,8 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
 
     MergedHeaderFields fields = HeaderFields(request, *sources, *remap);
     fields.recordCount = file.report.recordsAndGroups;
-    const std::optional<std::uint32_t> next = NextObjectId(writer, file, remap->OwnIndex());
+    std::optional<std::uint32_t> next = NextObjectId(writer, file, remap->OwnIndex());
+    if (request.earlier) NoteEarlierMerge(*request.earlier, remap->OwnIndex(), next, file.report);
     if (!next) {
         failure = "the merged file's own objects use every object ID a FormID holds";
         return std::nullopt;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "format/ByteSpan.h"
+#include "formids/EarlierMerge.h"
 #include "formids/FormIdLocator.h"
 #include "formids/GameReadyReport.h"
 #include "formids/LoadOrder.h"
@@ -40,6 +41,9 @@ struct GameReadyRequest {
     // A plugins list that orders the sources in place of their times, and its name for the report.
     std::optional<std::vector<std::string>> loadOrderList;
     std::string loadOrderListName;
+    // An earlier merge whose FormIDs this one keeps; none when null. Its names spelled as the
+    // game's code page spells them.
+    const EarlierMerge* earlier = nullptr;
 };
 
 struct GameReadyFile {

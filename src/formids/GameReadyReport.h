@@ -62,4 +62,11 @@ struct GameReadyReport {
     std::vector<References> unresolved;
     // With a mod index past their source's master list, taken as the source's own objects.
     std::vector<References> pastMasters;
+    // Objects of the earlier merge whose FormIDs this one kept that no record of it holds now.
+    struct Gone {
+        std::string source;    // of the earlier merge, as its map names it
+        std::string type;      // of its record there
+        std::uint32_t formId;  // in the earlier merged file
+    };
+    std::vector<Gone> gone;
 };

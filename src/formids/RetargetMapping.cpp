@@ -5,8 +5,6 @@
 
 namespace {
 
-inline constexpr std::size_t MostMasters = 0xFF;  // the own index must fit the mod index byte
-
 std::optional<std::size_t> FindName(const std::vector<std::string>& names, const std::string& name) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (SameFileName(names[i], name)) return i;
@@ -57,7 +55,7 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
     }
     if (mapping.masters_.size() > MostMasters) {
         failure = "it would name " + std::to_string(mapping.masters_.size()) +
-                  " masters, more than a FormID's mod index can tell apart (" + std::to_string(MostMasters) + ")";
+                  " masters, more than the " + std::to_string(MostMasters) + " the game loads for one file";
         return std::nullopt;
     }
     for (const std::string& master : map.masters)

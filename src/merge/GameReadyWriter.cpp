@@ -9,6 +9,7 @@
 #include "merge/MergeMapOfReport.h"
 #include "merge/MergedFileWriter.h"
 #include "merge/ReplacingFileWriter.h"
+#include "merge/RetargetFile.h"
 #include "platform/FileContents.h"
 #include "platform/SystemFile.h"
 #include "platform/Windows1252.h"
@@ -175,6 +176,14 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     }
 
     std::string failure;
+    std::optional<EarlierMerge> earlier;
+    if (!form.GameReadyKeptMap.empty()) {
+        std::optional<MergeMap> map = ReadMergeMapForPlugins(form.GameReadyKeptMap, failure);
+        if (!map) return Failure(failure);
+        earlier = EarlierMerge::Read(std::move(*map), failure);
+        if (!earlier) return Failure(form.GameReadyKeptMap + ": " + failure);
+        request.earlier = &*earlier;
+    }
     const std::optional<GameReadyFile> file = BuildGameReadyFile(request, SchemaFormIdLocator(), failure);
     if (!file) return Failure(failure);
 

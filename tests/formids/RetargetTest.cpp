@@ -309,8 +309,8 @@ TEST(Retarget, RefusesAPluginOfMoreMastersThanAFormIdTellsApart) {
     for (int i = 0; i < 255; ++i) masters.push_back(std::to_string(i).append(".esm"));
     std::string failure;
     EXPECT_FALSE(RetargetMapping::Build(MapOfAB(), masters, failure));
-    EXPECT_EQ(failure, "it would name 258 masters, more than a FormID's mod index can tell apart (255)");
-    masters.resize(253);  // with Oblivion.esm, X.esm and Merged.esp: 255, the most there can be
+    EXPECT_EQ(failure, "it would name 258 masters, more than the 254 the game loads for one file");
+    masters.resize(252);  // with Oblivion.esm, X.esm and Merged.esp: 254, the most there can be
     EXPECT_TRUE(RetargetMapping::Build(MapOfAB(), masters, failure)) << failure;
 }
 
