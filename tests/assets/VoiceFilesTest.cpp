@@ -113,8 +113,9 @@ TEST_F(VoiceFolder, LooseAndArchivedFilesGoUnderTheOutputWithTheNewFormId) {
 }
 
 TEST_F(VoiceFolder, AFileThereWithOtherBytesIsReportedAndLeft) {
+    // The same name to the game; made first, so that a file system without case keeps its spelling.
+    Loose("sound/VOICE/m.ESP/imperial/m/Q_T_00000a00_1.MP3", "someone else's");
     Loose("Sound/Voice/A.esp/Imperial/M/q_t_00000901_1.mp3", "the source's");
-    Loose("sound/VOICE/m.ESP/imperial/m/Q_T_00000a00_1.MP3", "someone else's");  // the same name to the game
     const VoiceResult result = PutVoiceFiles(request);
     EXPECT_TRUE(result.problems.empty());
     ASSERT_EQ(result.files[0].size(), 1u);

@@ -1,5 +1,6 @@
 // `torvex-cli bsa list` and `bsa extract` on archives made by the tests' writer.
 #include "CliRunner.h"
+#include "platform/SystemFile.h"
 #include "support/BsaBuilder.h"
 #include "support/PluginBuilder.h"
 
@@ -106,9 +107,11 @@ TEST(BsaCommand, ADamagedArchiveIsAFailureWithItsPathAndOffset) {
 
 TEST(BsaCommand, AFolderIsRefusedAtOnce) {
     ScratchFolder folder;
-    const CliRun run = RunCli({"bsa", "list", folder / ""});
+    const std::string path = folder / "in";
+    std::filesystem::create_directory(PathFromUtf8(path));
+    const CliRun run = RunCli({"bsa", "list", path});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Cannot open " + folder / "" + ": not a regular file"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "Cannot open " + path + ": not a regular file\n");
 }
 
 }  // namespace
