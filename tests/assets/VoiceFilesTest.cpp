@@ -131,7 +131,8 @@ TEST_F(VoiceFolder, ADamagedArchiveIsAProblemAndTheOthersAreStillRead) {
                BuildBsa({{"sound\\voice\\a.esp\\imperial\\m", "q_t_00000901_1.mp3", Contents("archived")}}, false).bytes);
     const VoiceResult result = PutVoiceFiles(request);
     ASSERT_EQ(result.problems.size(), 1u);
-    EXPECT_EQ(result.problems[0].rfind("Cannot read " + data + "/Broken.bsa: at byte ", 0), 0u) << result.problems[0];
+    const std::string broken = PathToUtf8(PathFromUtf8(data) / "Broken.bsa");  // as the system spells it
+    EXPECT_EQ(result.problems[0].rfind("Cannot read " + broken + ": at byte 0: ", 0), 0u) << result.problems[0];
     EXPECT_EQ(result.Count(Status::Copied), 1u);
     EXPECT_EQ(At("Sound/Voice/M.esp/imperial/m/q_t_00000A00_1.mp3"), Contents("archived"));
 }

@@ -83,7 +83,7 @@ TEST_F(BsaFixture, ExtractOfAPathTheArchiveLacksWritesNothing) {
 }
 
 TEST_F(BsaFixture, ExtractToANameThatNamesNoFileIsAUsageError) {
-    const CliRun run = RunCli({"bsa", "extract", archive, "meshes\\x.nif", "-o", folder / ""});
+    const CliRun run = RunCli({"bsa", "extract", archive, "meshes\\x.nif", "-o", folder / "out" + "/"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("names no file"), std::string::npos) << run.err;
 }
