@@ -32,6 +32,13 @@ FormOutcome FormDriver::Open(const std::string& path) {
     return form_.LastOutcome;
 }
 
+FormOutcome FormDriver::OpenTogether(const std::vector<std::string>& paths) {
+    platform_.AnswerFiles(paths);
+    app_.HandleEvent([&] { form_.BopenFileA->Click(); });
+    platform_.ForgetAnswers();
+    return form_.LastOutcome;
+}
+
 bool FormDriver::OpenAll(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
         if (Open(path).kind != FormOutcomeKind::Loaded) return false;
@@ -61,6 +68,25 @@ void FormDriver::Drop(TTreeNode* node) {
     if (mergeList->OnDragOver)
         app_.HandleEvent([&] { mergeList->OnDragOver(mergeList, browser, 0, 0, TDragState::dsDragMove, accept); });
     if (accept && mergeList->OnDragDrop) app_.HandleEvent([&] { mergeList->OnDragDrop(mergeList, browser, 0, 0); });
+}
+
+std::vector<std::string> FormDriver::ChooseFromMenu(TTreeView* tree, TTreeNode* node, const std::string& caption) {
+    std::vector<std::string> captions;
+    if (tree->PopupMenu == nullptr) return captions;
+    std::vector<TMenuItem*> items;
+    app_.HandleEvent([&] {
+        tree->SetSelected(node);
+        items = tree->PopupMenu->Popup();
+    });
+    for (TMenuItem* item : items) {
+        captions.push_back(item->Caption);
+        if (!caption.empty() && item->Caption == caption) app_.HandleEvent([item] { item->Click(); });
+    }
+    return captions;
+}
+
+void FormDriver::PressKey(TTreeView* tree, Word key) {
+    if (tree->OnKeyDown) app_.HandleEvent([&] { tree->OnKeyDown(tree, key, 0); });
 }
 
 FormOutcome FormDriver::Merge(bool master, const std::string& name, bool gameReady, bool mergeMap) {

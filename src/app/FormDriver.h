@@ -20,6 +20,8 @@ public:
 
     // Presses "Open File" and answers its dialog with path: Loaded, or NotOpened with the reason.
     FormOutcome Open(const std::string& path);
+    // Presses "Open File" once and chooses every path of paths in its dialog, in that order.
+    FormOutcome OpenTogether(const std::vector<std::string>& paths);
     // Opens the files in turn. A file that cannot be opened ends the run, so that the status line
     // still says why; returns false then.
     bool OpenAll(const std::vector<std::string>& paths);
@@ -30,6 +32,11 @@ public:
     // Selects node in the file browser, drags it over the merge list and, when the merge list
     // accepts it, releases it there.
     void Drop(TTreeNode* node);
+    // Right-clicks node of tree: the captions of the items its menu offers, and when one is caption,
+    // chooses it; empty when the tree has no menu.
+    std::vector<std::string> ChooseFromMenu(TTreeView* tree, TTreeNode* node, const std::string& caption = "");
+    // Presses key (a virtual key code) while tree has the focus.
+    void PressKey(TTreeView* tree, Word key);
     // Checks the file type's radio button, clicks the game-ready box where its state is not
     // gameReady, and presses "Merge", answering the save dialog with name; a game-ready merge
     // writes its merge map beside the file unless mergeMap is false.

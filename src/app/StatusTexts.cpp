@@ -17,3 +17,7 @@ std::string AddedText(const std::string& text, bool hasChildren) {
 }
 
 std::string MergeFailedText(const std::string& what) { return "Merge failed: " + what; }
+
+std::string NotOpenedCountText(std::size_t failed, std::size_t chosen) {
+    return "; " + std::to_string(failed) + " of " + std::to_string(chosen) + " files could not be opened";
+}

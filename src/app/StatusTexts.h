@@ -1,6 +1,7 @@
 // The status line's texts, written once. Code decides on a FormOutcome, never on these texts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ inline constexpr std::string_view StatusOnlyGroupsMerge = " [just Group-Merging 
 
 // "Cannot open PATH: REASON"
 std::string CannotOpenText(const std::string& path, const std::string& reason);
+// After the first failure's text, when several of the files chosen together could not be opened:
+// "; N of M files could not be opened"
+std::string NotOpenedCountText(std::size_t failed, std::size_t chosen);
 // While a top-level group of one record type loads: "Load [TYPE]   N % loaded."
 std::string LoadingGroupText(const std::string& recordType, int percent);
 // While the worldspace group loads.

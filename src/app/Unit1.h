@@ -8,6 +8,7 @@
 #include "forms/Controls.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
+#include "forms/Menus.h"
 #include "formids/GameReadyReport.h"
 #include "formids/LoadOrder.h"
 #include "plugin/Iobject.h"
@@ -16,8 +17,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class PluginStream;
+class TMergeReportForm;
 
 class TForm1 : public TForm {
 public:
@@ -57,6 +60,9 @@ public:
     TCheckBox* GameReadyBox;  // asks for the game-ready merge; unchecked, "Merge" is the plain one
     // On GroupBox1.
     TRichEdit* RichEdit1;
+    // behaviour.md "Many files at once": the file browser's menu of a file node.
+    TPopupMenu* FileNodeMenu;
+    TMenuItem* AddEveryGroupItem;  // "Add every group to the merge list"
 
     // Event handlers.
     void BopenFileAClick(TObject* Sender);
@@ -66,6 +72,17 @@ public:
     void TreeView2Click(TObject* Sender);
     void TreeView2KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void Button1Click(TObject* Sender);
+    void TreeView1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void FileNodeMenuPopup(TObject* Sender);
+    void AddEveryGroupItemClick(TObject* Sender);
+
+    // What a drop of group, a node of the file browser, onto the merge list does.
+    void DropOnMergeList(TTreeNode* group);
+    // Drops each group node of a file node in turn; anything else than a file node adds nothing.
+    void AddEveryGroup(TTreeNode* file);
+    bool IsFileNode(const TTreeNode* node) const;
+    // Shows the report of the game-ready merge into target in a window of its own.
+    void ShowMergeReport(const std::string& target, bool withMap);
 
     // Loading.
     void LoadPluginFile();
@@ -103,6 +120,12 @@ public:
     // The merge map of an earlier merge whose FormIDs the game-ready merge keeps; none when empty
     // (behaviour.md "Game-ready: keeping an earlier merge's FormIDs").
     std::string GameReadyKeptMap;
+
+    // The file root nodes the loader added to the file browser, which never loses a node.
+    std::vector<const TTreeNode*> FileRootNodes;
+    // The report window of the last game-ready merge, made by the first one (owned by the
+    // application); nullptr before.
+    TMergeReportForm* MergeReportForm = nullptr;
 
     // Owner of every record object the loaders and the writer make.
     RecordStore Records;

@@ -37,6 +37,7 @@ void TForm1::CreateControls() {
     OpenFileDia->FilterIndex = 1;
     OpenFileDia->DefaultExt = ".esm";
     OpenFileDia->InitialDir = "C:\\";
+    OpenFileDia->MultiSelect = true;  // behaviour.md "Many files at once"
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->Name = "SaveDialog1";
 
@@ -86,7 +87,17 @@ void TForm1::CreateControls() {
     RichEdit1->SetLines({"In this version it's just possible to merge groups ",
                          "into a new file. Be sure you use different ID- ", "Names for your objects!!"});
 
+    FileNodeMenu = new TPopupMenu(this);
+    FileNodeMenu->Name = "FileNodeMenu";
+    AddEveryGroupItem = FileNodeMenu->Add("AddEveryGroupItem", "Add every group to the merge list");
+    TreeView1->PopupMenu = FileNodeMenu;
+
     BopenFileA->OnClick = [this](TObject* sender) { BopenFileAClick(sender); };
+    TreeView1->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) {
+        TreeView1KeyDown(sender, key, shift);
+    };
+    FileNodeMenu->OnPopup = [this](TObject* sender) { FileNodeMenuPopup(sender); };
+    AddEveryGroupItem->OnClick = [this](TObject* sender) { AddEveryGroupItemClick(sender); };
     TreeView1->OnClick = [this](TObject* sender) { TreeView1Click(sender); };
     TreeView2->OnClick = [this](TObject* sender) { TreeView2Click(sender); };
     TreeView2->OnDragOver = [this](TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept) {

@@ -42,6 +42,8 @@ enum class TColor { clBtnFace, clMenuBar, clWindow, clWindowText };
 
 enum class TFontStyle { Regular, Bold };
 
+enum class TScrollStyle { ssNone, ssBoth };  // a memo's scroll bars
+
 struct TFont {
     std::string Name = "MS Sans Serif";
     int Height = 11;  // pixels
@@ -56,4 +58,5 @@ enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 enum class TDragMode { dmManual, dmAutomatic };
 enum class TFormBorderStyle { bsDialog, bsSizeable };
 
+constexpr Word VK_INSERT = 45;
 constexpr Word VK_DELETE = 46;

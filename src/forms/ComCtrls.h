@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class TPopupMenu;
 class TTreeNode;
 class TTreeNodes;
 class TTreeView;
@@ -193,6 +194,8 @@ public:
     bool ReadOnly = false;
     TDragMode DragMode = TDragMode::dmManual;
     int Indent = 19;
+    // The menu a right click on a node shows, after making that node the selected one.
+    TPopupMenu* PopupMenu = nullptr;
 
     TNotifyEvent OnClick;
     TDragOverEvent OnDragOver;

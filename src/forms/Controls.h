@@ -118,6 +118,8 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
     void SetLines(std::vector<std::string> lines);
     bool BorderVisible = true;
+    bool ReadOnly = false;
+    TScrollStyle ScrollBars = TScrollStyle::ssNone;
 
 private:
     std::vector<std::string> lines_;

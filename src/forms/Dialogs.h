@@ -16,7 +16,7 @@ public:
     std::string DefaultExt;
     std::string InitialDir;
     std::string Title;
-    std::vector<std::string> Files;  // the chosen paths after a successful Execute
+    std::vector<std::string> Files;  // the chosen paths after a successful Execute (one, unless several may be)
 
     virtual bool IsSave() const = 0;
     // True when the user chose a file; without an application object nothing can be asked.
@@ -27,6 +27,9 @@ class TOpenDialog : public TCommonDialog {
 public:
     using TCommonDialog::TCommonDialog;
     bool IsSave() const override { return false; }
+    // Several files may be chosen at once (the library's ofAllowMultiSelect); Files then holds
+    // them in the order the dialog gives them.
+    bool MultiSelect = false;
 };
 
 class TSaveDialog : public TCommonDialog {

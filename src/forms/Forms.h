@@ -40,8 +40,12 @@ public:
     // Processes events until the main form is closed. TApplication::Run has shown the main form
     // already (showing it again does nothing); every other form stays as it is.
     virtual void Run(TApplication& app) = 0;
-    // Runs an open or save dialog; on true the chosen path is entry 0 of dialog.Files.
+    // Runs an open or save dialog; on true dialog.Files holds the chosen path (the chosen paths
+    // of an open dialog that takes several).
     virtual bool ExecuteDialog(TCommonDialog& dialog) = 0;
+    // A form created while the message loop runs (one made on demand): the platform gives it a
+    // window as Run gave the forms that were there.
+    virtual void FormCreated(TForm&) {}
     // The library's standard error box.
     virtual void ShowException(const std::string& message) = 0;
 };
@@ -58,6 +62,7 @@ public:
         reference = new T(this);
         forms_.push_back(reference);
         if (mainForm_ == nullptr) mainForm_ = reference;
+        platform_.FormCreated(*reference);
     }
     // Shows the main form and hands the message loop to the platform.
     void Run();

@@ -8,12 +8,16 @@ void ScriptedPlatform::Run(TApplication& app) {
 }
 
 bool ScriptedPlatform::ExecuteDialog(TCommonDialog& dialog) {
-    asked_.push_back(
-        {dialog.IsSave(), dialog.Filter, dialog.DefaultExt, dialog.InitialDir, dialog.Title, dialog.FilterIndex});
+    const auto* open = dynamic_cast<const TOpenDialog*>(&dialog);
+    const bool several = open != nullptr && open->MultiSelect;
+    asked_.push_back({dialog.IsSave(), dialog.Filter, dialog.DefaultExt, dialog.InitialDir, dialog.Title,
+                      dialog.FilterIndex, several});
     if (answers_.empty()) return false;
-    std::optional<std::string> answer = std::move(answers_.front());
+    std::optional<std::vector<std::string>> answer = std::move(answers_.front());
     answers_.pop_front();
     if (!answer) return false;
-    dialog.Files = {*answer};
+    // A dialog that takes one file cannot answer with several: the script is wrong.
+    if (answer->size() > 1 && !several) throw Exception("a dialog that takes one file was answered with several");
+    dialog.Files = std::move(*answer);
     return true;
 }

@@ -17,7 +17,11 @@ class ScriptedPlatform : public TPlatform {
 public:
     // The next dialog is confirmed with this path, or cancelled with std::nullopt. A dialog asked
     // when the script is empty is cancelled.
-    void Answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+    void Answer(std::optional<std::string> path) {
+        answers_.push_back(path ? std::optional(std::vector<std::string>{*path}) : std::nullopt);
+    }
+    // The next dialog, an open dialog that takes several files, is confirmed with these paths.
+    void AnswerFiles(std::vector<std::string> paths) { answers_.push_back(std::move(paths)); }
     // Drops the answers no dialog has taken.
     void ForgetAnswers() { answers_.clear(); }
 
@@ -25,6 +29,7 @@ public:
         bool Save;
         std::string Filter, DefaultExt, InitialDir, Title;
         int FilterIndex = 1;
+        bool MultiSelect = false;
     };
     const std::vector<AskedDialog>& Asked() const { return asked_; }
     const std::vector<std::string>& Exceptions() const { return exceptions_; }
@@ -46,7 +51,7 @@ public:
     void ShowException(const std::string& message) override { exceptions_.push_back(message); }
 
 private:
-    std::deque<std::optional<std::string>> answers_;
+    std::deque<std::optional<std::vector<std::string>>> answers_;
     std::vector<AskedDialog> asked_;
     std::vector<std::string> exceptions_;
     std::vector<std::vector<SeenForm>> runs_;

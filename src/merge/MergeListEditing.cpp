@@ -1,8 +1,10 @@
 // The merge list: group nodes of the file browser are dropped onto it and gathered by name; the
-// Delete key removes a whole group entry.
+// Delete key removes a whole group entry. A file node's menu, or the Insert key on it, drops each
+// of its group nodes in turn.
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
 
+#include <algorithm>
 #include <string>
 
 void TForm1::TreeView2DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
@@ -10,9 +12,10 @@ void TForm1::TreeView2DragOver(TObject*, TObject*, int, int, TDragState, bool& A
     Accept = true;
 }
 
-void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) {
+void TForm1::TreeView2DragDrop(TObject*, TObject*, int, int) { DropOnMergeList(TreeView1->Selected()); }
+
+void TForm1::DropOnMergeList(TTreeNode* group) {
     TTreeNodes& mergeList = *TreeView2->Items();
-    TTreeNode* group = TreeView1->Selected();
     if (group != nullptr && group->Level() != 1) {
         StatusBar1->SetSimpleText(std::string(StatusOnlyGroupsMerge));
     } else if (group != nullptr) {
@@ -42,3 +45,22 @@ void TForm1::TreeView2KeyDown(TObject*, Word& Key, TShiftState) {
 
 // A click only selects, which the tree view does by itself.
 void TForm1::TreeView2Click(TObject*) {}
+
+// behaviour.md "Many files at once": every group of a file, as one drop of each would add it.
+bool TForm1::IsFileNode(const TTreeNode* node) const {
+    return node != nullptr && std::find(FileRootNodes.begin(), FileRootNodes.end(), node) != FileRootNodes.end();
+}
+
+void TForm1::AddEveryGroup(TTreeNode* file) {
+    if (!IsFileNode(file)) return;
+    for (TTreeNode* group = file->GetFirstChild(); group != nullptr; group = group->GetNextSibling())
+        DropOnMergeList(group);
+}
+
+void TForm1::FileNodeMenuPopup(TObject*) { AddEveryGroupItem->Visible = IsFileNode(TreeView1->Selected()); }
+
+void TForm1::AddEveryGroupItemClick(TObject*) { AddEveryGroup(TreeView1->Selected()); }
+
+void TForm1::TreeView1KeyDown(TObject*, Word& Key, TShiftState) {
+    if (Key == VK_INSERT && IsFileNode(TreeView1->Selected())) AddEveryGroup(TreeView1->Selected());
+}

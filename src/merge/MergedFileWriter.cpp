@@ -170,6 +170,7 @@ void TForm1::Button1Click(TObject*) {
     // behaviour.md "Game-ready merge": asked for by the check box; unchecked, the described merge.
     if (GameReadyBox->Checked()) {
         ShowOutcome(GameReadyMergeToFile(*this, target, master, systemFiles));
+        ShowMergeReport(target, MergeMapWanted);
         return;
     }
     ShowOutcome(MergeToFile(*this, target, master, systemFiles));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -41,6 +42,7 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
             // A size below 4 would step back onto this tag again and again.
             if (currentSize >= 4 && wordStart + currentSize <= stream.Size()) {
                 form.FileNode = form.TreeView1->Items()->Add(nullptr, path);
+                form.FileRootNodes.push_back(form.FileNode);
                 form.BytesLoaded = WrappingAdd(form.BytesLoaded, currentSize);
                 form.GroupEnd = WrappingAdd(form.GroupEnd, currentSize);
                 stream.SeekRelative(currentSize - 4);
@@ -75,37 +77,62 @@ void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
     }
 }
 
+// As every click on "Open File" leaves them, also a cancelled one.
+void ResetLoadState(TForm1& form) {
+    form.FileNode = nullptr;
+    form.GroupNode = nullptr;
+    form.WorldNode = nullptr;
+    form.RecordNode = nullptr;
+    form.BytesLoaded = 0;
+    form.GroupEnd = 0;
+    form.LoadPercent = 0;
+    form.PercentPerByte = 0.0;
+}
+
+// One chosen file, read as "Open File" reads it; the loaders' state is then left as a fresh click
+// finds it.
+void LoadOneFile(TForm1& form, const std::string& path) {
+    form.FileName = path;
+    PluginStream stream;
+    std::string reason;
+    if (stream.Open(path, reason)) {
+        form.FileSize = static_cast<double>(stream.Size());
+        form.PercentPerByte = form.FileSize > 0 ? 100.0 / form.FileSize : 0.0;  // docs/behaviour.md: An empty file.
+        const std::size_t objectsBefore = form.Records.Count();
+        WalkTopLevel(form, stream, path);
+        // The new record objects point into the file's bytes.
+        if (form.Records.Count() != objectsBefore) form.Records.Keep(stream.Contents());
+        stream.Close();
+        form.ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
+    } else {
+        // docs/behaviour.md: A file that cannot be opened.
+        form.ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, reason)});
+    }
+    ResetLoadState(form);
+}
+
 }  // namespace
 
 void TForm1::BopenFileAClick(TObject*) { LoadPluginFile(); }
 
 void TForm1::LoadPluginFile() {
     LastOutcome = {};
-    if (OpenFileDia->Execute() && !OpenFileDia->Files.empty()) {
-        const std::string path = OpenFileDia->Files[0];
-        FileName = path;
-        PluginStream stream;
-        std::string reason;
-        if (stream.Open(path, reason)) {
-            FileSize = static_cast<double>(stream.Size());
-            PercentPerByte = FileSize > 0 ? 100.0 / FileSize : 0.0;  // docs/behaviour.md: An empty file.
-            const std::size_t objectsBefore = Records.Count();
-            WalkTopLevel(*this, stream, path);
-            // The new record objects point into the file's bytes.
-            if (Records.Count() != objectsBefore) Records.Keep(stream.Contents());
-            stream.Close();
-            ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
-        } else {
-            // docs/behaviour.md: A file that cannot be opened.
-            ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, reason)});
-        }
+    if (!OpenFileDia->Execute()) {
+        ResetLoadState(*this);
+        return;
     }
-    FileNode = nullptr;
-    GroupNode = nullptr;
-    WorldNode = nullptr;
-    RecordNode = nullptr;
-    BytesLoaded = 0;
-    GroupEnd = 0;
-    LoadPercent = 0;
-    PercentPerByte = 0.0;
+    // behaviour.md "Many files at once": each file in the dialog's order, as if chosen alone; the
+    // first that could not be opened is what the status line says at the end.
+    std::optional<FormOutcome> failed;
+    std::size_t failures = 0;
+    for (const std::string& path : OpenFileDia->Files) {
+        LoadOneFile(*this, path);
+        if (LastOutcome.kind != FormOutcomeKind::NotOpened) continue;
+        ++failures;
+        if (!failed) failed = LastOutcome;
+    }
+    if (failed && OpenFileDia->Files.size() > 1) {
+        if (failures > 1) failed->message += NotOpenedCountText(failures, OpenFileDia->Files.size());
+        ShowOutcome(*failed);
+    }
 }

@@ -33,8 +33,9 @@ void ConfigureFileDialog(QFileDialog& qt, const TCommonDialog& dialog) {
         qt.setFileMode(QFileDialog::AnyFile);
         qt.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
+        const auto* open = dynamic_cast<const TOpenDialog*>(&dialog);
         qt.setAcceptMode(QFileDialog::AcceptOpen);
-        qt.setFileMode(QFileDialog::ExistingFile);
+        qt.setFileMode(open != nullptr && open->MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     const QStringList filters = NameFilters(dialog.Filter);
     if (!filters.isEmpty()) {
@@ -54,6 +55,7 @@ bool RunFileDialog(TCommonDialog& dialog, QWidget* parent) {
     QFileDialog qt(parent);
     ConfigureFileDialog(qt, dialog);
     if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty()) return false;
-    dialog.Files = {FormText(qt.selectedFiles().front())};
+    dialog.Files.clear();
+    for (const QString& file : qt.selectedFiles()) dialog.Files.push_back(FormText(file));
     return true;
 }

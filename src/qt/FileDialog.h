@@ -18,8 +18,9 @@ QString LocalFolder(const std::string& folder);
 QStringList NameFilters(const std::string& filter);
 
 // Sets up qt from the dialog's filter, filter index, default extension, initial folder, title and
-// kind (open one existing file, or save under any name without asking before a file is replaced).
+// kind (open one existing file or, where the dialog takes several, existing files; or save under
+// any name without asking before a file is replaced).
 void ConfigureFileDialog(QFileDialog& qt, const TCommonDialog& dialog);
 
-// Runs the dialog modally; on true the chosen path is entry 0 of dialog.Files.
+// Runs the dialog modally; on true dialog.Files holds the chosen paths in the order Qt gives them.
 bool RunFileDialog(TCommonDialog& dialog, QWidget* parent);

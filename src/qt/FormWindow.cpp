@@ -2,8 +2,33 @@
 
 #include "qt/Appearance.h"
 #include "qt/DisplayText.h"
+#include "qt/HandlerCall.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
 
 namespace {
+// Closing the main window ends the program, whatever other window is open; closing another one
+// hides its form, so that the form knows and can show it again.
+class CloseWatch : public QObject {
+public:
+    CloseWatch(TForm& form, QObject* parent) : QObject(parent), form_(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        if (Application != nullptr && Application->MainForm() == &form_) {
+            QCoreApplication::quit();
+            return false;
+        }
+        CallHandler([this] { form_.Hide(); });
+        return false;
+    }
+
+private:
+    TForm& form_;
+};
+
 class FormView : public ControlView {
 public:
     FormView(TForm& form, QWidget* window) : ControlView(form, window), form_(form) {
@@ -11,6 +36,7 @@ public:
             window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                    Qt::WindowCloseButtonHint);
         }
+        window->installEventFilter(new CloseWatch(form, window));
     }
 
 protected:

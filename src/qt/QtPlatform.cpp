@@ -10,10 +10,19 @@
 #include <memory>
 #include <vector>
 
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
+
 void QtPlatform::Run(TApplication& app) {
-    std::vector<std::unique_ptr<FormWindow>> windows;
-    for (TForm* form : app.Forms()) windows.push_back(std::make_unique<FormWindow>(*form));
+    for (TForm* form : app.Forms()) windows_.push_back(std::make_unique<FormWindow>(*form));
+    running_ = true;
     QApplication::exec();
+    running_ = false;
+    windows_.clear();
+}
+
+void QtPlatform::FormCreated(TForm& form) {
+    if (running_) windows_.push_back(std::make_unique<FormWindow>(form));
 }
 
 bool QtPlatform::ExecuteDialog(TCommonDialog& dialog) { return RunFileDialog(dialog, QApplication::activeWindow()); }

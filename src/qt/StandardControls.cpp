@@ -112,10 +112,15 @@ class TextBoxView : public KindView<Box, TMemo> {
 public:
     TextBoxView(TMemo& memo, QWidget* parent, bool readOnly) : KindView<Box, TMemo>(memo, parent) {
         Box* box = this->widget();
+        readOnly = readOnly || memo.ReadOnly;
         box->setReadOnly(readOnly);
         box->document()->setDocumentMargin(1);  // the library's boxes hold their text close to the edge
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the form's boxes have no scroll bars
-        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The described form's boxes have no scroll bars; a box with them does not wrap its lines.
+        const Qt::ScrollBarPolicy bars =
+            memo.ScrollBars == TScrollStyle::ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        box->setVerticalScrollBarPolicy(bars);
+        box->setHorizontalScrollBarPolicy(bars);
+        if (memo.ScrollBars == TScrollStyle::ssBoth) box->setLineWrapMode(Box::NoWrap);
         if (!memo.BorderVisible) box->setFrameStyle(QFrame::NoFrame);
         if (!readOnly) {
             QObject::connect(box, &Box::textChanged, [this, box, &memo] {

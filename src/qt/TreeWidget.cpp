@@ -1,15 +1,20 @@
 #include "qt/TreeWidget.h"
 
 #include "qt/ControlView.h"
+#include "qt/DisplayText.h"
 #include "qt/HandlerCall.h"
 #include "qt/TreeModel.h"
 #include "qt/VirtualKeys.h"
 
+#include "forms/Menus.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QHeaderView>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -124,6 +129,32 @@ void TreeWidget::keyPressEvent(QKeyEvent* event) {
     }
     QTreeView::keyPressEvent(event);
     TakeUserSelection();
+}
+
+// The menu is the form's: it says which of its items it offers for the node now selected.
+void TreeWidget::contextMenuEvent(QContextMenuEvent* event) {
+    TTreeNode* node = TreeModel::NodeAt(indexAt(viewport()->mapFromGlobal(event->globalPos())));
+    if (tree_.PopupMenu == nullptr || node == nullptr) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    std::vector<TMenuItem*> items;
+    CallHandler([&] {
+        tree_.SetSelected(node);
+        items = tree_.PopupMenu->Popup();
+    });
+    if (items.empty()) return;
+    QMenu menu(this);
+    for (TMenuItem* item : items) {
+        QAction* action = menu.addAction(DisplayText(item->Caption));
+        action->setEnabled(item->Enabled);
+        action->setData(QVariant::fromValue(static_cast<void*>(item)));
+    }
+    if (QAction* chosen = menu.exec(event->globalPos())) {
+        auto* item = static_cast<TMenuItem*>(chosen->data().value<void*>());
+        CallHandler([item] { item->Click(); });
+    }
 }
 
 QPoint TreeWidget::ClientPoint(const QDropEvent* event) const {

@@ -1,7 +1,8 @@
 // The tree view: a QTreeView over a TreeModel that follows its TTreeView, and forwards the user's
 // doings to the control: a click selects the node and raises OnClick, a key raises OnKeyDown,
-// a tree in automatic drag mode starts a drag when a node is pressed and the mouse moves, and a
-// tree with an OnDragOver handler takes drops of the form's own drags.
+// a tree in automatic drag mode starts a drag when a node is pressed and the mouse moves, a tree
+// with an OnDragOver handler takes drops of the form's own drags, and a right click on a node of a
+// tree with a pop-up menu selects the node and shows the menu.
 #pragma once
 
 #include "forms/ComCtrls.h"
@@ -30,6 +31,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

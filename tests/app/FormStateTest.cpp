@@ -136,7 +136,9 @@ TEST_F(Form1State, EventsAreWiredOnlyWhereTheFormWiresThem) {
     EXPECT_TRUE(form.TreeView1->OnClick);
     EXPECT_FALSE(form.TreeView1->OnDragOver);
     EXPECT_FALSE(form.TreeView1->OnDragDrop);
-    EXPECT_FALSE(form.TreeView1->OnKeyDown);
+    EXPECT_TRUE(form.TreeView1->OnKeyDown);  // the Insert key on a file node adds its groups
+    EXPECT_EQ(form.TreeView1->PopupMenu, form.FileNodeMenu);
+    EXPECT_FALSE(form.TreeView2->PopupMenu);
     EXPECT_TRUE(form.TreeView2->OnClick);
     EXPECT_TRUE(form.TreeView2->OnDragOver);
     EXPECT_TRUE(form.TreeView2->OnDragDrop);
@@ -158,6 +160,7 @@ TEST_F(Form1State, DialogsHaveTheirSettings) {
     EXPECT_EQ(open.DefaultExt, ".esm");
     EXPECT_EQ(open.InitialDir, "C:\\");
     EXPECT_FALSE(open.IsSave());
+    EXPECT_TRUE(open.MultiSelect);  // several files are opened at once, each as if chosen alone
 
     const TSaveDialog& save = *form.SaveDialog1;
     EXPECT_EQ(save.Owner(), &form);

@@ -35,6 +35,9 @@ TEST(QtFileDialog, TheOpenDialogHasTheFormsFilterExtensionFolderAndTitle) {
     QFileDialog dialog;
     ConfigureFileDialog(dialog, *forms.form->OpenFileDia);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);  // the form's dialog takes several
+    forms.form->OpenFileDia->MultiSelect = false;
+    ConfigureFileDialog(dialog, *forms.form->OpenFileDia);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog.nameFilters(), (QStringList{"Oblivion Plugins (*.esp)", "Oblivion Master Files (*.esm)"}));
     EXPECT_EQ(dialog.selectedNameFilter(), "Oblivion Plugins (*.esp)");

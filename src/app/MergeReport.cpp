@@ -1,0 +1,76 @@
+#include "app/MergeReport.h"
+
+#include "app/ControlFactory.h"
+
+namespace {
+constexpr int kClientWidth = 600;
+constexpr int kClientHeight = 440;
+constexpr int kMargin = 8;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonTop = kClientHeight - kMargin - kButtonHeight;
+
+struct MergeReportButton {
+    const char* name;
+    const char* caption;
+    int width;
+    void (TMergeReportForm::*click)(TObject*);
+};
+// Left to right, the row ending at the window's right margin.
+constexpr MergeReportButton MergeReportButtons[] = {
+    {"SaveReportButton", "Save report...", 97, &TMergeReportForm::SaveReportClick},
+    {"CloseButton", "Close", 75, &TMergeReportForm::CloseClick},
+};
+}  // namespace
+
+TMergeReportForm::TMergeReportForm(TComponent* AOwner) : TForm(AOwner) {
+    Name = "MergeReportForm";
+    SetCaption("Game-ready merge report");
+    BorderStyle = TFormBorderStyle::bsDialog;
+    ClientWidth = kClientWidth;
+    ClientHeight = kClientHeight;
+    SetBounds(280, 200, kClientWidth, kClientHeight);
+    Color = TColor::clBtnFace;
+
+    ReportText = PlaceControl<TMemo>(this, this, "ReportText",
+                                     {kMargin, kMargin, kClientWidth - 2 * kMargin, kButtonTop - 2 * kMargin}, "", 0);
+    ReportText->ReadOnly = true;
+    ReportText->ScrollBars = TScrollStyle::ssBoth;
+    ReportText->Color = TColor::clWindow;
+
+    int left = kClientWidth - kMargin;
+    for (const MergeReportButton& row : MergeReportButtons) left -= row.width + kMargin;
+    left += kMargin;
+    SaveResult = PlaceControl<TLabel>(this, this, "SaveResult", {kMargin, kButtonTop + 6, left - 2 * kMargin, 13});
+    int tabOrder = 1;
+    for (const MergeReportButton& row : MergeReportButtons) {
+        TButton* button =
+            PlaceControl<TButton>(this, this, row.name, {left, kButtonTop, row.width, kButtonHeight}, row.caption, tabOrder++);
+        button->OnClick = [this, click = row.click](TObject* sender) { (this->*click)(sender); };
+        Buttons.push_back(button);
+        left += row.width + kMargin;
+    }
+
+    SaveReportDialog = new TSaveDialog(this);
+    SaveReportDialog->Name = "SaveReportDialog";
+    SaveReportDialog->Title = "Save report";
+    SaveReportDialog->Filter = "Text files (*.txt)|*.txt";
+    SaveReportDialog->DefaultExt = ".txt";
+}
+
+TButton* TMergeReportForm::Button(const std::string& name) const {
+    for (TButton* button : Buttons)
+        if (button->Name == name) return button;
+    return nullptr;
+}
+
+void TMergeReportForm::ShowReport(const GameReadyReport& report, const std::string& target, const std::string& mapPath,
+                                  std::vector<std::string> lines) {
+    Report = report;
+    Target = target;
+    MapPath = mapPath;
+    ReportText->SetLines(std::move(lines));
+    SaveResult->SetCaption("");
+    Show();
+}
+
+void TMergeReportForm::CloseClick(TObject*) { Hide(); }

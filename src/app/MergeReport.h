@@ -1,0 +1,38 @@
+// The report window of a game-ready merge: the report as read-only text, and a row of buttons
+// under it. The buttons are one table (MergeReportButtons in MergeReport.cpp): a further button
+// is one row there and its handler.
+#pragma once
+
+#include "formids/GameReadyReport.h"
+#include "forms/Dialogs.h"
+#include "forms/Forms.h"
+
+#include <string>
+#include <vector>
+
+class TMergeReportForm : public TForm {
+public:
+    explicit TMergeReportForm(TComponent* AOwner);
+
+    TMemo* ReportText;
+    TLabel* SaveResult;  // what the last "Save report..." came to
+    std::vector<TButton*> Buttons;  // in the table's order
+    TSaveDialog* SaveReportDialog;
+
+    // The button of that name ("SaveReportButton", "CloseButton"); nullptr if there is none.
+    TButton* Button(const std::string& name) const;
+
+    // Shows the report of the merge into target, whose map is mapPath (empty when none was
+    // written), as the text lines, bringing the window up.
+    void ShowReport(const GameReadyReport& report, const std::string& target, const std::string& mapPath,
+                    std::vector<std::string> lines);
+
+    // Handlers of the buttons.
+    void SaveReportClick(TObject* Sender);  // in merge/, which writes files
+    void CloseClick(TObject* Sender);
+
+    // What the window shows, for the buttons' handlers.
+    GameReadyReport Report;
+    std::string Target;   // the merged file
+    std::string MapPath;  // its merge map, or empty
+};

@@ -1,0 +1,75 @@
+#include "merge/GameReadyReportText.h"
+
+#include "format/Tags.h"
+#include "platform/Windows1252.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Hex(std::uint32_t value, int digits) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string TypeText(std::uint32_t type) { return Windows1252ToUtf8(TagBytesOf(type)); }
+
+// Names from a file's header are its bytes; names of the sources are the program's own text.
+std::string MasterList(const std::vector<std::string>& masters) {
+    if (masters.empty()) return "none";
+    std::string list;
+    for (const std::string& master : masters) list += (list.empty() ? "" : ", ") + Windows1252ToUtf8(master);
+    return list;
+}
+
+std::string OrderText(MergeOrder order) {
+    switch (order) {
+        case MergeOrder::Game:
+            return "the game's load order";
+        case MergeOrder::LoadOrder:
+            return "the load order of a plugins list";
+        case MergeOrder::Opening:
+            break;
+    }
+    return "the order they were opened";
+}
+
+std::string Counted(const std::string& heading, std::size_t count) {
+    return heading + " (" + std::to_string(count) + ")" + (count == 0 ? ": none" : ":");
+}
+
+}  // namespace
+
+std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, const std::string& target,
+                                              const std::string& mapPath) {
+    std::vector<std::string> lines;
+    lines.push_back("Merged into: " + target);
+    lines.push_back("Merge map: " + (mapPath.empty() ? std::string("none written") : mapPath));
+    lines.push_back("Order of the sources: " + OrderText(report.order));
+    lines.emplace_back();
+    lines.push_back(Counted("Sources, in that order", report.sources.size()));
+    for (std::size_t s = 0; s < report.sources.size(); ++s) {
+        const GameReadyReport::Source& source = report.sources[s];
+        lines.push_back("  " + std::to_string(s + 1) + ". " + source.name + " (masters: " + MasterList(source.masters) + ")");
+    }
+    lines.push_back(Counted("Masters of the merged file", report.masters.size()));
+    for (std::size_t m = 0; m < report.masters.size(); ++m)
+        lines.push_back("  " + Hex(static_cast<std::uint32_t>(m), 2) + " " + Windows1252ToUtf8(report.masters[m]));
+    lines.push_back(Counted("Objects renumbered", report.renumbered.size()));
+    for (const GameReadyReport::Renumbered& r : report.renumbered)
+        lines.push_back("  " + r.source + " " + Hex(r.from, 8) + " -> " + Hex(r.to, 8));
+    lines.push_back(Counted("Overridden records dropped", report.overridden.size()));
+    for (const GameReadyReport::Overridden& o : report.overridden) {
+        lines.push_back("  " + TypeText(o.recordType) + " " + Hex(o.formId, 8) + " of " + o.dropped +
+                        " dropped, the one of " + o.kept + " kept");
+    }
+    lines.emplace_back();
+    lines.push_back("Counts:");
+    lines.push_back("  records written as read: " + std::to_string(report.recordsUnchanged));
+    lines.push_back("  records written with remapped FormIDs: " + std::to_string(report.recordsRemapped));
+    lines.push_back("  objects renumbered: " + std::to_string(report.renumbered.size()));
+    lines.push_back("  overridden records dropped: " + std::to_string(report.overridden.size()));
+    lines.push_back("  records and groups in the merged file: " + std::to_string(report.recordsAndGroups));
+    return lines;
+}
