@@ -123,19 +123,23 @@ cmake --build "$linux_build" --target torvex -j"$jobs" >/dev/null
 linux_window="$linux_build/src/qt/torvex"
 [ -x "$linux_window" ] || fail "no Linux window in $linux_build (configured without TORVEX_WITH_QT?)"
 gui() {
-  local out=$1; shift
+  local test=$1 out=$2; shift 2
   mkdir -p "$out"
-  python3 -B tests/gui/merge_by_mouse.py --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$out" "$@" ||
-    fail "the window test failed; see $out"
+  python3 -B "tests/gui/$test.py" --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$out" "$@" ||
+    fail "the window test $test failed; see $out"
 }
-gui "$win_build/tests/gui" --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11"
+gui merge_by_mouse "$win_build/tests/gui" --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11"
 # A drag seen on the same kind of screen: the dragged rows must look as rows selected by a click.
 python3 -B tests/gui/drag_leaves_no_trace.py --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11" \
   --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$win_build/tests/gui" ||
   fail "a drag left traces on torvex.exe's window; see $win_build/tests/gui"
-gui "$work/linux-gui" --torvex "$linux_window"
+gui merge_by_mouse "$work/linux-gui" --torvex "$linux_window"
 cmp "$work/linux-gui/gui-merged.esm" "$win_build/tests/gui/gui-merged.esm" ||
   fail "torvex.exe wrote another file than the Linux window for the same steps"
+# Many plugins at once: the multi-file Open, a file node's menu and the Insert key, the report
+# window; the file and map written must be the Linux torvex-cli's.
+gui many_files_by_mouse "$win_build/tests/gui/many-files" --torvex "$win_window" --wine "$wine" \
+  --wine-prefix "$win_build/wine-x11"
 
 echo "Windows build passed: the unit tests and the window's tests under Wine, every listing, check and merge"
 echo "equal to the Linux one, torvex.exe used by mouse writing the Linux window's file, and drags leaving no trace"

@@ -53,12 +53,15 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
         const GameReadyReport::Source& source = report.sources[s];
         lines.push_back("  " + std::to_string(s + 1) + ". " + source.name + " (masters: " + MasterList(source.masters) + ")");
     }
+    lines.emplace_back();
     lines.push_back(Counted("Masters of the merged file", report.masters.size()));
     for (std::size_t m = 0; m < report.masters.size(); ++m)
         lines.push_back("  " + Hex(static_cast<std::uint32_t>(m), 2) + " " + Windows1252ToUtf8(report.masters[m]));
+    lines.emplace_back();
     lines.push_back(Counted("Objects renumbered", report.renumbered.size()));
     for (const GameReadyReport::Renumbered& r : report.renumbered)
         lines.push_back("  " + r.source + " " + Hex(r.from, 8) + " -> " + Hex(r.to, 8));
+    lines.emplace_back();
     lines.push_back(Counted("Overridden records dropped", report.overridden.size()));
     for (const GameReadyReport::Overridden& o : report.overridden) {
         lines.push_back("  " + TypeText(o.recordType) + " " + Hex(o.formId, 8) + " of " + o.dropped +

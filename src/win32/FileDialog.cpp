@@ -34,15 +34,30 @@ FileDialogRequest::FileDialogRequest(const TCommonDialog& dialog, HWND owner)
     settings_.lpstrDefExt = defaultExt_.empty() ? nullptr : defaultExt_.c_str();
     // The library's defaults: hide the read-only box, let the dialog be resized.
     settings_.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    const auto* open = dynamic_cast<const TOpenDialog*>(&dialog);
+    if (open != nullptr && open->MultiSelect) settings_.Flags |= OFN_ALLOWMULTISELECT;
 }
 
 bool FileDialogRequest::Run() { return (save_ ? GetSaveFileNameW(&settings_) : GetOpenFileNameW(&settings_)) != FALSE; }
 
-std::string FileDialogRequest::ChosenPath() const { return Narrow(file_.data()); }
+// One file is its path; several are their folder and then each name, every one ended by a null
+// character and the whole by one more.
+std::vector<std::string> FileDialogRequest::ChosenPaths() const {
+    std::vector<std::wstring> parts;
+    for (const wchar_t* part = file_.data(); *part != L'\0' && part < file_.data() + file_.size();
+         part += parts.back().size() + 1)
+        parts.emplace_back(part);
+    if (parts.size() <= 1) return {Narrow(parts.empty() ? std::wstring() : parts.front())};
+    std::wstring folder = parts.front();
+    if (folder.back() != L'\\') folder += L'\\';
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(Narrow(folder + parts[i]));
+    return paths;
+}
 
 bool RunFileDialog(TCommonDialog& dialog, HWND owner) {
     FileDialogRequest request(dialog, owner);
     if (!request.Run()) return false;
-    dialog.Files = {request.ChosenPath()};
+    dialog.Files = request.ChosenPaths();
     return true;
 }

@@ -16,7 +16,7 @@ std::wstring FilterText(const std::string& filter);
 
 // One asking of a dialog, set up from the form's dialog: its filter, filter index, default
 // extension (without its dot), initial folder, title and the library's default options (one file,
-// no question before a file is replaced).
+// or several where the dialog takes several; no question before a file is replaced).
 class FileDialogRequest {
 public:
     FileDialogRequest(const TCommonDialog& dialog, HWND owner);
@@ -27,7 +27,8 @@ public:
     bool IsSave() const { return save_; }
     // Shows the dialog modally; true when a file was chosen.
     bool Run();
-    std::string ChosenPath() const;
+    // The chosen files, in the order the dialog gives them.
+    std::vector<std::string> ChosenPaths() const;
 
 private:
     bool save_;
@@ -36,5 +37,5 @@ private:
     OPENFILENAMEW settings_{};
 };
 
-// Runs the dialog; on true the chosen path is entry 0 of dialog.Files.
+// Runs the dialog; on true dialog.Files holds the chosen paths.
 bool RunFileDialog(TCommonDialog& dialog, HWND owner);

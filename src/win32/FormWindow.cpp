@@ -53,6 +53,7 @@ protected:
                 // Closing the main window ends the message loop; the windows go with their FormWindow.
                 if (Application != nullptr && Application->MainForm() == &form_) PostQuitMessage(0);
                 ShowWindow(Handle(), SW_HIDE);
+                CallHandler([this] { form_.Hide(); });  // so that the form can show it again
                 return true;
             case WM_DPICHANGED: {
                 const auto* suggested = reinterpret_cast<const RECT*>(lParam);

@@ -243,6 +243,16 @@ std::unique_ptr<ControlView> TryMake(TControl& control, HWND parent, Extra... ex
     return kind != nullptr ? std::make_unique<View>(*kind, parent, extra...) : nullptr;
 }
 
+// A memo with scroll bars does not wrap its lines; a read-only one takes no input.
+DWORD MemoStyle(const TControl& control) {
+    DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    const auto* memo = dynamic_cast<const TMemo*>(&control);
+    if (memo == nullptr) return style;
+    if (memo->ReadOnly) style |= ES_READONLY;
+    if (memo->ScrollBars == TScrollStyle::ssBoth) style |= WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL;
+    return style;
+}
+
 }  // namespace
 
 std::unique_ptr<ControlView> MakeControlView(TControl& control, HWND parent) {
@@ -252,8 +262,7 @@ std::unique_ptr<ControlView> MakeControlView(TControl& control, HWND parent) {
     if (!view) view = TryMake<ButtonView, TButton>(control, parent);
     if (!view) view = TryMake<EditView<TEdit>, TEdit>(control, parent, DWORD{ES_AUTOHSCROLL});
     if (!view) view = TryMake<RichEditView, TRichEdit>(control, parent);
-    if (!view)
-        view = TryMake<EditView<TMemo>, TMemo>(control, parent, DWORD{ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN});
+    if (!view) view = TryMake<EditView<TMemo>, TMemo>(control, parent, MemoStyle(control));
     if (!view) view = TryMake<RadioButtonView, TRadioButton>(control, parent);
     if (!view) view = TryMake<CheckBoxView, TCheckBox>(control, parent);
     if (!view) view = TryMake<GroupBoxView, TGroupBox>(control, parent);

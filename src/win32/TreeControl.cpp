@@ -2,6 +2,7 @@
 
 #include "app/NodeText.h"
 #include "win32/Appearance.h"
+#include "win32/PopupMenu.h"
 #include "win32/VirtualKeys.h"
 #include "win32/WideText.h"
 
@@ -181,6 +182,9 @@ LRESULT TreeControl::Notify(const NMHDR& header) {
         case NM_CLICK:
             Click();
             return 0;
+        case NM_RCLICK:
+            ShowPopupMenu();
+            return TRUE;  // the menu is shown: no WM_CONTEXTMENU
         default:
             return 0;
     }
@@ -196,6 +200,26 @@ void TreeControl::Click() {
         tree_.SetSelected(node);
         if (tree_.OnClick) tree_.OnClick(&tree_);
     });
+}
+
+// The menu is the form's: it says which of its items it offers for the node now selected.
+void TreeControl::ShowPopupMenu() {
+    if (tree_.PopupMenu == nullptr) return;
+    const DWORD at = GetMessagePos();
+    POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(Handle(), &hit.pt);
+    HTREEITEM item = TreeView_HitTest(Handle(), &hit);
+    if (item == nullptr || !(hit.flags & TVHT_ONITEM)) return;
+    TTreeNode* node = NodeOf(Handle(), item);
+    std::vector<TMenuItem*> items;
+    CallHandler([&] {
+        tree_.SetSelected(node);
+        items = tree_.PopupMenu->Popup();
+    });
+    if (items.empty()) return;
+    if (TMenuItem* chosen = ChooseFromPopupMenu(items, Handle(), screen)) CallHandler([chosen] { chosen->Click(); });
 }
 
 bool TreeControl::KeyDown(WPARAM code) {

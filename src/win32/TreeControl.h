@@ -2,8 +2,9 @@
 // inserted for the top level and, under a node, when the node is first expanded (the tree asks
 // for texts and child counts when it draws), so a file of a million records costs what is shown.
 // The user's doings go to the control: a click selects the node and raises OnClick, a key raises
-// OnKeyDown, a tree in automatic drag mode starts a drag of the pressed node, and a tree with an
-// OnDragOver handler takes the drops of the form's own drags.
+// OnKeyDown, a tree in automatic drag mode starts a drag of the pressed node, a tree with an
+// OnDragOver handler takes the drops of the form's own drags, and a right click on a node of a
+// tree with a pop-up menu selects the node and shows the menu.
 #pragma once
 
 #include "forms/ComCtrls.h"
@@ -54,6 +55,7 @@ private:
     void ShowSelected();
     void Click();
     bool KeyDown(WPARAM key);
+    void ShowPopupMenu();
 
     void StartDrag(TTreeNode* pressed);
     void MoveDrag(POINT client);

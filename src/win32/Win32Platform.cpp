@@ -13,16 +13,22 @@ Win32Platform::Win32Platform() {
     InitCommonControlsEx(&classes);
 }
 
+Win32Platform::~Win32Platform() = default;
+
+void Win32Platform::FormCreated(TForm& form) {
+    if (running_) windows_.push_back(std::make_unique<FormWindow>(form));
+}
+
 void Win32Platform::Run(TApplication& app) {
-    std::vector<std::unique_ptr<FormWindow>> windows;
-    for (TForm* form : app.Forms()) windows.push_back(std::make_unique<FormWindow>(*form));
+    for (TForm* form : app.Forms()) windows_.push_back(std::make_unique<FormWindow>(*form));
+    running_ = true;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {  // behaviour.md "Tab key on Windows"
             HWND top = GetAncestor(message.hwnd, GA_ROOT);
             const auto window =
-                std::find_if(windows.begin(), windows.end(), [top](const auto& w) { return w->Handle() == top; });
-            if (window != windows.end()) {
+                std::find_if(windows_.begin(), windows_.end(), [top](const auto& w) { return w->Handle() == top; });
+            if (window != windows_.end()) {
                 (*window)->MoveFocus(GetKeyState(VK_SHIFT) < 0);
                 continue;
             }
@@ -30,6 +36,8 @@ void Win32Platform::Run(TApplication& app) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    running_ = false;
+    windows_.clear();
 }
 
 bool Win32Platform::ExecuteDialog(TCommonDialog& dialog) { return RunFileDialog(dialog, GetActiveWindow()); }

@@ -36,7 +36,11 @@ TEST(Win32FileDialog, TheOpenDialogHasTheFormsFilterExtensionFolderTitleAndDefau
     EXPECT_STREQ(settings.lpstrDefExt, L"esm");
     EXPECT_STREQ(settings.lpstrInitialDir, L"C:\\");
     EXPECT_STREQ(settings.lpstrTitle, L"Open File");
-    EXPECT_EQ(settings.Flags, DWORD{OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING});  // one file at a time
+    // Several files at once: the form's dialog takes them.
+    EXPECT_EQ(settings.Flags, DWORD{OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_ALLOWMULTISELECT});
+    forms.form->OpenFileDia->MultiSelect = false;
+    EXPECT_EQ(FileDialogRequest(*forms.form->OpenFileDia, nullptr).Settings().Flags,
+              DWORD{OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING});
     EXPECT_STREQ(settings.lpstrFile, L"");
     EXPECT_GE(settings.nMaxFile, 32768u);
 }
@@ -92,6 +96,21 @@ TEST(Win32FileDialog, ChosenPathIsTheFirstOfFilesAndACancelChoosesNothing) {
     EXPECT_FALSE(platform.ExecuteDialog(open));
     EXPECT_TRUE(open.Files.empty());
     DeleteFileW(path.c_str());
+}
+
+TEST(Win32FileDialog, SeveralFilesChosenTogetherAreTheirPathsInTheDialogsOrder) {
+    const std::wstring second = MadeTemporaryFile(L"Second.esp");
+    const std::wstring first = MadeTemporaryFile(L"F\u00EFrst.esp");
+    const std::wstring folder = first.substr(0, first.rfind(L'\\') + 1);
+    FormHarness forms;
+    Win32Platform platform;
+    TOpenDialog& open = *forms.form->OpenFileDia;
+    open.InitialDir = Narrow(folder);
+    WhenDialog([&](HWND dialog) { ChooseInDialog(dialog, L"\"Second.esp\" \"F\u00EFrst.esp\""); });
+    ASSERT_TRUE(platform.ExecuteDialog(open));
+    EXPECT_EQ(open.Files, (std::vector<std::string>{Narrow(second), Narrow(first)}));
+    DeleteFileW(first.c_str());
+    DeleteFileW(second.c_str());
 }
 
 TEST(Win32ErrorBox, ShowsTheMessageAsItIs) {
