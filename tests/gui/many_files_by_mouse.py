@@ -54,6 +54,16 @@ class ManyFilesWindow(TorvexWindow):
         self.wait_closed(dialog, "Open File")
         self.wait_changed("the status line after loading the files", STATUS_BAR, status)
 
+    def open_first(self, rows_after):
+        """Opens the first file node with the Right key and measures the rows' pitch once the tree
+        has settled: the nodes below it move down as it opens."""
+        before = self.look(FILE_BROWSER)
+        self.click(*self.row_point(FILE_BROWSER, 0, 0))
+        self.display.key("Right")
+        self.wait_changed("the first file node opening", FILE_BROWSER, before)
+        self.measure_pitch()
+        self.wait_rows("the first file node open", FILE_BROWSER, rows_after)
+
     def add_by_menu(self, row, entries_after):
         """A right click on a file node, then a click on its menu's first item."""
         x, y = self.row_point(FILE_BROWSER, row, 0)
@@ -181,8 +191,11 @@ def main():
         window.open_together(folder, FILES)
         window.measure_rows()
         window.wait_rows("the two file nodes", FILE_BROWSER, 2)
+        # Opened, for the rows' pitch (a tree may draw its selection a pixel short): the second file
+        # node is then on the row after the first one's groups.
+        window.open_first(2 + GROUP_TYPES[0])
         window.add_by_menu(0, GROUP_TYPES[0])
-        window.add_by_insert_key(1, GROUP_TYPES[1])
+        window.add_by_insert_key(1 + GROUP_TYPES[0], GROUP_TYPES[1])
         window.check_game_ready()
         report = window.merge_game_ready(os.path.join(out_dir, OUTPUT_STEM), written)
         display.save(os.path.join(out_dir, "report-window.png"), *display.window_geometry(report))
