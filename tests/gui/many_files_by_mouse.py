@@ -6,16 +6,14 @@ the window. The merged file and its map must be what torvex-cli writes for the s
 the saved report must name the sources in their order and every object torvex-cli says it
 renumbered. The same steps drive the Linux window and torvex.exe under Wine (--wine)."""
 
-import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 
-from merge_by_mouse import (FILE_BROWSER, MERGE_BUTTON, MERGE_LIST, OPEN_FILE, STATUS_BAR, NativeProgram,
-                            TorvexWindow, WineProgram, centre, on_merge_panel)
-from xdisplay import TestFailure, XDisplay, wait_for
+from merge_by_mouse import (FILE_BROWSER, MERGE_LIST, OPEN_FILE, STATUS_BAR, TorvexWindow, centre, on_merge_panel,
+                            run_in_window, window_test_arguments)
+from xdisplay import TestFailure, wait_for
 
 FILES = ["OOArena.esp", "OblivionOnline.esp"]
 GROUP_TYPES = (10, 11)  # the merge list's entries after adding each file's groups
@@ -29,23 +27,13 @@ MENU_ITEM = (30, 10)  # from the point of the right click: inside the menu's fir
 
 
 class ManyFilesWindow(TorvexWindow):
-    def other_window(self, what, known):
-        """A visible window besides the ones known (a dialog or the report window), once it can be
-        typed into."""
-        def others():
-            return [w for w in self.display.visible_windows() if w not in known]
-        window = wait_for(f"the {what} appearing", others)[0]
-        if self.program.keyboard_follows_x_focus:
-            wait_for(f"the {what} taking the keyboard", lambda: self.display.focused_window() == window)
-        else:
-            self.display.wait_settled(f"the {what} drawn", self.display.window_geometry(window))
-        return window
+    """The main window, the dialogs it opens and its report window."""
 
     def open_together(self, folder, names):
         """One Open dialog: into the folder, then the files' names typed in quotes, in order."""
         status = self.look(STATUS_BAR)
         self.click(*centre(OPEN_FILE))
-        dialog = self.other_window("Open File dialog", [self.window])
+        dialog = self.dialog("Open File")
         self.display.type(self.program.typed_path(folder))
         self.display.key("Return")
         self.display.wait_settled("the Open File dialog in the folder", self.display.window_geometry(dialog))
@@ -88,14 +76,7 @@ class ManyFilesWindow(TorvexWindow):
 
     def merge_game_ready(self, stem, written):
         """Returns the report window that the merge brings up."""
-        status = self.look(STATUS_BAR)
-        self.click(*centre(MERGE_BUTTON))
-        dialog = self.other_window("save dialog", [self.window])
-        self.display.type(self.program.typed_path(stem))
-        self.display.key("Return")
-        self.wait_closed(dialog, "save")
-        wait_for(f"the merged file {written}", lambda: os.path.exists(written))
-        self.wait_changed("the status line after merging", STATUS_BAR, status)
+        self.merge(stem, written)
         pattern = "^" + re.escape(REPORT_TITLE) + "$"
         report = wait_for("the report window appearing", lambda: self.display.visible_windows(pattern))[0]
         x, y, width, height = self.display.window_geometry(report)
@@ -110,7 +91,7 @@ class ManyFilesWindow(TorvexWindow):
 
     def save_report(self, report, path):
         self.display.click(*self.in_report(report, SAVE_REPORT_BUTTON))
-        dialog = self.other_window("Save report dialog", [self.window, report])
+        dialog = self.dialog("Save report", besides=[report])
         self.display.type(self.program.typed_path(path))
         self.display.key("Return")
         self.wait_closed(dialog, "Save report")
@@ -157,37 +138,18 @@ def check_report(text, written, renumbered):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--torvex", required=True)
-    parser.add_argument("--cli", required=True, help="torvex-cli, for the merge the window must equal")
-    parser.add_argument("--testdata", required=True, help="folder of the Oblivion plugins")
-    parser.add_argument("--out", required=True, help="folder for the written files, screenshots and log")
-    parser.add_argument("--wine", help="Wine, to run --torvex as a Windows program")
-    parser.add_argument("--wine-prefix", help="Wine's prefix for it (made if missing)")
-    args = parser.parse_args()
-    if args.wine and not args.wine_prefix:
-        parser.error("--wine needs --wine-prefix")
-    program = WineProgram(args.wine, args.torvex, args.wine_prefix) if args.wine else NativeProgram(args.torvex)
-
-    out_dir = os.path.abspath(args.out)
-    os.makedirs(out_dir, exist_ok=True)
+    args, program = window_test_arguments(__doc__, "torvex-cli, for the merge the window must equal")
+    out_dir = args.out
     folder = os.path.realpath(args.testdata)
     paths = [os.path.join(folder, name) for name in FILES]
     written = os.path.join(out_dir, OUTPUT_STEM + ".esp")
     saved = os.path.join(out_dir, "gui-report.txt")
-    failure_shot = os.path.join(out_dir, "many-files-failure.png")
-    for stale in (written, written + ".merge.json", saved, failure_shot):
+    for stale in (written, written + ".merge.json", saved):
         if os.path.exists(stale):
             os.remove(stale)
-    display = window = None
-    try:
-        missing = [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
-        if missing:
-            raise TestFailure(f"{', '.join(missing)} missing: scripts/setup.sh installs xvfb, xdotool and imagemagick")
+
+    def steps(window):
         cli_written, renumbered = expected_from_cli(args.cli, paths, out_dir)
-        display = XDisplay()
-        window = ManyFilesWindow(display, program, out_dir)
-        window.wait_shown()
         window.open_together(folder, FILES)
         window.measure_rows()
         window.wait_rows("the two file nodes", FILE_BROWSER, 2)
@@ -198,29 +160,20 @@ def main():
         window.add_by_insert_key(1 + GROUP_TYPES[0], GROUP_TYPES[1])
         window.check_game_ready()
         report = window.merge_game_ready(os.path.join(out_dir, OUTPUT_STEM), written)
-        display.save(os.path.join(out_dir, "report-window.png"), *display.window_geometry(report))
+        window.display.save(os.path.join(out_dir, "report-window.png"), *window.display.window_geometry(report))
         window.save_report(report, saved)
         window.close_report(report)
         if read(written) != read(cli_written):
             raise TestFailure(f"{written} is not the file torvex-cli writes for the same files ({cli_written})")
         if read(written + ".merge.json") != read(cli_written + ".merge.json"):
             raise TestFailure(f"the merge map beside {written} is not the one torvex-cli writes")
-        check_report(read(saved).decode("utf-8"), program.typed_path(written), renumbered)
-    except (TestFailure, subprocess.SubprocessError, OSError, UnicodeDecodeError) as failure:
-        if display is not None:
-            display.save(failure_shot)
-        print(f"FAILED: {failure}", file=sys.stderr)
-        if window is not None and window.process.poll() is not None:
-            print(f"torvex had ended with status {window.process.returncode}; its output is in torvex.log",
-                  file=sys.stderr)
-        if display is not None:
-            print(f"screenshot: {failure_shot}", file=sys.stderr)
-        return 1
-    finally:
-        if window is not None:
-            window.close()
-        if display is not None:
-            display.close()
+        check_report(read(saved).decode("utf-8", errors="replace"), program.typed_path(written), renumbered)
+        return renumbered
+
+    status, renumbered = run_in_window(program, out_dir, os.path.join(out_dir, "many-files-failure.png"), steps,
+                                       ManyFilesWindow)
+    if status != 0:
+        return status
     print(f"many files by mouse: {written}, its map and {saved} ({len(renumbered)} objects renumbered)")
     print(f"screenshot: {os.path.join(out_dir, 'report-window.png')}")
     return 0

@@ -170,12 +170,12 @@ class TorvexWindow:
         x, y = self.point(box[0], box[1])
         return self.display.wait_settled(what, (x, y, box[2], box[3]), timeout)
 
-    def dialog(self, what):
-        """The one visible window besides the main window: a modal dialog, once it has the keyboard.
-        Without a window manager a dialog takes the focus a moment after it is shown, and keys
-        typed before then go to whatever window lies under the mouse."""
+    def dialog(self, what, besides=()):
+        """The one visible window besides the main window (and the windows besides): a modal dialog,
+        once it has the keyboard. Without a window manager a dialog takes the focus a moment after
+        it is shown, and keys typed before then go to whatever window lies under the mouse."""
         def others():
-            return [w for w in self.display.visible_windows() if w != self.window]
+            return [w for w in self.display.visible_windows() if w != self.window and w not in besides]
         dialog = wait_for(f"the {what} dialog appearing", others)[0]
         if self.program.keyboard_follows_x_focus:
             wait_for(f"the {what} dialog taking the keyboard", lambda: self.display.focused_window() == dialog)
@@ -363,8 +363,9 @@ def walk_through(window, sources, paths, out_dir, written):
     return merge_list
 
 
-def run_in_window(program, out_dir, failure_shot, steps):
-    """Starts the program on a private X server, waits for its window and runs steps(window).
+def run_in_window(program, out_dir, failure_shot, steps, window_class=TorvexWindow):
+    """Starts the program on a private X server, waits for its window (seen as a window_class) and
+    runs steps(window).
     Returns the exit status and what steps returned; a failure is printed and leaves a screenshot
     of the whole screen at failure_shot."""
     if os.path.exists(failure_shot):
@@ -375,7 +376,7 @@ def run_in_window(program, out_dir, failure_shot, steps):
         if missing:
             raise TestFailure(f"{', '.join(missing)} missing: scripts/setup.sh installs xvfb, xdotool and imagemagick")
         display = XDisplay()
-        window = TorvexWindow(display, program, out_dir)
+        window = window_class(display, program, out_dir)
         window.wait_shown()
         return 0, steps(window)
     except (TestFailure, subprocess.SubprocessError, OSError) as failure:
@@ -395,20 +396,27 @@ def run_in_window(program, out_dir, failure_shot, steps):
             display.close()
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def window_test_arguments(doc, cli_help):
+    """The command line of a window test, and the program it names (native, or under Wine)."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--torvex", required=True)
-    parser.add_argument("--cli", required=True, help="torvex-cli, to list the source files' records")
+    parser.add_argument("--cli", required=True, help=cli_help)
     parser.add_argument("--testdata", required=True, help="folder of the Oblivion plugins")
-    parser.add_argument("--out", required=True, help="folder for the merged file, screenshots and log")
+    parser.add_argument("--out", required=True, help="folder for the written files, screenshots and log")
     parser.add_argument("--wine", help="Wine, to run --torvex as a Windows program")
     parser.add_argument("--wine-prefix", help="Wine's prefix for it (made if missing)")
     args = parser.parse_args()
     if args.wine and not args.wine_prefix:
         parser.error("--wine needs --wine-prefix")
     program = WineProgram(args.wine, args.torvex, args.wine_prefix) if args.wine else NativeProgram(args.torvex)
+    args.out = os.path.abspath(args.out)
+    os.makedirs(args.out, exist_ok=True)
+    return args, program
 
-    out_dir = os.path.abspath(args.out)
+
+def main():
+    args, program = window_test_arguments(__doc__, "torvex-cli, to list the source files' records")
+    out_dir = args.out
     paths = [os.path.realpath(os.path.join(args.testdata, name)) for name in FILES]
     written = os.path.join(out_dir, OUTPUT_STEM + ".esm")
     if os.path.exists(written):
