@@ -23,17 +23,24 @@ std::string MasterList(const std::vector<std::string>& masters) {
     return list;
 }
 
-std::string OrderText(MergeOrder order) {
-    switch (order) {
-        case MergeOrder::Game:
-            return "the game's load order";
-        case MergeOrder::LoadOrder:
-            return "the load order of a plugins list";
-        case MergeOrder::Opening:
-            break;
-    }
-    return "the order they were opened";
+std::string OrderText(const GameReadyReport& report) {
+    std::string text = "the order they were opened";
+    if (report.order == MergeOrder::Game) text = "the game's load order";
+    if (report.order == MergeOrder::LoadOrder) text = "the load order of the plugins list " + report.loadOrderList;
+    if (report.reordered) text += ", not the order they were opened";
+    return text;
 }
+
+// The references the merge could not keep, by kind: each kind's heading.
+struct ReferenceKind {
+    const std::vector<GameReadyReport::References> GameReadyReport::*list;
+    const char* heading;
+};
+constexpr ReferenceKind kReferenceKinds[] = {
+    {&GameReadyReport::brokenByPartialMerge, "References into groups left out, by the type of the record holding them"},
+    {&GameReadyReport::unresolved, "References to no record, by the type of the record holding them"},
+    {&GameReadyReport::pastMasters, "FormIDs past their source's master list, taken as its own"},
+};
 
 std::string Counted(const std::string& heading, std::size_t count) {
     return heading + " (" + std::to_string(count) + ")" + (count == 0 ? ": none" : ":");
@@ -46,7 +53,7 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
     std::vector<std::string> lines;
     lines.push_back("Merged into: " + target);
     lines.push_back("Merge map: " + (mapPath.empty() ? std::string("none written") : mapPath));
-    lines.push_back("Order of the sources: " + OrderText(report.order));
+    lines.push_back("Order of the sources: " + OrderText(report));
     lines.emplace_back();
     lines.push_back(Counted("Sources, in that order", report.sources.size()));
     for (std::size_t s = 0; s < report.sources.size(); ++s) {
@@ -67,6 +74,17 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
         lines.push_back("  " + TypeText(o.recordType) + " " + Hex(o.formId, 8) + " of " + o.dropped +
                         " dropped, the one of " + o.kept + " kept");
     }
+    for (const ReferenceKind& kind : kReferenceKinds) {
+        const std::vector<GameReadyReport::References>& references = report.*kind.list;
+        if (references.empty()) continue;  // the merge kept every reference of this kind
+        lines.emplace_back();
+        lines.push_back(Counted(kind.heading, references.size()));
+        for (const GameReadyReport::References& r : references) {
+            const std::string type = TypeText(r.recordType);
+            lines.push_back("  " + type + ": " + std::to_string(r.count) + ", the first " + Hex(r.reference, 8) + " of " +
+                            r.source + " in " + type + " " + Hex(r.record, 8));
+        }
+    }
     lines.emplace_back();
     lines.push_back("Counts:");
     lines.push_back("  records written as read: " + std::to_string(report.recordsUnchanged));
@@ -74,5 +92,6 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
     lines.push_back("  objects renumbered: " + std::to_string(report.renumbered.size()));
     lines.push_back("  overridden records dropped: " + std::to_string(report.overridden.size()));
     lines.push_back("  records and groups in the merged file: " + std::to_string(report.recordsAndGroups));
+    lines.push_back("  children groups without their parent record: " + std::to_string(report.childrenWithoutParent));
     return lines;
 }

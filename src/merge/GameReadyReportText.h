@@ -1,6 +1,7 @@
 // The report of a game-ready merge as the lines a person reads in its window and in the file
 // "Save report..." writes: the file and map written, the order and the sources, the masters, the
-// objects renumbered, the overrides dropped, and the counts.
+// objects renumbered, the overrides dropped, the references the merge could not keep, and the
+// counts.
 #pragma once
 
 #include "formids/GameReadyReport.h"

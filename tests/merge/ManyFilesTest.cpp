@@ -139,7 +139,7 @@ TEST_F(ManyFilesTest, TheReportWindowShowsTheReportSavesItAndCloses) {
     const std::vector<std::string> expected = {
         "Merged into: " + target,
         "Merge map: " + target + ".merge.json",
-        "Order of the sources: the order they were opened",
+        "Order of the sources: the game's load order",
         "",
         "Sources, in that order (2):",
         "  1. A.esp (masters: Oblivion.esm)",
@@ -161,6 +161,7 @@ TEST_F(ManyFilesTest, TheReportWindowShowsTheReportSavesItAndCloses) {
         "  objects renumbered: 2",
         "  overridden records dropped: 1",
         "  records and groups in the merged file: 7",
+        "  children groups without their parent record: 0",
     };
     EXPECT_EQ(report->ReportText->Lines(), expected);
     EXPECT_TRUE(report->ReportText->ReadOnly);
