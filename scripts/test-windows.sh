@@ -113,6 +113,8 @@ compare "merge of chosen groups into a master" 0 merge --master -o @OUT@/Chosen 
 # A non-ASCII output name, written twice: the second merge replaces the first file.
 compare "merge under a non-ASCII name" 0 merge -o "@OUT@/Zusammengefügt – Ω.esp" "Ärger über Größe – Ω.esp" "$ob/Blank.esm"
 compare "merge over an existing file" 0 merge -o "@OUT@/Zusammengefügt – Ω.esp" "$ob/OblivionOnline.esp"
+compare "game-ready merge with its merge map" 0 merge --game-ready -o @OUT@/Ready.esp "$ob/OOArena.esp" \
+  "$ob/OblivionOnline.esp" "$ob/WaterDragonScaleEdit.esp"
 compare "check of files together" same check "$ob/OOArena.esp" "$ob/OOStartingMod.esp" "Ärger über Größe – Ω.esp"
 compare "merge with a file that cannot be opened" 1 merge -o @OUT@/None.esp "$ob/Missing.esp"
 
