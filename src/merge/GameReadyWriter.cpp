@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -107,12 +109,18 @@ std::string GameName(const std::string& name) { return Utf8ToWindows1252(name).v
 
 // One file opened under two paths (a link, or ./A.esp beside its absolute path) would be merged
 // twice (behaviour.md "Game-ready: what the game cannot load").
+// Only files of the same bytes can be one file, so the system is asked about those alone.
 std::optional<std::string> SameFileTwice(const Sources& sources) {
-    for (std::size_t a = 0; a < sources.paths.size(); ++a) {
-        for (std::size_t b = a + 1; b < sources.paths.size(); ++b) {
-            if (SameFileOnDisk(sources.paths[a], sources.paths[b]))
-                return sources.paths[a] + " and " + sources.paths[b] + " are the same file";
+    std::unordered_map<std::size_t, std::vector<std::size_t>> byBytes;
+    for (std::size_t s = 0; s < sources.paths.size(); ++s) {
+        const FileContents& contents = *sources.contents[s];
+        const std::string_view bytes(reinterpret_cast<const char*>(contents.Data()), contents.Size());
+        std::vector<std::size_t>& alike = byBytes[std::hash<std::string_view>{}(bytes)];
+        for (std::size_t earlier : alike) {
+            if (SameFileOnDisk(sources.paths[earlier], sources.paths[s]))
+                return sources.paths[earlier] + " and " + sources.paths[s] + " are the same file";
         }
+        alike.push_back(s);
     }
     return std::nullopt;
 }
