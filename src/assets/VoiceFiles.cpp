@@ -35,32 +35,64 @@ std::string ShownPath(const std::vector<std::string>& parts) {
     return ProgramTextToUtf8(joined);
 }
 
-// The entries of folder whose name is name without ASCII case (every entry when name is empty),
-// folders or regular files, in the order of their names.
-std::vector<fs::path> Entries(const fs::path& folder, std::string_view name, bool folders,
-                              std::vector<std::string>& problems) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) {
-        if (error != std::errc::no_such_file_or_directory)
-            problems.push_back("Cannot read " + PathToUtf8(folder) + ": " + error.message());
+// The entries of folders, each folder read once in a run however many files are looked for in
+// it, and kept up to date with what the run makes there.
+class FolderListing {
+public:
+    explicit FolderListing(std::vector<std::string>& problems) : problems_(problems) {}
+
+    // The entries of folder whose name is name without ASCII case (every entry when name is
+    // empty), folders or regular files, in the order of their names.
+    std::vector<fs::path> Entries(const fs::path& folder, std::string_view name, bool folders) {
+        const std::string wanted = AsciiLowerCase(name);
+        std::vector<fs::path> found;
+        for (const Entry& entry : Listed(folder))
+            if (entry.folder == folders && entry.regularOrFolder && (wanted.empty() || entry.lower == wanted))
+                found.push_back(entry.path);
         return found;
     }
-    const std::string wanted = AsciiLowerCase(name);
-    while (it != fs::directory_iterator()) {
-        std::error_code kind;
-        const bool wantedKind = folders ? it->is_directory(kind) : it->is_regular_file(kind);
-        if (wantedKind && (wanted.empty() || AsciiLowerCase(PathToUtf8(it->path().filename())) == wanted))
-            found.push_back(it->path());
-        if (it.increment(error); error) {
-            problems.push_back("Cannot read " + PathToUtf8(folder) + ": " + error.message());
-            break;
-        }
+    // An entry the run made.
+    void Made(const fs::path& path, bool folder) {
+        const auto listed = listed_.find(path.parent_path());
+        if (listed == listed_.end()) return;  // read when first asked for
+        std::vector<Entry>& entries = listed->second;
+        Entry entry{path, AsciiLowerCase(PathToUtf8(path.filename())), folder, true};
+        entries.insert(std::upper_bound(entries.begin(), entries.end(), entry,
+                                        [](const Entry& a, const Entry& b) { return a.path < b.path; }),
+                       std::move(entry));
     }
-    std::sort(found.begin(), found.end());
-    return found;
-}
+
+private:
+    struct Entry {
+        fs::path path;
+        std::string lower;  // its name, ASCII letters in lower case
+        bool folder = false;
+        bool regularOrFolder = false;  // a regular file or a folder, not a device or the like
+    };
+
+    const std::vector<Entry>& Listed(const fs::path& folder) {
+        const auto known = listed_.find(folder);
+        if (known != listed_.end()) return known->second;
+        std::vector<Entry>& entries = listed_[folder];
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        if (error && error != std::errc::no_such_file_or_directory)
+            problems_.push_back("Cannot read " + PathToUtf8(folder) + ": " + error.message());
+        while (!error && it != fs::directory_iterator()) {
+            std::error_code kind;
+            const bool isFolder = it->is_directory(kind);
+            const bool isFile = !isFolder && it->is_regular_file(kind);
+            entries.push_back({it->path(), AsciiLowerCase(PathToUtf8(it->path().filename())), isFolder, isFolder || isFile});
+            if (it.increment(error); error)
+                problems_.push_back("Cannot read " + PathToUtf8(folder) + ": " + error.message());
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+        return entries;
+    }
+
+    std::map<fs::path, std::vector<Entry>> listed_;
+    std::vector<std::string>& problems_;
+};
 
 // A voice file of a source as found: its race and sex folders and its name, and where its bytes are.
 struct FoundFile {
@@ -99,13 +131,13 @@ std::optional<FoundFile> VoiceFileAt(const std::string& race, const std::string&
     return FoundFile{race, sex, fileName, std::move(*name), {}, {}, nullptr, nullptr};
 }
 
-void FindLoose(const fs::path& data, const std::string& source, SourceFiles& files, std::vector<std::string>& problems) {
-    for (const fs::path& sound : Entries(data, "sound", true, problems))
-        for (const fs::path& voice : Entries(sound, "voice", true, problems))
-            for (const fs::path& own : Entries(voice, source, true, problems))
-                for (const fs::path& race : Entries(own, "", true, problems))
-                    for (const fs::path& sex : Entries(race, "", true, problems))
-                        for (const fs::path& file : Entries(sex, "", false, problems)) {
+void FindLoose(const fs::path& data, const std::string& source, SourceFiles& files, FolderListing& listing) {
+    for (const fs::path& sound : listing.Entries(data, "sound", true))
+        for (const fs::path& voice : listing.Entries(sound, "voice", true))
+            for (const fs::path& own : listing.Entries(voice, source, true))
+                for (const fs::path& race : listing.Entries(own, "", true))
+                    for (const fs::path& sex : listing.Entries(race, "", true))
+                        for (const fs::path& file : listing.Entries(sex, "", false)) {
                             std::optional<FoundFile> found = VoiceFileAt(PathToUtf8(race.filename()),
                                                                          PathToUtf8(sex.filename()),
                                                                          PathToUtf8(file.filename()));
@@ -153,9 +185,10 @@ void FindArchived(const std::vector<std::unique_ptr<ArchiveFile>>& archives, con
 
 // The .bsa archives directly in the data folder, in the order of their names; those that cannot
 // be read are problems and left out.
-std::vector<std::unique_ptr<ArchiveFile>> OpenArchives(const fs::path& data, std::vector<std::string>& problems) {
+std::vector<std::unique_ptr<ArchiveFile>> OpenArchives(const fs::path& data, FolderListing& listing,
+                                                       std::vector<std::string>& problems) {
     std::vector<std::unique_ptr<ArchiveFile>> archives;
-    for (const fs::path& path : Entries(data, "", false, problems)) {
+    for (const fs::path& path : listing.Entries(data, "", false)) {
         if (!AsciiLowerCase(PathToUtf8(path.filename())).ends_with(".bsa")) continue;
         std::string error;
         std::unique_ptr<ArchiveFile> archive = ArchiveFile::Open(PathToUtf8(path), error);
@@ -180,11 +213,12 @@ std::optional<std::vector<std::uint8_t>> BytesOf(const FoundFile& file, std::str
 // The folder below data named by parts, each the first existing entry of that name without ASCII
 // case, or the name as given, made. shown gets the names of the folders as they are.
 std::optional<fs::path> TargetFolder(const fs::path& data, const std::vector<std::string>& parts,
-                                     std::vector<std::string>& shown, std::vector<std::string>& problems) {
+                                     std::vector<std::string>& shown, FolderListing& listing,
+                                     std::vector<std::string>& problems) {
     fs::path folder = data;
     shown.clear();
     for (const std::string& part : parts) {
-        const std::vector<fs::path> existing = Entries(folder, part, true, problems);
+        const std::vector<fs::path> existing = listing.Entries(folder, part, true);
         if (!existing.empty()) {
             folder = existing.front();
         } else {
@@ -195,6 +229,7 @@ std::optional<fs::path> TargetFolder(const fs::path& data, const std::vector<std
                 problems.push_back("Cannot make the folder " + PathToUtf8(folder) + ": " + error.message());
                 return std::nullopt;
             }
+            listing.Made(folder, true);
         }
         shown.push_back(PathToUtf8(folder.filename()));
     }
@@ -204,17 +239,17 @@ std::optional<fs::path> TargetFolder(const fs::path& data, const std::vector<std
 // Every file below data at parts and then name, each matched without ASCII case, as the game finds
 // them: a file system that tells case apart may hold several. shown gets the first one's path.
 std::vector<fs::path> FilesThere(const fs::path& data, const std::vector<std::string>& parts, const std::string& name,
-                                 std::vector<std::string>& shown, std::vector<std::string>& problems) {
+                                 std::vector<std::string>& shown, FolderListing& listing) {
     std::vector<fs::path> folders{data};
     for (const std::string& part : parts) {
         std::vector<fs::path> next;
         for (const fs::path& folder : folders)
-            for (fs::path& entry : Entries(folder, part, true, problems)) next.push_back(std::move(entry));
+            for (fs::path& entry : listing.Entries(folder, part, true)) next.push_back(std::move(entry));
         folders = std::move(next);
     }
     std::vector<fs::path> files;
     for (const fs::path& folder : folders)
-        for (fs::path& file : Entries(folder, name, false, problems)) files.push_back(std::move(file));
+        for (fs::path& file : listing.Entries(folder, name, false)) files.push_back(std::move(file));
     if (!files.empty()) {
         shown.clear();
         for (const auto& part : files.front().lexically_relative(data)) shown.push_back(PathToUtf8(part));
@@ -288,12 +323,13 @@ VoiceResult PutVoiceFiles(const VoiceRequest& request) {
         result.files.resize(request.sources.size());
         return result;
     }
-    const std::vector<std::unique_ptr<ArchiveFile>> archives = OpenArchives(data, result.problems);
+    FolderListing listing(result.problems);
+    const std::vector<std::unique_ptr<ArchiveFile>> archives = OpenArchives(data, listing, result.problems);
     for (const VoiceSource& source : request.sources) {
         std::vector<MergeMap::VoiceFile>& put = result.files.emplace_back();
         if (!IsPlainName(source.name)) continue;
         SourceFiles found;
-        FindLoose(data, source.name, found, result.problems);  // loose files come first
+        FindLoose(data, source.name, found, listing);  // loose files come first
         FindArchived(archives, source.name, found);
         for (const VoiceInfo& info : source.infos) {
             const std::vector<FoundFile>* files = found.Of(info.from);
@@ -309,14 +345,16 @@ VoiceResult PutVoiceFiles(const VoiceRequest& request) {
                 const std::vector<std::string> parts = {"Sound", "Voice", request.output, file.race, file.sex};
                 std::vector<std::string> shown;
                 std::optional<MergeMap::VoiceFileStatus> status;
-                std::vector<fs::path> there = FilesThere(data, parts, name, shown, result.problems);
+                const std::vector<fs::path> there = FilesThere(data, parts, name, shown, listing);
                 if (!there.empty()) {
                     status = StatusThere(there, *bytes, result.problems);
-                } else if (const std::optional<fs::path> folder = TargetFolder(data, parts, shown, result.problems)) {
+                } else if (const std::optional<fs::path> folder = TargetFolder(data, parts, shown, listing, result.problems)) {
                     bool existed = false;
                     shown.push_back(name);
-                    if (WriteNew(*folder / PathFromUtf8(name), *bytes, existed, error))
+                    if (WriteNew(*folder / PathFromUtf8(name), *bytes, existed, error)) {
                         status = MergeMap::VoiceFileStatus::Copied;
+                        listing.Made(*folder / PathFromUtf8(name), false);
+                    }
                     else if (existed)  // something of that name came meanwhile, or is no file
                         status = MergeMap::VoiceFileStatus::Differs;
                     else
