@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/RecordMemory.h"
+#include "plugin/SharedText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,7 @@ public:
     std::int32_t Offset = 0;  // the loaders' running byte count when the object was made
     char Type[4] = {0, 0, 0, 0};  // four bytes, never terminated
     RecordBytes Raw;  // at least Size + 20 bytes, header first
-    std::string SourceFile;
+    SharedText SourceFile;  // one for all objects of a load (RecordStore::PathText)
 
     std::int32_t GetSize() const { return static_cast<std::int32_t>(Size); }
     std::int32_t GetOffset() const { return Offset; }

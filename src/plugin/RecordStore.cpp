@@ -9,6 +9,11 @@ bool StartsBefore(const std::shared_ptr<const FileContents>& file, const std::ui
 }
 }  // namespace
 
+const SharedText& RecordStore::PathText(const std::string& path) {
+    if (lastPath_.str() != path) lastPath_ = SharedText(path);
+    return lastPath_;
+}
+
 void RecordStore::Keep(std::shared_ptr<const FileContents> contents) {
     const auto at = std::lower_bound(files_.begin(), files_.end(), contents->Data(), StartsBefore);
     files_.insert(at, std::move(contents));

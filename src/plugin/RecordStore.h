@@ -18,6 +18,10 @@ public:
     IObj* Make() { return &objects_.emplace_back(); }
     std::size_t Count() const { return objects_.size(); }
 
+    // The path as one text for every object of the load that reads it, made anew when the path
+    // differs from the last one asked for.
+    const SharedText& PathText(const std::string& path);
+
     // Keeps a file's bytes for the run: the loaders' record objects point into them.
     void Keep(std::shared_ptr<const FileContents> contents);
     // The kept file that bytes lie in; nullptr for bytes of an object's own.
@@ -26,5 +30,6 @@ public:
 private:
     std::pmr::monotonic_buffer_resource memory_{std::pmr::get_default_resource()};
     std::pmr::deque<IObj> objects_{&memory_};
-    std::vector<std::shared_ptr<const FileContents>> files_;  // in the order of their bytes' addresses
+    std::vector<std::shared_ptr<const FileContents>> files_;
+    SharedText lastPath_;  // in the order of their bytes' addresses
 };

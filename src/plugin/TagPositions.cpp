@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <system_error>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -51,18 +52,20 @@ void FindTags(const std::uint8_t* bytes, std::size_t size, std::size_t from, std
 }
 
 // Where the walk will first ask: the first top-level group labelled "WRLD" or "CELL", as the items
-// stand one after another from the header record on; 0 when they do not reach one. Workers begin
-// there, away from the pages the walk is reading before it, and slices before are found when asked.
-std::size_t FirstAskedOffset(ByteSpan bytes) {
+// stand one after another from the header record on. Workers begin there, away from the pages the
+// walk is reading before it, and slices before are found when asked; when the items end without
+// such a group, nothing is found ahead, and when they break, everything is, from the start.
+std::optional<std::size_t> FirstAskedOffset(ByteSpan bytes) {
     std::uint64_t at = 0;
-    for (ItemExtent item = ItemExtentAt(bytes, at, bytes.size()); item.fits;
-         item = ItemExtentAt(bytes, at, bytes.size())) {
+    ItemExtent item = ItemExtentAt(bytes, at, bytes.size());
+    for (; item.fits; item = ItemExtentAt(bytes, at, bytes.size())) {
         if (item.group) {
             const std::uint32_t label = U32At(bytes, at + GroupLabelOffset);
             if (label == TagValue(TagWRLD) || label == TagValue(TagCELL)) return static_cast<std::size_t>(at);
         }
         at = item.end;
     }
+    if (at == bytes.size()) return std::nullopt;
     return 0;
 }
 
@@ -73,7 +76,9 @@ bool TagPositions::Finds(std::uint32_t tag) { return IsFoundTag(tag); }
 TagPositions::TagPositions(const std::uint8_t* bytes, std::size_t size, unsigned workers)
     : bytes_(bytes), size_(size), sliceCount_((size + SliceSize - 1) / SliceSize) {
     slices_ = std::make_unique<Slice[]>(sliceCount_);
-    nextSlice_.store(FirstAskedOffset(ByteSpan(bytes, size)) / SliceSize, std::memory_order_relaxed);
+    const std::optional<std::size_t> firstAsked = FirstAskedOffset(ByteSpan(bytes, size));
+    if (!firstAsked) return;
+    nextSlice_.store(*firstAsked / SliceSize, std::memory_order_relaxed);
     workers_.reserve(workers);
     try {
         for (unsigned i = 0; i < workers; ++i) workers_.emplace_back(&TagPositions::Work, this);

@@ -1,8 +1,9 @@
 // Where in a large file the tags stand that the group scans stop at, found ahead of the walk by
-// worker threads, each taking the next slice of the file in turn; a scan then jumps from one
-// such word to the next instead of reading every word between. What a scan finds is what reading
-// every word finds: a position counts only where the scan's own thread reads the tag there, and a
-// slice that no worker has found yet is found by that thread itself, or awaited.
+// worker threads, each taking the next slice of the file in turn from the first group that needs
+// them (none when no group does); a scan then jumps from one such word to the next instead of
+// reading every word between. What a scan finds is what reading every word finds: a position
+// counts only where the scan's own thread reads the tag there, and a slice that no worker has
+// found yet is found by that thread itself, or awaited.
 #pragma once
 
 #include <atomic>

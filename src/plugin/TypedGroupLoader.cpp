@@ -53,7 +53,7 @@ void TForm1::LoadTypedGroup(PluginStream& stream, const std::string& recordType,
             CurObj->Raw = RecordBytes::View(bytes);
             CurObj->Offset = BytesLoaded;
             std::copy_n(recordType.begin(), 4, CurObj->Type);
-            CurObj->SourceFile = FileName;
+            CurObj->SourceFile = Records.PathText(FileName);
             RecordNode = TreeView1->Items()->AddChild(GroupNode, std::move(text));
             RecordNode->SetData(CurObj);
         }

@@ -76,7 +76,7 @@ void TForm1::LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize) {
                     CurObj->Raw = RecordBytes::View(bytes);
                     CurObj->Offset = offsetOnEntry;
                     std::copy_n(TagWRLD, 4, CurObj->Type);
-                    CurObj->SourceFile = FileName;
+                    CurObj->SourceFile = Records.PathText(FileName);
                     WorldNode->SetData(CurObj);
                 }
             }

@@ -46,8 +46,9 @@ void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value) {
 }
 
 // The same bytes laid out as a plugin's top level: a header record, a group of another type over
-// the first slice and a half, and a WRLD group over the rest, where the workers begin.
-Bytes PluginBytes() {
+// the first slice and a half, and a group of secondLabel over the rest: the workers begin at a WRLD
+// group, and find nothing ahead in a file without one.
+Bytes PluginBytes(const char* secondLabel) {
     Bytes bytes = SlicedBytes();
     std::copy_n(TagTES4, 4, &bytes[0]);
     PutU32(bytes, 4, 0);
@@ -57,19 +58,23 @@ Bytes PluginBytes() {
     std::copy_n("NPC_", 4, &bytes[28]);
     std::copy_n(TagGRUP, 4, &bytes[wrld]);
     PutU32(bytes, wrld + 4, static_cast<std::uint32_t>(bytes.size() - wrld));
-    std::copy_n(TagWRLD, 4, &bytes[wrld + 8]);
+    std::copy_n(secondLabel, 4, &bytes[wrld + 8]);
     return bytes;
 }
 
 }  // namespace
 
 // However many workers find the slices (none: the asking thread finds each itself), from the
-// start of bytes of no layout or from the WRLD group of a plugin's.
-class TagPositionsWithWorkers : public ::testing::TestWithParam<std::tuple<bool, unsigned>> {};
+// start of bytes of no layout, from the WRLD group of a plugin's, or not at all in a plugin without
+// one.
+enum class Layout { None, WithWorlds, WithoutWorlds };
+class TagPositionsWithWorkers : public ::testing::TestWithParam<std::tuple<Layout, unsigned>> {};
 
 TEST_P(TagPositionsWithWorkers, StopsWhereReadingEveryWordStops) {
-    const auto [laidOut, workers] = GetParam();
-    const Bytes bytes = laidOut ? PluginBytes() : SlicedBytes();
+    const auto [layout, workers] = GetParam();
+    const Bytes bytes = layout == Layout::None         ? SlicedBytes()
+                        : layout == Layout::WithWorlds ? PluginBytes(TagWRLD)
+                                                       : PluginBytes("BOOK");
     TagPositions positions(bytes.data(), bytes.size(), workers);
     const auto size = static_cast<std::int64_t>(bytes.size());
     const std::uint32_t pairs[][2] = {{TagValue(TagGRUP), TagValue(TagWRLD)},
@@ -106,7 +111,8 @@ TEST_P(TagPositionsWithWorkers, StopsWhereReadingEveryWordStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, TagPositionsWithWorkers,
-                         ::testing::Combine(::testing::Bool(), ::testing::Values(0u, 1u, 3u)));
+                         ::testing::Combine(::testing::Values(Layout::None, Layout::WithWorlds, Layout::WithoutWorlds),
+                                            ::testing::Values(0u, 1u, 3u)));
 
 TEST(TagPositions, FindsTheTagsThatScansStepThroughNestedGroupsFor) {
     for (const char* tag : {TagGRUP, TagWRLD, TagCELL}) EXPECT_TRUE(TagPositions::Finds(TagValue(tag))) << tag;
