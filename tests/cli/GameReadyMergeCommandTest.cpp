@@ -270,4 +270,30 @@ TEST(GameReadyMergeCommand, OneFileUnderTwoPathsIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(plugins.folder / "Merged.esp"));
 }
 
+// OOArena.esp's cells without its people: the placed actors point into the NPC_ group left out.
+TEST(GameReadyMergeCommand, APartialMergeCountsTheReferencesIntoTheGroupsLeftOut) {
+    ScratchFolder folder;
+    const std::vector<std::string> arguments{"merge", "--game-ready", "-o", folder / "Part.esp", "--drop", "1:CELL",
+                                             TestData("oblivion/OOArena.esp")};
+    const CliRun text = RunCli(arguments);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(HasLine(text, "references into groups left out: ACHR 4, the first 010015A8 of OOArena.esp in ACHR "
+                              "010015AB"))
+        << text.out;
+    std::vector<std::string> withJson = arguments;
+    withJson.push_back("--json");
+    const CliRun json = RunCli(withJson);
+    ASSERT_EQ(json.status, 0) << json.err;
+    bool found = false;
+    for (const nlohmann::json& line : json.JsonLines()) {
+        if (!line.contains("referencesIntoGroupsLeftOut")) continue;
+        found = true;
+        EXPECT_EQ(line["referencesIntoGroupsLeftOut"],
+                  (nlohmann::json{{"type", "ACHR"},
+                                  {"count", 4},
+                                  {"first", {{"source", "OOArena.esp"}, {"record", "010015AB"}, {"formId", "010015A8"}}}}));
+    }
+    EXPECT_TRUE(found) << json.out;
+}
+
 }  // namespace
