@@ -7,9 +7,8 @@
 #include "formids/MergeMapJson.h"
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/MergeMapOfReport.h"
-#include "merge/MergedFileWriter.h"
-#include "merge/ReplacingFileWriter.h"
 #include "merge/RetargetFile.h"
+#include "merge/SourceBytesOutput.h"
 #include "platform/FileContents.h"
 #include "platform/SystemFile.h"
 #include "platform/Windows1252.h"
@@ -193,7 +192,8 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
         request.earlier = &*earlier;
     }
     const std::optional<GameReadyFile> file = BuildGameReadyFile(request, SchemaFormIdLocator(), failure);
-    if (!file) return Failure(failure);
+    // docs/behaviour.md: Changed source. What broke may be the change's doing.
+    if (!file) return ChangedSourceAmong(sources.contents).value_or(Failure(failure));
 
     // behaviour.md "Game-ready: merge map": the map and the file are both completed under their
     // temporary names before either replaces its target; the map goes first, and is taken away
@@ -209,11 +209,7 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
         if (!mapWritten) return Failure(mapOut.FailedPath() + ": " + mapOut.Error());
     }
     ReplacingFileWriter out(files, target);
-    bool written = out.Open();
-    for (std::size_t i = 0; written && i < file->blocks.size(); ++i) {
-        written = out.Write(file->blocks[i].data(), file->blocks[i].size());
-    }
-    if (!written || !out.Complete()) return Failure(out.FailedPath() + ": " + out.Error());
+    if (std::optional<FormOutcome> failed = CompleteFromSources(out, file->blocks, sources.contents)) return *failed;
     if (withMap && !mapOut.Commit()) return Failure(mapOut.FailedPath() + ": " + mapOut.Error());
     if (!out.Commit()) {
         if (withMap) files.Remove(mapPath);

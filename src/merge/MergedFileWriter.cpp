@@ -5,7 +5,7 @@
 #include "merge/GameReadyWriter.h"
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/OutputName.h"
-#include "merge/ReplacingFileWriter.h"
+#include "merge/SourceBytesOutput.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tags.h"
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -52,16 +53,12 @@ void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t g
 }
 
 // The bytes of one object, as the second pass writes them.
-struct Block {
-    const std::uint8_t* bytes;
-    std::size_t size;
-};
-Block BlockOf(const IObj& object) { return {object.Raw.get(), static_cast<std::size_t>(BytesOf(object))}; }
+ByteSpan BlockOf(const IObj& object) { return {object.Raw.get(), static_cast<std::size_t>(BytesOf(object))}; }
 
 // First pass: sizes every group entry that has record entries, attaches its group-header object,
 // and lists the blocks to write in file order: each group header, then the objects below it. A
 // group whose size does not fit its 32-bit field cannot be written truthfully.
-bool AttachGroupHeaders(TForm1& form, std::vector<Block>& blocks, std::string& error) {
+bool AttachGroupHeaders(TForm1& form, std::vector<ByteSpan>& blocks, std::string& error) {
     for (form.GroupNode = form.TreeView2->Items()->GetFirstNode(); form.GroupNode != nullptr;
          form.GroupNode = form.GroupNode->GetNextSibling()) {
         if (!form.GroupNode->HasChildren()) continue;
@@ -73,7 +70,7 @@ bool AttachGroupHeaders(TForm1& form, std::vector<Block>& blocks, std::string& e
             form.ChildObj = ObjectOf(node);
             if (form.ChildObj == nullptr) return;
             blocks.push_back(BlockOf(*form.ChildObj));
-            groupSize += blocks.back().size;
+            groupSize += blocks.back().size();
         };
         ForEachNodeBelow(form.GroupNode, count);  // docs/behaviour.md: Nodes below record entries.
         // docs/behaviour.md: A group of 4 GB or more fails the merge.
@@ -89,39 +86,22 @@ bool AttachGroupHeaders(TForm1& form, std::vector<Block>& blocks, std::string& e
     return true;
 }
 
-// Second pass. The list keeps the writing to the record bytes alone: the nodes and objects were
-// fetched once, in the first pass.
-bool WriteBlocks(const std::vector<Block>& blocks, ReplacingFileWriter& out) {
-    for (const Block& block : blocks) {
-        if (!out.Write(block.bytes, block.size)) return false;
-    }
-    return true;
-}
-
-// A mapped source that was written to since it was opened would give other bytes than the ones
-// the loaders read, or none; the merge is refused before it reads any (see "Changed source" in
-// docs/behaviour.md). The first such source, or nullptr.
-const FileContents* ChangedSource(const RecordStore& store, const std::vector<Block>& blocks) {
-    std::vector<const FileContents*> checked;
+// The files whose bytes the blocks point into, each once.
+std::vector<const FileContents*> SourcesOf(const RecordStore& store, const std::vector<ByteSpan>& blocks) {
+    std::vector<const FileContents*> sources;
     const FileContents* last = nullptr;
-    for (const Block& block : blocks) {
-        if (last != nullptr && last->Holds(block.bytes)) continue;
-        last = store.SourceOf(block.bytes);
-        if (last == nullptr || std::find(checked.begin(), checked.end(), last) != checked.end()) continue;
-        checked.push_back(last);
-        if (!last->UnchangedOnDisk()) return last;
+    for (const ByteSpan& block : blocks) {
+        if (last != nullptr && last->Holds(block.data())) continue;
+        last = store.SourceOf(block.data());
+        if (last != nullptr && std::find(sources.begin(), sources.end(), last) == sources.end()) sources.push_back(last);
     }
-    return nullptr;
+    return sources;
 }
 
 FormOutcome Failure(const std::string& target, const std::string& reason) {
     return {FormOutcomeKind::NotMerged, MergeFailedText(target + ": " + reason)};
 }
 }  // namespace
-
-FormOutcome ChangedSourceFailure(const std::string& path) {
-    return {FormOutcomeKind::NotMerged, MergeFailedText(path + " changed on disk since it was opened; open it again")};
-}
 
 bool HasGroupsToMerge(const TForm1& form) {
     const TTreeNodes& list = *form.TreeView2->Items();
@@ -133,16 +113,19 @@ bool HasGroupsToMerge(const TForm1& form) {
 
 FormOutcome MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
     std::string error;
-    std::vector<Block> blocks;
-    if (!AttachGroupHeaders(form, blocks, error)) return Failure(target, error);
-    if (const FileContents* changed = ChangedSource(form.Records, blocks))
-        return ChangedSourceFailure(changed->Path());
-
     std::array<std::uint8_t, MergeHeaderSize> header = MergeHeaderTemplate;
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
+    std::vector<ByteSpan> blocks{header};
+    if (!AttachGroupHeaders(form, blocks, error)) return Failure(target, error);
+    // docs/behaviour.md: Changed source. Looked at before anything is written, and again once
+    // every byte is read.
+    const std::vector<const FileContents*> sources = SourcesOf(form.Records, blocks);
+    if (std::optional<FormOutcome> changed = ChangedSourceAmong(sources)) return *changed;
+    // Second pass: the list keeps the writing to the record bytes alone, the nodes and objects
+    // were fetched once, in the first pass.
     ReplacingFileWriter out(files, target);
-    const bool written = out.Open() && out.Write(header.data(), header.size()) && WriteBlocks(blocks, out) && out.Commit();
-    if (!written) return Failure(out.FailedPath(), out.Error());  // docs/behaviour.md: A failed merge says why.
+    if (std::optional<FormOutcome> failed = CompleteFromSources(out, blocks, sources)) return *failed;
+    if (!out.Commit()) return Failure(out.FailedPath(), out.Error());  // docs/behaviour.md: A failed merge says why.
     return {FormOutcomeKind::Merged, std::string(StatusMergeComplete)};
 }
 

@@ -13,9 +13,6 @@ class TForm1;
 // more than the header record.
 bool HasGroupsToMerge(const TForm1& form);
 
-// The outcome when a mapped source was written to since it was opened: nothing is merged then.
-FormOutcome ChangedSourceFailure(const std::string& path);
-
 // Sizes the groups, attaching a group-header object to every group entry that has record entries,
 // then writes the merged file to target through files. Merged with "Merge Complete", or not
 // merged with what failed for which file.

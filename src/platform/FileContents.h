@@ -4,6 +4,8 @@
 // a mapping would keep the file from being replaced), is read into one buffer.
 #pragma once
 
+#include "platform/SystemFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +16,8 @@
 class FileContents {
 public:
     // The file at utf8Path; nullptr with the system's reason in error when it cannot be opened or
-    // read. mapLarge false reads even a large file (the benchmark measures both ways).
+    // read, or with ChangedWhileRead when it changed while it was read into memory. mapLarge
+    // false reads even a large file (the benchmark measures both ways).
     static std::shared_ptr<const FileContents> Open(const std::string& utf8Path, std::string& error,
                                                     bool mapLarge = true);
     ~FileContents();
@@ -30,10 +33,12 @@ public:
         const std::less<const std::uint8_t*> before;
         return !before(bytes, data_) && before(bytes, data_ + size_);
     }
-    // False when the bytes seen through the mapping may no longer be the ones that were read: the
-    // opened file has since been written to or cut short (its size or modification time differ).
-    // A buffer, being a copy, never changes; neither does a mapped file whose name now stands for
-    // another file, as replacing a file by renaming leaves the opened one as it was.
+    // False when the bytes seen through the mapping may no longer be the ones the file held when it
+    // was opened: the opened file has since been written to, cut short or touched (its version
+    // differs), or a page of it was gone and reads as zeros (see MappingGuard). Whoever hands the
+    // bytes on asks this after reading them: a true answer then means that every byte read was the
+    // file's as opened. A buffer, being a copy, never changes; neither does a mapped file whose name
+    // now stands for another file, as replacing a file by renaming leaves the opened one as it was.
     bool UnchangedOnDisk() const;
 
     // Files from this size on are mapped where mapping is used.
@@ -42,7 +47,7 @@ public:
 private:
     using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
     FileContents() = default;
-    bool Map(File file, std::size_t size, std::string& error);
+    bool Map(std::FILE* file);
     bool Read(std::FILE* file, std::size_t size, std::string& error);
 
     std::string path_;
@@ -51,6 +56,6 @@ private:
     bool mapped_ = false;
     std::unique_ptr<std::uint8_t[]> buffer_;
     File mappedFile_{nullptr, &std::fclose};
-    std::int64_t modifiedSeconds_ = 0;
-    std::int64_t modifiedNanoseconds_ = 0;
+    FileVersion version_;  // a mapped file's, when it was mapped
+    int guard_ = -1;  // the mapping's slot in MappingGuard
 };

@@ -110,6 +110,53 @@ bool ReadFileStart(const std::string& utf8Path, std::size_t count, std::vector<s
     return true;
 }
 
+bool VersionOfFile(std::FILE* file, FileVersion& version) {
+#ifdef _WIN32
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    FILE_BASIC_INFO times{};
+    FILE_STANDARD_INFO standard{};
+    if (handle == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) ||
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+        return false;
+    version = {standard.EndOfFile.QuadPart, times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart,
+               standard.NumberOfLinks > 0 && !standard.DeletePending};
+#else
+    struct stat status {};
+    if (::fstat(::fileno(file), &status) != 0) return false;
+    constexpr std::int64_t second = 1'000'000'000;
+    version = {static_cast<std::int64_t>(status.st_size), status.st_mtim.tv_sec * second + status.st_mtim.tv_nsec,
+               status.st_ctim.tv_sec * second + status.st_ctim.tv_nsec, status.st_nlink > 0};
+#endif
+    return true;
+}
+
+bool SameContent(const FileVersion& before, const FileVersion& now) {
+    return now.size == before.size && now.written == before.written && (now.changed == before.changed || !now.named);
+}
+
+// docs/behaviour.md: Changed source.
+bool ReadWholeFile(std::FILE* file, std::uint8_t* into, std::size_t size, std::string& error) {
+    FileVersion before;
+    FileVersion after;
+    errno = 0;
+    if (!VersionOfFile(file, before)) {
+        error = ErrorText(errno != 0 ? errno : EIO);
+        return false;
+    }
+    const std::size_t got = std::fread(into, 1, size, file);
+    if (std::ferror(file)) {
+        error = ErrorText(errno != 0 ? errno : EIO);
+        return false;
+    }
+    if (got != size || before.size != static_cast<std::int64_t>(size) || !VersionOfFile(file, after) ||
+        !SameContent(before, after)) {
+        error = ChangedWhileRead;
+        return false;
+    }
+    return true;
+}
+
 #ifdef _WIN32
 namespace {
 // The errno value of the Windows errors a file's creation meets, so that a reason reads the same

@@ -27,6 +27,29 @@ inline constexpr const char* NotARegularFile = "not a regular file";
 bool ReadFileStart(const std::string& utf8Path, std::size_t count, std::vector<std::uint8_t>& bytes,
                    std::string& error);
 
+// What tells one state of a file's content from another: its size, the time it was last written,
+// and the time anything about it last changed, which every write, cut or touch sets to the
+// present and no program can set back (a program that writes a file and puts its write time
+// back, as tools that keep a load order by those times do, still moves it). Times in nanoseconds
+// (hundreds of them on Windows).
+struct FileVersion {
+    std::int64_t size = 0;
+    std::int64_t written = 0;
+    std::int64_t changed = 0;
+    bool named = true;  // the file still has a name in some folder
+};
+// The version of an open file; false when the system cannot tell.
+bool VersionOfFile(std::FILE* file, FileVersion& version);
+// True when a file whose version was `before` holds the same bytes by what `now` tells: the same
+// size and times. Losing its last name, as a file does when another is renamed over it, sets the
+// change time and nothing else: a file with no name left is judged by its size and write time.
+bool SameContent(const FileVersion& before, const FileVersion& now);
+// Reads the size bytes of an open file from its start into `into`, and makes sure that it did not
+// change meanwhile (what was read would mix its old and new bytes). False with the system's reason,
+// or with ChangedWhileRead.
+bool ReadWholeFile(std::FILE* file, std::uint8_t* into, std::size_t size, std::string& error);
+inline constexpr const char* ChangedWhileRead = "changed on disk while it was read";
+
 // Creates a new file for writing raw bytes, only where no file, folder or link of that name exists
 // (a link there is never followed). On failure returns nullptr with the system's reason; exists
 // tells whether the name was taken.

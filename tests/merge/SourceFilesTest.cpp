@@ -2,6 +2,9 @@
 // in a private mapping of a large one. A mapped source written to since it was opened is refused;
 // a merge into one of its own sources, which replaces the source by renaming, still works.
 #include "BrowserTree.h"
+#include "LargeSource.h"
+#include "merge/GameReadyWriter.h"
+#include "merge/MergedFileWriter.h"
 #include "platform/FileContents.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
@@ -14,29 +17,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 namespace fs = std::filesystem;
 using namespace plugin_builder;
-
-// A plugin of about `bytes` bytes: a BOOK group of records with distinct data, out of order.
-Bytes PluginOfSize(std::size_t bytes) {
-    Bytes books;
-    for (int i = 0; books.size() < bytes; ++i) {
-        Bytes data(60000);
-        for (std::size_t b = 0; b < data.size(); ++b)
-            data[b] = static_cast<std::uint8_t>(b * 7 + static_cast<std::size_t>(i));
-        books += Record("BOOK", Edid("Book" + std::to_string((i * 7) % 23)) + Subrecord("DATA", data));
-    }
-    return HeaderRecord() + Group("BOOK", books);
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    ASSERT_EQ(std::fclose(file), 0);
-}
 
 class SourceFilesTest : public ::testing::Test {
 protected:
@@ -110,6 +95,20 @@ const SourceChange kSourceChanges[] = {
          std::fclose(file);
      }},
     {"CutShort", [](const std::string& path, const Bytes& bytes) { fs::resize_file(path, bytes.size() / 3); }},
+    // As a tool that keeps a load order by the files' write times does.
+    {"WrittenInPlaceWithItsWriteTimeKept",
+     [](const std::string& path, const Bytes& bytes) {
+         // Past the clock step of the file's times since it was written.
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         const fs::file_time_type written = fs::last_write_time(path);
+         Bytes changed = bytes;
+         for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i) changed[i] ^= 0x5A;
+         std::FILE* file = std::fopen(path.c_str(), "r+b");
+         ASSERT_NE(file, nullptr);
+         ASSERT_EQ(std::fwrite(changed.data(), 1, changed.size(), file), changed.size());
+         std::fclose(file);
+         fs::last_write_time(path, written);
+     }},
 };
 
 class ChangedSource : public SourceFilesTest, public ::testing::WithParamInterface<SourceChange> {};
@@ -144,6 +143,80 @@ TEST_P(ChangedSource, IsRefusedWhenMappedAndIrrelevantWhenRead) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedSource, ::testing::ValuesIn(kSourceChanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The files of a merge that change its source at one moment of the writing: at the first write,
+// while bytes of the source are still to be read, or at the first file put in place, once every
+// byte has been read.
+enum class ChangeMoment { WhileReading, AfterReading };
+class ChangingFiles : public OutputFiles {
+public:
+    ChangingFiles(ChangeMoment moment, std::function<void()> change) : moment_(moment), change_(std::move(change)) {}
+    bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error) override {
+        if (moment_ == ChangeMoment::WhileReading) Change();
+        return OutputFiles::Write(file, bytes, count, error);
+    }
+    bool Replace(const std::string& from, const std::string& to, std::string& error) override {
+        if (moment_ == ChangeMoment::AfterReading) Change();
+        return OutputFiles::Replace(from, to, error);
+    }
+    bool Changed() const { return changed_; }
+
+private:
+    void Change() {
+        if (!std::exchange(changed_, true)) change_();
+    }
+    ChangeMoment moment_;
+    std::function<void()> change_;
+    bool changed_ = false;
+};
+
+using MergeCall = FormOutcome (*)(TForm1&, const std::string&, bool, OutputFiles&);
+struct MergeKind {
+    const char* name;
+    MergeCall merge;
+};
+void PrintTo(const MergeKind& kind, std::ostream* out) { *out << kind.name; }
+const MergeKind kMergeKinds[] = {{"Described", &MergeToFile}, {"GameReady", &GameReadyMergeToFile}};
+void PrintTo(ChangeMoment moment, std::ostream* out) {
+    *out << (moment == ChangeMoment::WhileReading ? "WhileReading" : "AfterReading");
+}
+
+class ChangeDuringMerge
+    : public SourceFilesTest,
+      public ::testing::WithParamInterface<std::tuple<SourceChange, MergeKind, ChangeMoment>> {};
+
+// Larger than the writer's block, so that the first write comes while the source is still read.
+TEST_P(ChangeDuringMerge, WritesWhatTheSourceHeldOrRefusesAndWritesNothing) {
+    const auto& [change, kind, moment] = GetParam();
+    const Bytes bytes = PluginOfSize(FileContents::MappingThreshold + 300'000);
+    OpenAndDrop(bytes);
+    OutputFiles plain;
+    ASSERT_EQ(kind.merge(form, folder / "Reference.esp", false, plain).kind, FormOutcomeKind::Merged);
+    const Bytes reference = ReadFileBytes(folder / "Reference.esp");
+    const bool mapped = SourceIsMapped();
+    const std::vector<std::string> before = folder.Names();
+
+    ChangingFiles files(moment, [&] { change.change(source, bytes); });
+    const FormOutcome outcome = kind.merge(form, folder / "Out.esp", false, files);
+    ASSERT_TRUE(files.Changed());
+    if (mapped && moment == ChangeMoment::WhileReading) {
+        EXPECT_EQ(outcome.message, "Merge failed: " + source + " changed on disk since it was opened; open it again");
+        EXPECT_EQ(folder.Names(), before) << "nothing written";
+    } else {
+        // Read into memory, or every byte read before the change: the file as it was opened.
+        EXPECT_EQ(outcome.kind, FormOutcomeKind::Merged) << outcome.message;
+        EXPECT_EQ(ReadFileBytes(folder / "Out.esp"), reference);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeDuringMerge,
+    ::testing::Combine(::testing::ValuesIn(kSourceChanges), ::testing::ValuesIn(kMergeKinds),
+                       ::testing::Values(ChangeMoment::WhileReading, ChangeMoment::AfterReading)),
+    [](const auto& info) {
+        return std::get<0>(info.param).name + std::string(std::get<1>(info.param).name) +
+               ::testing::PrintToString(std::get<2>(info.param));
+    });
 
 // A source whose name now stands for another file, as after a merge into it, was not changed: the
 // opened file is still there, unchanged, behind the mapping.

@@ -1,0 +1,203 @@
+// A file's bytes as they were opened, whatever another program does to the file afterwards: a
+// mapped file that is cut short never ends the process (its lost pages read as zeros), and every
+// change that can reach the mapped bytes is told by UnchangedOnDisk; a read file is a copy.
+#include "platform/FileContents.h"
+#include "platform/SystemFile.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + seed + (i >> 12));
+    return bytes;
+}
+
+void WriteAt(const std::string& path, std::size_t at, const Bytes& bytes, const char* mode) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(std::fseek(file, static_cast<long>(at), SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+// Every byte as the reader sees it now, read one by one as the loaders do.
+Bytes ReadEveryByte(const FileContents& contents) {
+    return Bytes(contents.Data(), contents.Data() + contents.Size());
+}
+
+constexpr std::size_t kLargeSize = 3 * FileContents::MappingThreshold + 5000;
+constexpr std::size_t kCut = FileContents::MappingThreshold;
+
+struct Change {
+    const char* name;
+    std::function<void(const std::string& path)> apply;
+};
+void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
+
+const Change kChanges[] = {
+    {"CutShort", [](const std::string& path) { fs::resize_file(path, kCut); }},
+    {"CutToNothing", [](const std::string& path) { fs::resize_file(path, 0); }},
+    {"Grown", [](const std::string& path) { WriteAt(path, kLargeSize, Bytes{1, 2, 3}, "r+b"); }},
+    // As a tool that keeps a load order does: its write time put back afterwards.
+    {"WrittenInPlaceWithItsWriteTimeKept",
+     [](const std::string& path) {
+         const fs::file_time_type written = fs::last_write_time(path);
+         WriteAt(path, kLargeSize / 2, Pattern(8 << 10, 99), "r+b");
+         fs::last_write_time(path, written);
+     }},
+};
+
+class FileContentsChange : public ::testing::TestWithParam<Change> {
+protected:
+    void SetUp() override {
+        WriteAt(path, 0, original, "wb");
+        // Past the clock step of the file's times, so that a change right after the open gets a
+        // later change time than the file's creation had.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ScratchFolder folder;
+    const std::string path = folder / "Large.esm";
+    const Bytes original = Pattern(kLargeSize, 7);
+};
+
+TEST_P(FileContentsChange, IsToldWhenItCanReachTheBytesAndNeverEndsTheProcess) {
+    std::string error;
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
+    ASSERT_NE(contents, nullptr) << error;
+    ASSERT_EQ(contents->Size(), original.size());
+    EXPECT_TRUE(contents->UnchangedOnDisk());
+
+    GetParam().apply(path);
+    const Bytes seen = ReadEveryByte(*contents);  // a cut page would raise SIGBUS here
+    ASSERT_EQ(seen.size(), original.size());
+    if (contents->IsMapped()) {
+        EXPECT_FALSE(contents->UnchangedOnDisk());
+    } else {
+        EXPECT_TRUE(contents->UnchangedOnDisk()) << "a read file is a copy";
+        EXPECT_EQ(seen, original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FileContentsChange, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileContents, CutMappedFileReadsAsItWasUpToTheCutAndAsZerosAfter) {
+    ScratchFolder folder;
+    const std::string path = folder / "Large.esm";
+    const Bytes original = Pattern(kLargeSize, 3);
+    WriteAt(path, 0, original, "wb");
+    std::string error;
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
+    ASSERT_NE(contents, nullptr) << error;
+    if (!contents->IsMapped()) GTEST_SKIP() << "files are read on this system";
+
+    fs::resize_file(path, kCut);
+    const Bytes seen = ReadEveryByte(*contents);
+    EXPECT_TRUE(std::equal(seen.begin(), seen.begin() + kCut, original.begin()));
+    EXPECT_TRUE(std::all_of(seen.begin() + kCut, seen.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(contents->UnchangedOnDisk());
+    // Still so when the file has its old bytes again: what was read in between is unknown.
+    WriteAt(path, 0, original, "wb");
+    EXPECT_FALSE(contents->UnchangedOnDisk());
+}
+
+// Replacing a file by renaming another over its name leaves the opened file as it was.
+TEST(FileContents, FileReplacedUnderItsNameKeepsItsBytesAndIsUnchanged) {
+    ScratchFolder folder;
+    const std::string path = folder / "Large.esm";
+    const Bytes original = Pattern(kLargeSize, 5);
+    WriteAt(path, 0, original, "wb");
+    std::string error;
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
+    ASSERT_NE(contents, nullptr) << error;
+
+    WriteAt(folder / "Other.esm", 0, Pattern(kLargeSize, 6), "wb");
+    fs::rename(folder / "Other.esm", path);
+    EXPECT_TRUE(contents->UnchangedOnDisk());
+    EXPECT_EQ(ReadEveryByte(*contents), original);
+}
+
+// Many mapped files at once, each guarded on its own: a cut of one damages that one only.
+TEST(FileContents, CutOfOneMappedFileLeavesTheOthersSound) {
+    ScratchFolder folder;
+    std::vector<std::shared_ptr<const FileContents>> files;
+    for (int i = 0; i < 8; ++i) {
+        const std::string path = folder / ("File" + std::to_string(i) + ".esm");
+        WriteAt(path, 0, Pattern(FileContents::MappingThreshold + 4096, static_cast<std::uint8_t>(i)), "wb");
+        std::string error;
+        files.push_back(FileContents::Open(path, error));
+        ASSERT_NE(files.back(), nullptr) << error;
+    }
+    fs::resize_file(folder / "File3.esm", 100);
+    for (const auto& file : files) ReadEveryByte(*file);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const bool damaged = i == 3 && files[i]->IsMapped();
+        EXPECT_EQ(files[i]->UnchangedOnDisk(), !damaged) << i;
+    }
+}
+
+struct VersionCase {
+    const char* name;
+    FileVersion now;
+    bool same;
+};
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
+
+class SameContentCase : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(SameContentCase, TellsAChangeByTheSizeAndTimes) {
+    const FileVersion opened{1000, 50, 60, true};
+    EXPECT_EQ(SameContent(opened, GetParam().now), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, SameContentCase,
+    ::testing::Values(VersionCase{"Same", {1000, 50, 60, true}, true},
+                      VersionCase{"OtherSize", {999, 50, 60, true}, false},
+                      VersionCase{"WrittenLater", {1000, 51, 61, true}, false},
+                      VersionCase{"WriteTimePutBack", {1000, 50, 61, true}, false},
+                      VersionCase{"NameLostByAReplacement", {1000, 50, 61, false}, true},
+                      VersionCase{"NameLostAndWritten", {1000, 52, 61, false}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef __linux__
+// A fault on a mapping nobody guards still ends the process, as it would without the guard.
+TEST(FileContentsDeathTest, FaultOutsideAGuardedMappingStillEndsTheProcess) {
+    ScratchFolder folder;
+    const std::string guarded = folder / "Guarded.esm";
+    const std::string plain = folder / "Plain.bin";
+    WriteAt(guarded, 0, Pattern(kLargeSize, 1), "wb");
+    WriteAt(plain, 0, Pattern(kLargeSize, 2), "wb");
+    std::string error;
+    const std::shared_ptr<const FileContents> contents = FileContents::Open(guarded, error);  // the guard is in place
+    ASSERT_NE(contents, nullptr) << error;
+    EXPECT_DEATH(
+        {
+            const int descriptor = ::open(plain.c_str(), O_RDONLY);
+            const auto* bytes =
+                static_cast<const volatile std::uint8_t*>(::mmap(nullptr, kLargeSize, PROT_READ, MAP_PRIVATE, descriptor, 0));
+            if (::ftruncate(::open(plain.c_str(), O_RDWR), 0) == 0) std::fprintf(stderr, "%d\n", bytes[kLargeSize - 1]);
+        },
+        "");
+}
+#endif
+
+}  // namespace
