@@ -88,6 +88,7 @@ void FindAll(FileCheck& check, ByteSpan bytes) {
     for (BrokenReferences& broken : references.broken) findings.emplace_back(std::move(broken));
     if (references.firstUnreadableOffset)
         findings.emplace_back(UninflatableRecords{references.unreadableRecords, *references.firstUnreadableOffset});
+    if (references.oversized) findings.emplace_back(*references.oversized);
     FindDuplicateFormIds(s, findings);
     FindDuplicateEditorIds(s, findings);
     FindRepeatedGroups(s, findings);

@@ -85,6 +85,15 @@ struct UninflatableRecords {
     std::uint64_t firstOffset = 0;
 };
 
+// Compressed records that declare more data than any record holds: they are not inflated, and
+// their references cannot be followed (docs/behaviour.md: Compressed records that declare too much).
+struct OversizedRecords {
+    static constexpr Severity severity = Severity::Problem;
+    std::uint64_t records = 0;
+    RecordEntry first;
+    std::uint32_t firstDeclared = 0;  // the data size the first one declares
+};
+
 // Records that share a FormID, in file order.
 struct DuplicateFormId {
     static constexpr Severity severity = Severity::Problem;
@@ -195,7 +204,7 @@ struct RenumberedReference {
 };
 
 using Finding = std::variant<UnreadableFile, NotOblivion, BrokenStructure, CountDiffers, UnresolvedModIndex,
-                             BrokenReferences, UninflatableRecords, DuplicateFormId, RepeatedGroup,
+                             BrokenReferences, UninflatableRecords, OversizedRecords, DuplicateFormId, RepeatedGroup,
                              DuplicateEditorId, MergeLoss, SharedFormId, SharedEditorId, LostMaster, UnusedMaster,
                              OwnRecordsWithoutMaster, NeedsRetarget, RenumberedReference>;
 

@@ -44,6 +44,12 @@ private:
         const ByteSpan stored = fileBytes_.subspan(record.offset + RecordHeaderSize, dataSize);
         std::optional<std::vector<std::uint8_t>> inflated;
         if (record.flags & RecordFlagCompressed) {
+            // docs/behaviour.md: Compressed records that declare too much.
+            if (const std::optional<std::uint32_t> declared = OversizedDeclaration(stored)) {
+                if (!result_.oversized) result_.oversized = OversizedRecords{0, record, *declared};
+                ++result_.oversized->records;
+                return;
+            }
             inflated = InflateRecordData(stored);
             if (!inflated) {
                 if (result_.unreadableRecords++ == 0) result_.firstUnreadableOffset = record.offset;

@@ -17,6 +17,7 @@ struct ReferenceCheck {
     std::vector<BrokenReferences> broken;  // ordered by problem, record type, subrecord
     std::uint64_t unreadableRecords = 0;   // compressed records whose data does not inflate
     std::optional<std::uint64_t> firstUnreadableOffset;
+    std::optional<OversizedRecords> oversized;  // compressed records not inflated, as too large
 };
 
 // Follows the references of every record the structure holds; fileBytes are the bytes the

@@ -102,6 +102,11 @@ std::string Put(const BrokenReferences& f, json& report) {
 
 std::string Put(const UninflatableRecords&, json&) { return "/references/unreadableRecords"; }
 
+std::string Put(const OversizedRecords& f, json& report) {
+    report["oversizedRecords"] = {{"records", f.records}, {"first", First(f.first)}, {"declared", f.firstDeclared}};
+    return "/oversizedRecords";
+}
+
 std::string Put(const DuplicateFormId& f, json& report) {
     return Append(report, kDuplicateFormIds, {{"formId", FormIdText(f.formId)}, {"offsets", Offsets(f.records)}});
 }

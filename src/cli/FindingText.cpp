@@ -4,6 +4,7 @@
 #include "cli/FormIdText.h"
 #include "cli/GameText.h"
 #include "cli/ShownText.h"
+#include "format/Compression.h"
 
 namespace {
 
@@ -74,6 +75,12 @@ std::string Line(const UninflatableRecords& f) {
            Str(f.firstOffset);
 }
 const char* More(const UninflatableRecords&) { return "compressed records that do not inflate"; }
+
+std::string Line(const OversizedRecords& f) {
+    return "compressed records too large to inflate: " + Str(f.records) + First(f.first) + " " +
+           OversizedDeclarationText(f.firstDeclared);
+}
+const char* More(const OversizedRecords&) { return "compressed records too large to inflate"; }
 
 std::string Line(const DuplicateFormId& f) {
     return "FormID " + FormIdText(f.formId) + " is on " + Str(f.records.size()) + " records: " + Places(f.records);

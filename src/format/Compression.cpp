@@ -51,11 +51,23 @@ std::size_t InflateInto(std::span<const std::uint8_t> stream, std::span<std::uin
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> InflateRecordData(std::span<const std::uint8_t> stored) {
+std::optional<std::uint32_t> OversizedDeclaration(std::span<const std::uint8_t> stored) {
     if (stored.size() < SizeWordBytes) return std::nullopt;
+    const std::uint32_t size = MakeUInt32LE(stored.data());
+    if (size <= MostInflatedRecordBytes) return std::nullopt;
+    return size;
+}
+
+std::string OversizedDeclarationText(std::uint32_t declared) {
+    return "declares " + std::to_string(declared) + " bytes, more than any record holds";
+}
+
+std::optional<std::vector<std::uint8_t>> InflateRecordData(std::span<const std::uint8_t> stored) {
+    if (stored.size() < SizeWordBytes || OversizedDeclaration(stored)) return std::nullopt;
     const std::uint32_t size = MakeUInt32LE(stored.data());
     // Deflate expands at most about 1032 times: a larger size cannot be what the stream holds.
     if (size / 1032 > stored.size()) return std::nullopt;
+    // The stream fills at most these bytes: inflating stops where it would give more.
     std::vector<std::uint8_t> data(size);
     bool ended = false;
     const std::size_t produced = InflateInto(stored.subspan(SizeWordBytes), data, ended);

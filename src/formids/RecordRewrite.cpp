@@ -34,6 +34,11 @@ std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMappin
     std::vector<std::uint8_t> data;
     bool dataChanged = false;
     if ((U32At(record, RecordFlagsOffset) & RecordFlagCompressed) != 0) {
+        // docs/behaviour.md: Compressed records that declare too much.
+        if (const std::optional<std::uint32_t> declared = OversizedDeclaration(stored)) {
+            failure = "its compressed data " + OversizedDeclarationText(*declared);
+            return std::nullopt;
+        }
         const std::optional<std::vector<std::uint8_t>> inflated = InflateRecordData(stored);
         if (!inflated) {  // behaviour.md "Game-ready: broken compressed records"
             failure = "its compressed data cannot be decompressed, so its FormIDs cannot be mapped";

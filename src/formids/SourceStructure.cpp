@@ -11,9 +11,11 @@ std::string BreakText(const WalkStep& broken) {
         case LayoutBreakKind::HeaderCut:
             return std::to_string(broken.room) + " bytes are left, too few for a record or group header";
         case LayoutBreakKind::GroupTooSmall:
+            return "a group needs at least " + std::to_string(GroupHeaderSize) + " bytes, found " +
+                   std::to_string(broken.size);
         case LayoutBreakKind::GroupOverruns:
         case LayoutBreakKind::RecordOverruns: {
-            const bool group = broken.breakKind != LayoutBreakKind::RecordOverruns;
+            const bool group = broken.breakKind == LayoutBreakKind::GroupOverruns;
             const std::uint64_t size = group ? broken.size : RecordHeaderSize + broken.size;
             return std::string(group ? "a group" : "a record") + " of " + std::to_string(size) +
                    " bytes runs past the " + std::to_string(broken.room) + " bytes that hold it";
@@ -22,6 +24,16 @@ std::string BreakText(const WalkStep& broken) {
             return "groups nest deeper than " + std::to_string(DeepestGroupNesting) + " levels";
     }
     return {};
+}
+
+// The byte a break is named by: a group's size when that is too small, else the item's header.
+std::uint64_t BreakOffset(const WalkStep& broken) {
+    return broken.offset + (broken.breakKind == LayoutBreakKind::GroupTooSmall ? GroupSizeOffset : 0);
+}
+
+bool BreakAt(std::uint64_t offset, const std::string& why, std::string& failure) {
+    failure = "the structure breaks at byte " + std::to_string(offset) + ": " + why;
+    return false;
 }
 
 // Reads the records and groups of file after its header record into top.
@@ -34,6 +46,11 @@ bool ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top,
         const WalkStep step = walk.Next();
         switch (step.kind) {
             case WalkStepKind::Record:
+                // Records stand in groups: one outside them would be left out without a word.
+                // docs/behaviour.md: Game-ready: structure.
+                if (open.size() == 1)
+                    return BreakAt(step.offset, "a \"" + std::string(TextAt(file, step.offset, 4)) +
+                                                    "\" record lies outside any group", failure);
                 open.back()->push_back(
                     SourceItem{file.subspan(step.offset, RecordHeaderSize + step.size), step.offset, false, {}});
                 break;
@@ -49,8 +66,7 @@ bool ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top,
             case WalkStepKind::End:
                 return true;
             case WalkStepKind::Break:
-                failure = "the structure breaks at byte " + std::to_string(step.offset) + ": " + BreakText(step);
-                return false;
+                return BreakAt(BreakOffset(step), BreakText(step), failure);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "CheckBuilders.h"
 #include "check/References.h"
 #include "check/StructureReader.h"
+#include "format/Compression.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ struct ReferencesCase {
     std::uint64_t references;
     std::vector<Kind> broken;
     std::uint64_t unreadable = 0;
+    std::uint64_t oversized = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const ReferencesCase& c) { return out << c.name; }
@@ -63,6 +65,11 @@ const ReferencesCase kCases[] = {
      RecordWithId("NPC_", 0x01000801, U32(100) + Bytes{1, 2, 3, 4}, 0x00040000) +
          RecordWithId("NPC_", 0x01000802, Subrecord("RNAM", U32(0x01000999))),
      1, {{NoRecord, "NPC_", "RNAM", 1, 0x01000999, 0x01000802, kFirstRecord + 28, 6}}, 1},
+    // One byte more than any record may hold: not inflated, and not counted as broken.
+    {"CompressedRecordThatDeclaresTooMuch",
+     RecordWithId("NPC_", 0x01000801, U32(MostInflatedRecordBytes + 1) + Bytes{1, 2, 3, 4}, 0x00040000) +
+         RecordWithId("NPC_", 0x01000802, Subrecord("RNAM", U32(0x01000999))),
+     1, {{NoRecord, "NPC_", "RNAM", 1, 0x01000999, 0x01000802, kFirstRecord + 28, 6}}, 0, 1},
 };
 
 class ReferencesCheck : public ::testing::TestWithParam<ReferencesCase> {};
@@ -90,6 +97,14 @@ TEST_P(ReferencesCheck, CountsTheBrokenOnesPerKind) {
     EXPECT_EQ(broken, c.broken);
     EXPECT_EQ(check.unreadableRecords, c.unreadable);
     EXPECT_EQ(check.firstUnreadableOffset, c.unreadable ? std::optional<std::uint64_t>(kFirstRecord) : std::nullopt);
+    ASSERT_EQ(check.oversized.has_value(), c.oversized != 0);
+    if (check.oversized) {
+        EXPECT_EQ(check.oversized->records, c.oversized);
+        EXPECT_EQ(std::string(check.oversized->first.type.data(), 4), "NPC_");
+        EXPECT_EQ(check.oversized->first.formId, 0x01000801u);
+        EXPECT_EQ(check.oversized->first.offset, kFirstRecord);
+        EXPECT_EQ(check.oversized->firstDeclared, MostInflatedRecordBytes + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltFiles, ReferencesCheck, ::testing::ValuesIn(kCases),

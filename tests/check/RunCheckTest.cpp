@@ -169,4 +169,20 @@ TEST(RunCheck, MergedFileOfTwoDependentPluginsHasUnresolvableFormIds) {
     EXPECT_EQ(together["ownRecordsWithoutMaster"].size(), 2u);
 }
 
+// A compressed record that declares 4 GB, with 4 MB after it (as much as deflate could expand to
+// that): a problem of its own, in both forms, found without inflating anything.
+TEST(RunCheck, CompressedRecordThatDeclaresTooMuchIsAProblem) {
+    const TempFile lying(Header(0) + Group("NPC_", RecordWithId("NPC_", 0x801, U32(0xFFFFFFF0) + Zeros(std::size_t{4} << 20),
+                                                                0x00040000)));
+    const Outcome text = Check({lying.Path()});
+    EXPECT_EQ(text.status, 1);
+    const std::string line = "  problem: compressed records too large to inflate: 1, the first NPC_ 00000801 at byte " +
+                             std::to_string(Header(0).size() + 20) + " declares 4294967280 bytes, more than any record holds";
+    EXPECT_NE(std::find(text.lines.begin(), text.lines.end(), line), text.lines.end()) << text.output;
+
+    const json report = json::parse(Check({lying.Path()}, true).lines[0]);
+    EXPECT_EQ(report["oversizedRecords"]["records"], 1);
+    EXPECT_EQ(report["oversizedRecords"]["declared"], 0xFFFFFFF0u);
+}
+
 }  // namespace

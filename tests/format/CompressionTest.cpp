@@ -52,6 +52,31 @@ TEST(Compression, InflatesOnlyAStreamOfTheDeclaredSize) {
     EXPECT_EQ(InflateRecordData(StoredByZlib(data, 0xFFFFFFFF)), std::nullopt);  // beyond any expansion
 }
 
+// No record holds more than MostInflatedRecordBytes: one that declares more is refused before
+// anything is inflated or allocated; up to it, a record inflates.
+TEST(Compression, RefusesADeclaredSizePastTheMostAnyRecordHolds) {
+    const std::vector<std::uint8_t> most(MostInflatedRecordBytes, 0);
+    EXPECT_EQ(InflateRecordData(StoredByZlib(most, MostInflatedRecordBytes)), most);
+    EXPECT_EQ(OversizedDeclaration(StoredByZlib(most, MostInflatedRecordBytes)), std::nullopt);
+
+    const std::vector<std::uint8_t> more(std::size_t{MostInflatedRecordBytes} + 1, 0);
+    const std::vector<std::uint8_t> stored = StoredByZlib(more, MostInflatedRecordBytes + 1);
+    EXPECT_EQ(OversizedDeclaration(stored), MostInflatedRecordBytes + 1);
+    EXPECT_EQ(InflateRecordData(stored), std::nullopt);
+    // 4 GB declared, and room after it for what deflate could expand to that size.
+    std::vector<std::uint8_t> lying = U32(0xFFFFFFF0);
+    lying.resize(4 + (std::size_t{4} << 20));
+    EXPECT_EQ(OversizedDeclaration(lying), 0xFFFFFFF0u);
+    EXPECT_EQ(InflateRecordData(lying), std::nullopt);
+    EXPECT_EQ(OversizedDeclarationText(0xFFFFFFF0u), "declares 4294967280 bytes, more than any record holds");
+}
+
+// A stream that gives more than its size word declares is cut off where it passes it.
+TEST(Compression, StopsAStreamThatGivesMoreThanItDeclares) {
+    const std::vector<std::uint8_t> zeros(std::size_t{64} << 20, 0);  // 64 MB from about 64 KB
+    EXPECT_EQ(InflateRecordData(StoredByZlib(zeros, 1000)), std::nullopt);
+}
+
 TEST(Compression, RefusesBrokenStoredData) {
     const std::vector<std::uint8_t> good = StoredByZlib(Sample(5000), 5000);
     std::vector<std::uint8_t> cut(good.begin(), good.end() - 10);

@@ -253,6 +253,19 @@ const FailureCase kFailures[] = {
      "the sources A.esp, B.esp name each other as masters, so none can load first"},
     {"MoreMastersThanTheGameLoads", {{"A.esp", HeaderRecord(ManyMasters(200))}, {"B.esp", HeaderRecord(ManyMasters(255))}},
      "the merged file would name 255 masters, more than the 254 the game loads for one file"},
+    // 4 GB declared, with 4 MB after it: as much as a stream could inflate to from there.
+    {"CompressedDataDeclaresTooMuch",
+     {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                    Group("GLOB", Rec("GLOB", 0x01000900, U32(0xFFFFFFF0) + Zeros(std::size_t{4} << 20), kCompressed))}},
+     "A.esp: the record GLOB 01000900 at byte " + std::to_string(kGroupAt + 20) +
+         ": its compressed data declares 4294967280 bytes, more than any record holds"},
+    {"GroupOfNoBytes", {{"A.esp", Broken(kSound, kGroupAt + 4, 0)}},
+     "A.esp: the structure breaks at byte " + std::to_string(kGroupAt + 4) + ": a group needs at least 20 bytes, found 0"},
+    // A group of its header alone, and the records that belonged in it after it.
+    {"RecordsAfterABareGroup",
+     {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", {}) + Rec("GLOB", 0x01000900, Edid("G")) +
+                    Rec("GLOB", 0x01000901, Edid("H"))}},
+     "A.esp: the structure breaks at byte " + std::to_string(kGroupAt + 20) + ": a \"GLOB\" record lies outside any group"},
 };
 // clang-format on
 
