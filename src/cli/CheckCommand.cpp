@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
 namespace {
 
 void WriteJson(const nlohmann::json& object, std::ostream& out) {
@@ -51,9 +53,10 @@ std::string Total(std::size_t problems, std::size_t warnings) {
 
 // Each file as it is held for reading (mapped where large), checked, and against the merge map
 // when there is one; the contents stay for as long as the check that points into them.
-FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map) {
+FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map,
+                    std::shared_ptr<const FileContents>& contents) {
     std::string error;
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
+    contents = FileContents::Open(path, error);
     if (!contents) return CheckUnreadable(path, error);
     const ByteSpan bytes(contents->Data(), contents->Size());
     FileCheck check = CheckBytes(path, bytes, contents);
@@ -64,24 +67,9 @@ FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map)
     return check;
 }
 
-}  // namespace
-
-// docs/behaviour.md: check; check: problems and warnings.
-int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+// The report of the checks, written to out; the exit status.
+int Report(const CheckOptions& options, const std::vector<FileCheck>& checks, std::ostream& out) {
     const std::vector<std::string>& files = options.files;
-    if (files.empty()) return kExitUsage;
-    std::optional<MergeMap> map;
-    if (!options.map.empty()) {
-        std::string failure;
-        map = ReadMergeMapForPlugins(options.map, failure);
-        if (!map) {
-            err << "torvex-cli check: --map " << ShownProgramText(failure) << '\n';
-            return kExitFailed;
-        }
-    }
-    std::vector<FileCheck> checks;
-    checks.reserve(files.size());
-    for (const std::string& path : files) checks.push_back(CheckPath(path, map));
     // docs/behaviour.md: check counts what it reports. One file alone has nothing to be checked
     // together with.
     const std::vector<Finding> together = files.size() > 1 ? CheckTogether(checks) : std::vector<Finding>{};
@@ -108,4 +96,43 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
         out << Total(problems, warnings) << '\n';
     }
     return problems > 0 || (options.strict && warnings > 0) ? kExitFailed : kExitOk;
+}
+
+}  // namespace
+
+// docs/behaviour.md: check; check: problems and warnings.
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+    const std::vector<std::string>& files = options.files;
+    if (files.empty()) return kExitUsage;
+    std::optional<MergeMap> map;
+    if (!options.map.empty()) {
+        std::string failure;
+        map = ReadMergeMapForPlugins(options.map, failure);
+        if (!map) {
+            err << "torvex-cli check: --map " << ShownProgramText(failure) << '\n';
+            return kExitFailed;
+        }
+    }
+    std::vector<std::shared_ptr<const FileContents>> contents(files.size());
+    std::vector<FileCheck> checks;
+    checks.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) checks.push_back(CheckPath(files[i], map, contents[i]));
+    // docs/behaviour.md: Changed source. The report is made whole before any of it is written, and
+    // written once every file it read is still as it was opened; a file changed meanwhile is
+    // reported as such, and the report made again without its bytes.
+    for (;;) {
+        std::ostringstream report;
+        const int status = Report(options, checks, report);
+        bool changed = false;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!contents[i] || contents[i]->UnchangedOnDisk()) continue;
+            checks[i] = CheckUnreadable(files[i], ChangedWhileRead);
+            contents[i].reset();
+            changed = true;
+        }
+        if (!changed) {
+            out << report.str();
+            return status;
+        }
+    }
 }

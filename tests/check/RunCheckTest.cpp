@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
 #include <sstream>
+#include <thread>
 
 namespace {
 using namespace plugin_builder;
@@ -183,6 +189,67 @@ TEST(RunCheck, CompressedRecordThatDeclaresTooMuchIsAProblem) {
     const json report = json::parse(Check({lying.Path()}, true).lines[0]);
     EXPECT_EQ(report["oversizedRecords"]["records"], 1);
     EXPECT_EQ(report["oversizedRecords"]["declared"], 0xFFFFFFF0u);
+}
+
+// Another program cuts the file, or rewrites a part of it, at a moment drawn at random while it is
+// checked: the report is the one of the file as it was, or as it is after the change (when the
+// change came first), or says that the file changed; a bounded number of tries each.
+TEST(RunCheck, FileChangedWhileCheckedIsReportedAsItWasOrAsChanged) {
+    Bytes books;
+    for (std::uint32_t i = 0; books.size() < (std::size_t{4} << 20); ++i)
+        books += RecordWithId("BOOK", 0x800 + i, Edid("Book" + std::to_string(i)) + Subrecord("DATA", Zeros(60000)));
+    const Bytes file = Header(0) + Group("BOOK", books);
+    const TempFile plugin(file);
+    const auto restore = [&] {
+        std::FILE* out = std::fopen(plugin.Path().c_str(), "wb");
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    };
+    const std::string changedLine = "  problem: Cannot open " + plugin.Path() + ": changed on disk while it was read";
+    const std::function<void()> changes[] = {
+        [&] { std::filesystem::resize_file(plugin.Path(), file.size() / 3); },
+        [&] {
+            std::FILE* out = std::fopen(plugin.Path().c_str(), "r+b");
+            std::fseek(out, static_cast<long>(file.size() / 2), SEEK_SET);
+            std::fwrite(file.data(), 1, file.size() / 4, out);
+            std::fclose(out);
+        },
+    };
+    std::mt19937 random(20261219);
+    int asItWas = 0;
+    int asChanged = 0;
+    int refused = 0;
+    for (const auto& change : changes) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome before = Check({plugin.Path()});
+        const auto checkTime = std::chrono::steady_clock::now() - start;
+        change();
+        const Outcome after = Check({plugin.Path()});
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            restore();
+            const auto delay = std::chrono::steady_clock::duration(
+                std::uniform_int_distribution<std::chrono::steady_clock::rep>(0, checkTime.count() * 3 / 2)(random));
+            std::thread other([&] {
+                std::this_thread::sleep_for(delay);
+                change();
+            });
+            const Outcome run = Check({plugin.Path()});
+            other.join();
+            if (run.output == before.output) {
+                ++asItWas;
+            } else if (run.output == after.output) {
+                ++asChanged;
+            } else {
+                ++refused;
+                EXPECT_EQ(run.status, 1);
+                ASSERT_GE(run.lines.size(), 2u);
+                EXPECT_EQ(run.lines[1], changedLine) << run.output;
+            }
+        }
+        restore();
+    }
+    std::printf("check of a changed file: %d reported as it was, %d as it is after, %d refused\n", asItWas,
+                asChanged, refused);
 }
 
 }  // namespace
