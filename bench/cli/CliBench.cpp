@@ -4,10 +4,16 @@
 //   2. `merge` of every group of many small plugins against their `tree`, at two counts, to show
 //      that the merge grows linearly;
 //   3. `merge` of one plugin of 16 000 GLOB groups against its `tree`;
-//   4. `tree` of the 256 MB master against one plain read of the file in 1 MB blocks;
+//   4. `tree` of the 256 MB master against a plain read of the file by `dd bs=1M`, both whole
+//      processes run by turns (and one read in 1 MB blocks by this process, for scale);
 //   5. `merge --game-ready` of a load order of 50, 100 and 250 generated plugins (shared masters,
 //      patches of other plugins, colliding objects, overrides of the same cells) against their
-//      `tree`, with the merge's peak memory against the plugins' bytes.
+//      `tree`, with the merge's peak memory against the plugins' bytes;
+//   6. `merge --game-ready --master` of the 256 MB master with a 64 MB master whose own objects
+//      have the same FormIDs against `cat` of both into one file, with its peak memory against the
+//      two files' bytes;
+//   7. `merge --game-ready` of 1000 and 2000 small plugins against their `tree`, to show that it
+//      grows linearly.
 // Every figure is the best of several runs, with the range of the runs beside it.
 //
 //   bench_cli [FOLDER [TORVEX_CLI [game-ready]]]   (default /tmp/torvex-cli-bench and the torvex-cli
@@ -46,15 +52,16 @@ struct Timing {
     }
 };
 
-// Runs the program with its output thrown away; returns the seconds it took, and its peak resident
-// memory in KB where asked.
-double RunSeconds(const std::vector<std::string>& arguments, long* peakKb = nullptr) {
+// Runs the program with its output thrown away (or written to standardOutput); returns the seconds
+// it took, and its peak resident memory in KB where asked.
+double RunSeconds(const std::vector<std::string>& arguments, long* peakKb = nullptr,
+                  const char* standardOutput = "/dev/null") {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, standardOutput, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const auto start = Clock::now();
     pid_t child = 0;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
@@ -115,13 +122,19 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::vec
     return arguments;
 }
 
+// The merge (with options, such as --game-ready) against the tree of the same files.
 void MergeAgainstTree(const std::string& cli, const std::string& what, const std::vector<std::string>& files,
-                      const std::string& output, double* mergeSeconds = nullptr) {
+                      const std::string& output, double* mergeSeconds = nullptr,
+                      const std::vector<std::string>& options = {}) {
     const Timing tree = Time(With({cli, "tree"}, files));
-    const Timing merge = Time(With({cli, "merge", "-o", output}, files), output);
+    std::vector<std::string> merging{cli, "merge"};
+    merging.insert(merging.end(), options.begin(), options.end());
+    merging.insert(merging.end(), {"-o", output});
+    const Timing merge = Time(With(merging, files), output);
     std::printf("%s: merge %s, tree %s, ratio %.2f (target: at most 3)\n", what.c_str(), Range(merge).c_str(),
                 Range(tree).c_str(), merge.best / tree.best);
     if (mergeSeconds != nullptr) *mergeSeconds = merge.best;
+    std::filesystem::remove(output + ".merge.json");
 }
 
 // The game-ready merge of a generated load order, against its tree; its time and memory per byte
@@ -183,14 +196,51 @@ int main(int argc, char** argv) {
     // 3. One file of 16 000 groups.
     MergeAgainstTree(cli, "16 000 GLOB groups in one file", {globs}, output);
 
-    // 4. The master's tree against a plain read.
+    // 4. The master's tree against a plain read by dd, by turns.
+    Timing treeByTurns, dd;
+    for (int i = 0; i < Runs; ++i) {
+        treeByTurns.Add(RunSeconds({cli, "tree", master}));
+        dd.Add(RunSeconds({"/bin/dd", "if=" + master, "of=/dev/null", "bs=1M", "status=none"}));
+    }
     const Timing plain = TimeWork([&] { return Read(master, ""); });
-    std::printf("256 MB master: tree %s; plain read in 1 MB blocks %s; ratio %.2f (target: at most 2)\n",
-                Range(tree).c_str(), Range(plain).c_str(), tree.best / plain.best);
+    std::printf("256 MB master: tree %s; dd bs=1M %s; ratio %.2f (target: at most 2); read in 1 MB blocks by this "
+                "process %s\n",
+                Range(treeByTurns).c_str(), Range(dd).c_str(), treeByTurns.best / dd.best, Range(plain).c_str());
     std::filesystem::remove(copied);
     std::filesystem::remove(output);
 
     // 5. Game-ready merges of whole load orders.
     for (int count : {50, 100, 250}) GameReadyLoadOrder(cli, folder, count);
+
+    // 6. The master with a master of colliding objects, game-ready, against cat, by turns.
+    const std::string other = (folder / "other.esm").string();
+    if (!std::filesystem::exists(other)) WriteLargeMaster(other, 64ull << 20, 2);
+    const std::string ready = (folder / "ready.esm").string();
+    const std::string joined = (folder / "joined.esm").string();
+    long readyKb = 0;
+    Timing gameReady, cat;
+    for (int i = 0; i < Runs; ++i) {
+        std::filesystem::remove(ready);
+        gameReady.Add(RunSeconds({cli, "merge", "--game-ready", "--master", "-o", ready, master, other}, &readyKb));
+        std::filesystem::remove(joined);
+        cat.Add(RunSeconds({"/bin/cat", master, other}, nullptr, joined.c_str()));
+    }
+    const double bothBytes =
+        static_cast<double>(std::filesystem::file_size(master) + std::filesystem::file_size(other));
+    std::printf("256 MB master with a 64 MB master of colliding objects: game-ready merge %s; cat of both into one "
+                "%s; ratio %.2f (target: at most 2); peak memory %.0f MB, %.2f x the two files' bytes (target: at "
+                "most 1.3)\n",
+                Range(gameReady).c_str(), Range(cat).c_str(), gameReady.best / cat.best, readyKb / 1024.0,
+                readyKb * 1024.0 / bothBytes);
+    for (const std::string& written : {ready, ready + ".merge.json", joined}) std::filesystem::remove(written);
+
+    // 7. Game-ready merges of many small plugins, at two counts.
+    const std::vector<std::string> thousand(small.begin(), small.begin() + 1000);
+    const std::vector<std::string> twoThousand(small.begin(), small.begin() + 2000);
+    double ready1000 = 0, ready2000 = 0;
+    MergeAgainstTree(cli, "1000 small plugins, game-ready", thousand, output, &ready1000, {"--game-ready"});
+    MergeAgainstTree(cli, "2000 small plugins, game-ready", twoThousand, output, &ready2000, {"--game-ready"});
+    std::printf("twice the plugins, game-ready: %.2f x the merge time (linear: 2)\n", ready2000 / ready1000);
+    std::filesystem::remove(output);
     return 0;
 }
