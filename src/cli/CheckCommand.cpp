@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <sstream>
 
 namespace {
@@ -59,12 +60,20 @@ FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map,
     contents = FileContents::Open(path, error);
     if (!contents) return CheckUnreadable(path, error);
     const ByteSpan bytes(contents->Data(), contents->Size());
-    FileCheck check = CheckBytes(path, bytes, contents);
-    if (map && check.game == FileGame::Oblivion) {
-        const std::vector<Finding> found = CheckAgainstMap(bytes, *map);
-        check.findings.insert(check.findings.end(), found.begin(), found.end());
+    try {
+        FileCheck check = CheckBytes(path, bytes, contents);
+        if (map && check.game == FileGame::Oblivion) {
+            const std::vector<Finding> found = CheckAgainstMap(bytes, *map);
+            check.findings.insert(check.findings.end(), found.begin(), found.end());
+        }
+        return check;
+    } catch (const std::exception&) {
+        // docs/behaviour.md: Changed source. Bytes that change between two readings of them can
+        // break even what the first built.
+        if (contents->UnchangedOnDisk()) throw;
+        contents.reset();
+        return CheckUnreadable(path, ChangedWhileRead);
     }
-    return check;
 }
 
 // The report of the checks, written to out; the exit status.
@@ -122,7 +131,14 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
     // reported as such, and the report made again without its bytes.
     for (;;) {
         std::ostringstream report;
-        const int status = Report(options, checks, report);
+        int status = kExitFailed;
+        // Bytes that change between two readings of them can break even what the first built.
+        std::exception_ptr broken;
+        try {
+            status = Report(options, checks, report);
+        } catch (const std::exception&) {
+            broken = std::current_exception();
+        }
         bool changed = false;
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (!contents[i] || contents[i]->UnchangedOnDisk()) continue;
@@ -130,6 +146,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
             contents[i].reset();
             changed = true;
         }
+        if (!changed && broken) std::rethrow_exception(broken);
         if (!changed) {
             out << report.str();
             return status;

@@ -14,6 +14,7 @@
 #include "platform/Windows1252.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -191,8 +192,15 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
         if (!earlier) return Failure(form.GameReadyKeptMap + ": " + failure);
         request.earlier = &*earlier;
     }
-    const std::optional<GameReadyFile> file = BuildGameReadyFile(request, SchemaFormIdLocator(), failure);
-    // docs/behaviour.md: Changed source. What broke may be the change's doing.
+    // docs/behaviour.md: Changed source. What broke may be the change's doing: bytes that change
+    // between two readings of them can break even what the first reading built.
+    std::optional<GameReadyFile> file;
+    try {
+        file = BuildGameReadyFile(request, SchemaFormIdLocator(), failure);
+    } catch (const std::exception&) {
+        if (std::optional<FormOutcome> changed = ChangedSourceAmong(sources.contents)) return *changed;
+        throw;
+    }
     if (!file) return ChangedSourceAmong(sources.contents).value_or(Failure(failure));
 
     // behaviour.md "Game-ready: merge map": the map and the file are both completed under their
