@@ -9,6 +9,10 @@ std::optional<std::vector<std::uint32_t>> AssignObjectIds(std::span<const std::u
     for (std::uint32_t id : wanted) highest = std::max(highest, id);
     for (std::uint32_t id : inUse) highest = std::max(highest, id);
     std::uint64_t next = std::uint64_t{highest} + 1;
+    // Past the last ID, the lowest ones that no object wants and none is in use: still none that a
+    // reference of a source means.
+    const std::unordered_set<std::uint32_t> meant(wanted.begin(), wanted.end());
+    std::uint32_t lowest = FirstPluginObjectId;
     std::unordered_set<std::uint32_t> taken = inUse;
     std::vector<std::uint32_t> assigned;
     assigned.reserve(wanted.size());
@@ -17,8 +21,14 @@ std::optional<std::vector<std::uint32_t>> AssignObjectIds(std::span<const std::u
             assigned.push_back(id);
             continue;
         }
-        if (next > LastObjectId) return std::nullopt;
-        assigned.push_back(static_cast<std::uint32_t>(next++));
+        if (next <= LastObjectId) {
+            assigned.push_back(static_cast<std::uint32_t>(next++));
+            continue;
+        }
+        while (lowest <= LastObjectId && (meant.count(lowest) > 0 || taken.count(lowest) > 0)) ++lowest;
+        if (lowest > LastObjectId) return std::nullopt;
+        taken.insert(lowest);
+        assigned.push_back(lowest++);
     }
     return assigned;
 }

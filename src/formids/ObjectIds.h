@@ -16,7 +16,7 @@ inline constexpr std::uint32_t FirstPluginObjectId = 0x800;
 
 // wanted holds each object's own object ID, in the order in which the objects claim them. An
 // object keeps its ID unless inUse holds it or an earlier object claimed it; it then takes the next
-// ID above every wanted and every in-use one (and at least FirstPluginObjectId). nullopt when the
-// IDs run out.
+// ID above every wanted and every in-use one (and at least FirstPluginObjectId), and past the last
+// ID the lowest one that is neither wanted nor in use. nullopt when the IDs run out.
 std::optional<std::vector<std::uint32_t>> AssignObjectIds(std::span<const std::uint32_t> wanted,
                                                           const std::unordered_set<std::uint32_t>& inUse);

@@ -121,7 +121,33 @@ TEST(FormIdRemap, ADependentsReferencesIntoAMergedMasterBecomeOwnReferences) {
                        {2, 0x01000900, 0x00000900}});
 }
 
-TEST(FormIdRemap, FailsWhenTheMastersCannotBeOrderedOrCountedOrTheIdsRunOut) {
+// Past FFFFFF a colliding object takes the lowest ID from 800 up that no object of any source is or
+// is referred to as: the merge fails only when every ID is taken.
+struct PastTheLastIdCase {
+    std::vector<SourceObjects> sources;
+    std::vector<MapCase> maps;
+};
+
+class FormIdRemapPastTheLastId : public ::testing::TestWithParam<PastTheLastIdCase> {};
+
+TEST_P(FormIdRemapPastTheLastId, TakesTheLowestIdNoObjectWants) {
+    ExpectMaps(Built(GetParam().sources), GetParam().maps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormIdRemapPastTheLastId,
+    ::testing::Values(
+        PastTheLastIdCase{{{"A.esp", {}, {0xFFFFFF}, {}}, {"B.esp", {}, {0xFFFFFF}, {}}},
+                          {{0, 0xFFFFFF, 0xFFFFFF}, {1, 0xFFFFFF, 0x000800}}},
+        // 800 is a record's, 801 only referred to (a dangling reference keeps meaning no record).
+        PastTheLastIdCase{{{"A.esp", {}, {0xFFFFFF, 0x000800}, {0x000801}}, {"B.esp", {}, {0xFFFFFF, 0x000802}, {}}},
+                          {{0, 0x000800, 0x000800}, {0, 0x000801, 0x000801}, {1, 0x000802, 0x000802},
+                           {1, 0xFFFFFF, 0x000803}}},
+        PastTheLastIdCase{{{"A.esp", {}, {0xFFFFFF, 0xFFFFFE}, {}}, {"B.esp", {}, {0xFFFFFE, 0xFFFFFF}, {}},
+                           {"C.esp", {}, {0xFFFFFF}, {}}},
+                          {{1, 0xFFFFFE, 0x000800}, {1, 0xFFFFFF, 0x000801}, {2, 0xFFFFFF, 0x000802}}}));
+
+TEST(FormIdRemap, FailsWhenTheMastersCannotBeOrderedOrCounted) {
     std::string failure;
     EXPECT_FALSE(
         FormIdRemap::Build({{"A.esp", {"X.esm", "Y.esm"}, {}, {}}, {"B.esp", {"Y.esm", "X.esm"}, {}, {}}}, failure));
@@ -134,10 +160,6 @@ TEST(FormIdRemap, FailsWhenTheMastersCannotBeOrderedOrCountedOrTheIdsRunOut) {
     many.masters.push_back("254.esm");
     EXPECT_FALSE(FormIdRemap::Build({many}, failure));
     EXPECT_EQ(failure, "the merged file would name 255 masters, more than the 254 the game loads for one file");
-
-    failure.clear();
-    EXPECT_FALSE(FormIdRemap::Build({{"A.esp", {}, {0xFFFFFF}, {}}, {"B.esp", {}, {0xFFFFFF}, {}}}, failure));
-    EXPECT_EQ(failure, "the merged file's own objects would need more object IDs than a FormID holds");
 }
 
 }  // namespace
