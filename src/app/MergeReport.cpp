@@ -63,9 +63,7 @@ TButton* TMergeReportForm::Button(const std::string& name) const {
     return nullptr;
 }
 
-void TMergeReportForm::ShowReport(const GameReadyReport& report, const std::string& target, const std::string& mapPath,
-                                  std::vector<std::string> lines) {
-    Report = report;
+void TMergeReportForm::ShowReport(const std::string& target, const std::string& mapPath, std::vector<std::string> lines) {
     Target = target;
     MapPath = mapPath;
     ReportText->SetLines(std::move(lines));

@@ -3,7 +3,6 @@
 // is one row there and its handler.
 #pragma once
 
-#include "formids/GameReadyReport.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
 
@@ -24,15 +23,14 @@ public:
 
     // Shows the report of the merge into target, whose map is mapPath (empty when none was
     // written), as the text lines, bringing the window up.
-    void ShowReport(const GameReadyReport& report, const std::string& target, const std::string& mapPath,
-                    std::vector<std::string> lines);
+    void ShowReport(const std::string& target, const std::string& mapPath, std::vector<std::string> lines);
 
     // Handlers of the buttons.
     void SaveReportClick(TObject* Sender);  // in merge/, which writes files
     void CloseClick(TObject* Sender);
 
-    // What the window shows, for the buttons' handlers.
-    GameReadyReport Report;
+    // The merge the window tells of, for the buttons' handlers (the report itself stays with the
+    // main window, the map beside the merged file).
     std::string Target;   // the merged file
     std::string MapPath;  // its merge map, or empty
 };

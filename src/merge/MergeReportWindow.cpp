@@ -25,8 +25,7 @@ void TForm1::ShowMergeReport(const std::string& target, bool withMap) {
     if (Application == nullptr) return;
     if (MergeReportForm == nullptr) Application->CreateForm(MergeReportForm);
     const std::string mapPath = withMap ? MergeMapPathFor(target) : std::string();
-    MergeReportForm->ShowReport(*GameReadyResult, target, mapPath,
-                                GameReadyReportLines(*GameReadyResult, target, mapPath));
+    MergeReportForm->ShowReport(target, mapPath, GameReadyReportLines(*GameReadyResult, target, mapPath));
 }
 
 void TMergeReportForm::SaveReportClick(TObject*) {
