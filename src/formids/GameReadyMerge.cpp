@@ -247,13 +247,15 @@ public:
     }
 
     // The objects of the records the merge leaves out with a source's other groups, once every
-    // record written is known.
+    // record written is known: those no written record is, and those whose written record comes
+    // from a source earlier in the load order, which the record left out overrides.
     void NoteLeftOut() {
         for (std::size_t s = 0; s < sources_.left.size(); ++s) {
             for (const SourceItem* group : sources_.left[s]) {
                 ForEachRecord(group->children, [&](const SourceItem& record) {
                     const std::uint64_t key = ObjectKey(remap_.Resolve(s, RecordFormIdOf(record)));
-                    if (written_.count(key) == 0) leftOut_.insert(key);
+                    const auto written = last_.find(key);
+                    if (written == last_.end() || written->second.source < s) leftOut_.insert(key);
                 });
             }
         }
@@ -344,7 +346,7 @@ private:
         if (object.pastMasters) Count(file_.report.pastMasters, node, recordType, read);
         if (object.kind == MergeObject::Kind::Own && !remap_.Defined(object.file, object.objectId)) {
             Count(file_.report.unresolved, node, recordType, read);
-        } else if (leftOut_.count(ObjectKey(object)) > 0) {
+        } else if (read != RecordFormIdOf(*node.item) && leftOut_.count(ObjectKey(object)) > 0) {
             Count(file_.report.brokenByPartialMerge, node, recordType, read);
         }
     }

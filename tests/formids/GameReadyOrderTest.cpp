@@ -186,4 +186,43 @@ TEST(GameReadyReferences, WhatTheMergeCannotKeepIsCountedWithTheFirstOne) {
                                               Rec("GLOB", 0x01000902)));
 }
 
+
+// An override that a partial merge leaves out, while an earlier source's record of the object is
+// written: a reference to the object now finds the earlier record and is counted; where the
+// record written is the later one, nothing changes for the game and nothing is counted.
+struct LeftOverrideCase {
+    const char* name;
+    std::vector<DroppedGroup> groups;
+    std::uint32_t counted;  // QUST records whose reference is counted
+};
+
+class GameReadyLeftOverride : public ::testing::TestWithParam<LeftOverrideCase> {};
+
+TEST_P(GameReadyLeftOverride, CountsAReferenceThatFindsAnEarlierRecord) {
+    const Bytes master = HeaderRecord() + Group("GLOB", Rec("GLOB", 0x00000900, Edid("Master")));
+    const Bytes dependent = HeaderRecord(Masters({"M.esm"})) +
+                            Group("GLOB", Rec("GLOB", 0x00000900, Edid("Override"))) +
+                            Group("QUST", Rec("QUST", 0x01000901, Frid(0x00000900)));
+    const Merged merged = MergeSources({{"M.esm", master}, {"D.esp", dependent}}, GetParam().groups);
+    ASSERT_TRUE(merged.file) << merged.failure;
+    const std::vector<GameReadyReport::References>& broken = merged.file->report.brokenByPartialMerge;
+    if (GetParam().counted == 0) {
+        EXPECT_TRUE(broken.empty());
+        return;
+    }
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0].recordType, TagValue("QUST"));
+    EXPECT_EQ(broken[0].count, GetParam().counted);
+    EXPECT_EQ(broken[0].source, "D.esp");
+    EXPECT_EQ(broken[0].record, 0x00000901u);
+    EXPECT_EQ(broken[0].reference, 0x00000900u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameReadyLeftOverride,
+    ::testing::Values(LeftOverrideCase{"OverrideLeftOut", {{"GLOB", {0}}, {"QUST", {1}}}, 1},
+                      LeftOverrideCase{"OverrideMerged", {{"GLOB", {0, 1}}, {"QUST", {1}}}, 0},
+                      LeftOverrideCase{"MastersRecordLeftOut", {{"GLOB", {1}}, {"QUST", {1}}}, 0}),
+    [](const ::testing::TestParamInfo<LeftOverrideCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
