@@ -212,7 +212,8 @@ TEST_P(RetargetCommandRefuses, WritesNothingAndSaysWhy) {
         map = folder_ / "Other.merge.json";
         std::ofstream(map, std::ios::binary) << c.mapText;
     }
-    const std::string output = std::string(c.name) == "OutputNamesNoFile" ? folder_ / "" : folder_ / "New.esp";
+    // ".." rather than a trailing separator, which a Windows command line takes as an escaped quote.
+    const std::string output = std::string(c.name) == "OutputNamesNoFile" ? folder_ / ".." : folder_ / "New.esp";
     const CliRun run = RunCli({"retarget", "--map", map, "-o", output, plugin.Path()});
     EXPECT_EQ(run.status, c.status);
     const std::string said = c.status == 2 ? run.err : run.out;
