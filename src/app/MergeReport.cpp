@@ -17,6 +17,7 @@ struct MergeReportButton {
 };
 // Left to right, the row ending at the window's right margin.
 constexpr MergeReportButton MergeReportButtons[] = {
+    {"RetargetButton", "Retarget a plugin...", 121, &TMergeReportForm::RetargetClick},
     {"SaveReportButton", "Save report...", 97, &TMergeReportForm::SaveReportClick},
     {"CloseButton", "Close", 75, &TMergeReportForm::CloseClick},
 };
@@ -55,6 +56,18 @@ TMergeReportForm::TMergeReportForm(TComponent* AOwner) : TForm(AOwner) {
     SaveReportDialog->Title = "Save report";
     SaveReportDialog->Filter = "Text files (*.txt)|*.txt";
     SaveReportDialog->DefaultExt = ".txt";
+
+    // behaviour.md "Retarget: in the report window".
+    const char* const pluginFilter = "Plugin files (*.esp)|*.esp|Master files (*.esm)|*.esm|All files (*.*)|*.*";
+    RetargetOpenDialog = new TOpenDialog(this);
+    RetargetOpenDialog->Name = "RetargetOpenDialog";
+    RetargetOpenDialog->Title = "Retarget a plugin onto the merged file";
+    RetargetOpenDialog->Filter = pluginFilter;
+    RetargetSaveDialog = new TSaveDialog(this);
+    RetargetSaveDialog->Name = "RetargetSaveDialog";
+    RetargetSaveDialog->Title = "Save the retargeted plugin";
+    RetargetSaveDialog->Filter = pluginFilter;
+    RetargetSaveDialog->DefaultExt = ".esp";
 }
 
 TButton* TMergeReportForm::Button(const std::string& name) const {
@@ -68,6 +81,7 @@ void TMergeReportForm::ShowReport(const std::string& target, const std::string& 
     MapPath = mapPath;
     ReportText->SetLines(std::move(lines));
     SaveResult->SetCaption("");
+    Button("RetargetButton")->SetEnabled(!mapPath.empty());  // it follows the map
     Show();
 }
 

@@ -14,9 +14,12 @@ public:
     explicit TMergeReportForm(TComponent* AOwner);
 
     TMemo* ReportText;
-    TLabel* SaveResult;  // what the last "Save report..." came to
+    TLabel* SaveResult;  // what the last "Save report..." or "Retarget a plugin..." came to
     std::vector<TButton*> Buttons;  // in the table's order
     TSaveDialog* SaveReportDialog;
+    // "Retarget a plugin...": the plugin that named merged sources, then the file to write.
+    TOpenDialog* RetargetOpenDialog;
+    TSaveDialog* RetargetSaveDialog;
 
     // The button of that name ("SaveReportButton", "CloseButton"); nullptr if there is none.
     TButton* Button(const std::string& name) const;
@@ -27,6 +30,7 @@ public:
 
     // Handlers of the buttons.
     void SaveReportClick(TObject* Sender);  // in merge/, which writes files
+    void RetargetClick(TObject* Sender);    // in merge/ too; enabled only with a merge map
     void CloseClick(TObject* Sender);
 
     // The merge the window tells of, for the buttons' handlers (the report itself stays with the

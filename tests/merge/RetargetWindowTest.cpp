@@ -1,0 +1,84 @@
+// "Retarget a plugin..." in the report window of a game-ready merge: the plugin chosen in an open
+// dialog and the new file in a save dialog are retargeted through the merge's map, as the command
+// line does it; what came of it is said under the report; without a map the button is disabled.
+#include "app/MergeReport.h"
+#include "merge/RetargetFile.h"
+#include "support/FormHarness.h"
+#include "support/PluginBuilder.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace plugin_builder;
+
+struct RetargetWindowTest : testing::Test {
+    // Blank.esm's books, overridden by its real dependent, merged with OOArena.esp into a master.
+    void MergeBlankAndArena(bool withMap) {
+        driver.OpenTogether({TestData("oblivion/Blank.esm"), TestData("oblivion/OOArena.esp")});
+        for (int file = 0; file < 2; ++file) {
+            const TTreeNode* root = form.TreeView1->Items()->TopItem(file);
+            for (int g = 0; g < root->Count(); ++g) driver.Drop(root->Item(g));
+        }
+        ASSERT_EQ(driver.Merge(true, folder / "Merged", true, withMap).kind, FormOutcomeKind::Merged);
+        ASSERT_NE(form.MergeReportForm, nullptr);
+    }
+
+    FormHarness harness;
+    TForm1& form = *harness.form;
+    FormDriver& driver = harness.driver;
+    ScratchFolder folder;
+    const std::string dependent = TestData("oblivion/Blank - Master Dependent.esm");
+};
+
+TEST_F(RetargetWindowTest, AsksForThePluginAndTheNewFileAndWritesWhatTheCommandLineWrites) {
+    MergeBlankAndArena(true);
+    TMergeReportForm& report = *form.MergeReportForm;
+    TButton* retarget = report.Button("RetargetButton");
+    ASSERT_NE(retarget, nullptr);
+    EXPECT_EQ(retarget->Caption(), "Retarget a plugin...");
+    EXPECT_TRUE(retarget->Enabled());
+
+    // Cancelling either dialog writes nothing.
+    harness.platform.Answer(std::nullopt);
+    retarget->Click();
+    harness.platform.Answer(dependent);
+    harness.platform.Answer(std::nullopt);
+    retarget->Click();
+    EXPECT_EQ(report.SaveResult->Caption(), "");
+
+    const std::string written = folder / "Dependent.esm";
+    harness.platform.Answer(dependent);
+    harness.platform.Answer(written);
+    const std::size_t asked = harness.platform.Asked().size();
+    retarget->Click();
+    ASSERT_EQ(harness.platform.Asked().size(), asked + 2);
+    EXPECT_FALSE(harness.platform.Asked()[asked].Save);
+    EXPECT_EQ(harness.platform.Asked()[asked].Title, "Retarget a plugin onto the merged file");
+    EXPECT_TRUE(harness.platform.Asked()[asked + 1].Save);
+    EXPECT_EQ(report.SaveResult->Caption(),
+              "Retarget Complete (0 records unchanged, 8 retargeted, 0 group labels retargeted, 0 renumbered objects, "
+              "0 dangling references kept)");
+
+    OutputFiles files;
+    const std::string byFunction = folder / "ByFunction.esm";
+    ASSERT_EQ(RetargetPluginFile({folder / "Merged.esm.merge.json", dependent, byFunction, false}, files).kind,
+              RetargetFileOutcome::Kind::Written);
+    EXPECT_EQ(ReadFileBytes(written), ReadFileBytes(byFunction));
+    EXPECT_FALSE(ReadFileBytes(written).empty());
+
+    // A plugin that names no merged source is refused, and said so.
+    harness.platform.Answer(TestData("oblivion/OOArena.esp"));
+    harness.platform.Answer(folder / "Refused.esp");
+    retarget->Click();
+    EXPECT_EQ(report.SaveResult->Caption().rfind("Retarget failed: ", 0), 0u) << report.SaveResult->Caption();
+    EXPECT_TRUE(ReadFileBytes(folder / "Refused.esp").empty());
+}
+
+TEST_F(RetargetWindowTest, WithoutAMergeMapThereIsNothingToRetargetBy) {
+    MergeBlankAndArena(false);
+    EXPECT_FALSE(form.MergeReportForm->Button("RetargetButton")->Enabled());
+}
+
+}  // namespace
