@@ -118,7 +118,9 @@ void TagPositions::Find(std::size_t slice) {
     const std::size_t start = slice * SliceSize;
     FindTags(bytes_, size_, start, std::min(start + SliceSize, size_), found.positions);
     found.found.store(true, std::memory_order_release);
-    found.found.notify_all();
+    // Through the lock, so that a thread about to wait either sees the slice found or is woken.
+    { const std::lock_guard<std::mutex> lock(foundLock_); }
+    foundSignal_.notify_all();
 }
 
 const TagPositions::Slice& TagPositions::FoundSlice(std::size_t slice) {
@@ -127,7 +129,10 @@ const TagPositions::Slice& TagPositions::FoundSlice(std::size_t slice) {
     while (!wanted.found.load(std::memory_order_acquire)) {
         // Another thread is finding it: rather than wait, find a slice no one has taken; once
         // every slice from the workers' start on is taken, wait.
-        if (!FindNextSlice()) wanted.found.wait(false, std::memory_order_acquire);
+        if (!FindNextSlice()) {
+            std::unique_lock<std::mutex> lock(foundLock_);
+            foundSignal_.wait(lock, [&wanted] { return wanted.found.load(std::memory_order_acquire); });
+        }
     }
     return wanted;
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -58,5 +60,9 @@ private:
     std::size_t sliceCount_;
     std::atomic<std::size_t> nextSlice_{0};  // where the workers look for a slice to take next
     std::atomic<bool> stopping_{false};
+    // Where a thread waits for a slice another one is finding (std::atomic's own wait loses
+    // wake-ups in some standard libraries).
+    std::mutex foundLock_;
+    std::condition_variable foundSignal_;
     std::vector<std::thread> workers_;
 };
