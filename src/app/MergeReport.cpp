@@ -17,6 +17,7 @@ struct MergeReportButton {
 };
 // Left to right, the row ending at the window's right margin.
 constexpr MergeReportButton MergeReportButtons[] = {
+    {"CopyVoiceFilesButton", "Copy voice files...", 120, &TMergeReportForm::CopyVoiceFilesClick},
     {"RetargetButton", "Retarget a plugin...", 121, &TMergeReportForm::RetargetClick},
     {"SaveReportButton", "Save report...", 97, &TMergeReportForm::SaveReportClick},
     {"CloseButton", "Close", 75, &TMergeReportForm::CloseClick},
@@ -68,6 +69,11 @@ TMergeReportForm::TMergeReportForm(TComponent* AOwner) : TForm(AOwner) {
     RetargetSaveDialog->Title = "Save the retargeted plugin";
     RetargetSaveDialog->Filter = pluginFilter;
     RetargetSaveDialog->DefaultExt = ".esp";
+
+    DataFolderDialog = new TOpenDialog(this);
+    DataFolderDialog->Name = "DataFolderDialog";
+    DataFolderDialog->Title = "Copy voice files: choose a file in the game's Data folder";
+    DataFolderDialog->Filter = "Masters, plugins and archives (*.esm;*.esp;*.bsa)|*.esm;*.esp;*.bsa|All files (*.*)|*.*";
 }
 
 TButton* TMergeReportForm::Button(const std::string& name) const {

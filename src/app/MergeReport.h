@@ -14,14 +14,18 @@ public:
     explicit TMergeReportForm(TComponent* AOwner);
 
     TMemo* ReportText;
-    TLabel* SaveResult;  // what the last "Save report..." or "Retarget a plugin..." came to
+    // What the last of "Copy voice files...", "Retarget a plugin..." and "Save report..." came to.
+    TLabel* SaveResult;
     std::vector<TButton*> Buttons;  // in the table's order
     TSaveDialog* SaveReportDialog;
     // "Retarget a plugin...": the plugin that named merged sources, then the file to write.
     TOpenDialog* RetargetOpenDialog;
     TSaveDialog* RetargetSaveDialog;
+    // "Copy voice files...": a file in the game's Data folder names the folder.
+    TOpenDialog* DataFolderDialog;
 
-    // The button of that name ("SaveReportButton", "CloseButton"); nullptr if there is none.
+    // The button of that name ("CopyVoiceFilesButton", "SaveReportButton", "CloseButton"); nullptr
+    // if there is none.
     TButton* Button(const std::string& name) const;
 
     // Shows the report of the merge into target, whose map is mapPath (empty when none was
@@ -29,8 +33,9 @@ public:
     void ShowReport(const std::string& target, const std::string& mapPath, std::vector<std::string> lines);
 
     // Handlers of the buttons.
-    void SaveReportClick(TObject* Sender);  // in merge/, which writes files
-    void RetargetClick(TObject* Sender);    // in merge/ too; enabled only with a merge map
+    void CopyVoiceFilesClick(TObject* Sender);  // in merge/, which writes files
+    void SaveReportClick(TObject* Sender);      // in merge/ too
+    void RetargetClick(TObject* Sender);        // in merge/ too; enabled only with a merge map
     void CloseClick(TObject* Sender);
 
     // The merge the window tells of, for the buttons' handlers (the report itself stays with the

@@ -295,6 +295,18 @@ std::size_t VoiceResult::Count(MergeMap::VoiceFileStatus status) const {
     return count;
 }
 
+std::vector<std::string> VoiceResultLines(const VoiceResult& result) {
+    using Status = MergeMap::VoiceFileStatus;
+    std::vector<std::string> lines{"voice files: " + std::to_string(result.Count(Status::Copied)) + " copied, " +
+                                   std::to_string(result.Count(Status::Same)) + " already there, " +
+                                   std::to_string(result.Count(Status::Differs)) + " left (other bytes are there)"};
+    for (const std::vector<MergeMap::VoiceFile>& source : result.files)
+        for (const MergeMap::VoiceFile& file : source)
+            if (file.status == Status::Differs)
+                lines.push_back("voice file left: " + file.to + " holds other bytes than " + file.from);
+    return lines;
+}
+
 std::vector<VoiceSource> VoiceSourcesOf(const MergeMap& map) {
     std::vector<VoiceSource> sources;
     const std::uint32_t mergedOwn = static_cast<std::uint32_t>(map.masters.size());

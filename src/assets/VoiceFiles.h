@@ -47,3 +47,8 @@ struct VoiceResult {
 // file already there (its name without ASCII case) with the same bytes counts as done, with other
 // bytes it is reported and left.
 VoiceResult PutVoiceFiles(const VoiceRequest& request);
+
+// The result for a person: "voice files: C copied, S already there, D left (other bytes are
+// there)", then "voice file left: TO holds other bytes than FROM" for each file left. UTF-8, with
+// the names as they are (a text form for a terminal escapes their control characters).
+std::vector<std::string> VoiceResultLines(const VoiceResult& result);

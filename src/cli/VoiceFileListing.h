@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-// Text: "voice files: C copied, S already there, D left (other bytes are there)", then
-// "voice file left: TO holds other bytes than FROM" for each. JSON: {"voiceFiles": {"copied": C,
-// "same": S, "differs": D}}, then {"voiceFileLeft": {"from": FROM, "to": TO}} for each.
+// Text: VoiceResultLines with control characters escaped. JSON: {"voiceFiles": {"copied": C,
+// "same": S, "differs": D}}, then {"voiceFileLeft": {"from": FROM, "to": TO}} for each file left.
 std::vector<std::string> ListVoiceFiles(const VoiceResult& result, bool json);

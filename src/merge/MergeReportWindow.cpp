@@ -4,8 +4,10 @@
 #include "app/Unit1.h"
 #include "formids/MergeMapJson.h"
 #include "merge/GameReadyReportText.h"
+#include "merge/MergeVoiceFiles.h"
 #include "merge/ReplacingFileWriter.h"
 #include "merge/RetargetFile.h"
+#include "platform/SystemFile.h"
 
 std::string SaveReportText(const std::vector<std::string>& lines, const std::string& path, OutputFiles& files) {
     std::string text;
@@ -43,4 +45,26 @@ void TMergeReportForm::SaveReportClick(TObject*) {
     if (!SaveReportDialog->Execute() || SaveReportDialog->Files.empty()) return;
     OutputFiles files;
     SaveResult->SetCaption(SaveReportText(ReportText->Lines(), SaveReportDialog->Files.front(), files));
+}
+
+// docs/behaviour.md: Voice files follow their dialogue.
+void TMergeReportForm::CopyVoiceFilesClick(TObject*) {
+    if (!DataFolderDialog->Execute() || DataFolderDialog->Files.empty()) return;
+    const std::string data = PathToUtf8(PathFromUtf8(DataFolderDialog->Files.front()).parent_path());
+    OutputFiles files;
+    const VoiceResult result = PutMergeVoiceFiles(Report, Target, data, !MapPath.empty(), files);
+    // The report says what came of it, so that "Save report..." keeps that too.
+    std::vector<std::string> lines = ReportText->Lines();
+    lines.push_back("");
+    lines.push_back("Voice files from " + data + ":");
+    for (const std::string& line : VoiceResultLines(result)) lines.push_back("  " + line);
+    for (const std::string& problem : result.problems) lines.push_back("  problem: " + problem);
+    ReportText->SetLines(std::move(lines));
+    using Status = MergeMap::VoiceFileStatus;
+    const std::string counts = "Voice files: " + std::to_string(result.Count(Status::Copied)) + " copied, " +
+                               std::to_string(result.Count(Status::Same)) + " there, " +
+                               std::to_string(result.Count(Status::Differs)) + " left";
+    SaveResult->SetCaption(result.problems.empty() ? counts
+                                                   : counts + ", " + std::to_string(result.problems.size()) +
+                                                         " problems (see the report)");
 }
