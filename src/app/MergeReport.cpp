@@ -88,6 +88,7 @@ void TMergeReportForm::ShowReport(const std::string& target, const std::string& 
     ReportText->SetLines(std::move(lines));
     SaveResult->SetCaption("");
     Button("RetargetButton")->SetEnabled(!mapPath.empty());  // it follows the map
+    Button("CopyVoiceFilesButton")->SetEnabled(!mapPath.empty());  // so does it, and lists them there
     Show();
 }
 

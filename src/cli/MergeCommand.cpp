@@ -137,7 +137,8 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     if (status == kExitOk && gameReady && !options.data.empty()) {
         OutputFiles files;
         const std::string target = dialogName + (options.master ? ".esm" : ".esp");
-        const VoiceResult voices = PutMergeVoiceFiles(*gameReady, target, options.data, options.mergeMap, files);
+        const VoiceResult voices = options.mergeMap ? PutMergeVoiceFiles(target, options.data, files)
+                                                    : PutMergeVoiceFiles(*gameReady, target, options.data);
         AppendLines(listing, ListVoiceFiles(voices, options.json));
         problems = voices.problems;
         if (!problems.empty()) status = kExitFailed;

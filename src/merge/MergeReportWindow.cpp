@@ -52,7 +52,7 @@ void TMergeReportForm::CopyVoiceFilesClick(TObject*) {
     if (!DataFolderDialog->Execute() || DataFolderDialog->Files.empty()) return;
     const std::string data = PathToUtf8(PathFromUtf8(DataFolderDialog->Files.front()).parent_path());
     OutputFiles files;
-    const VoiceResult result = PutMergeVoiceFiles(Report, Target, data, !MapPath.empty(), files);
+    const VoiceResult result = PutMergeVoiceFiles(Target, data, files);  // enabled only with a map
     // The report says what came of it, so that "Save report..." keeps that too.
     std::vector<std::string> lines = ReportText->Lines();
     lines.push_back("");
@@ -60,11 +60,11 @@ void TMergeReportForm::CopyVoiceFilesClick(TObject*) {
     for (const std::string& line : VoiceResultLines(result)) lines.push_back("  " + line);
     for (const std::string& problem : result.problems) lines.push_back("  problem: " + problem);
     ReportText->SetLines(std::move(lines));
+    // Short, for the narrow line beside the buttons; the report holds the whole of it.
     using Status = MergeMap::VoiceFileStatus;
-    const std::string counts = "Voice files: " + std::to_string(result.Count(Status::Copied)) + " copied, " +
-                               std::to_string(result.Count(Status::Same)) + " there, " +
-                               std::to_string(result.Count(Status::Differs)) + " left";
-    SaveResult->SetCaption(result.problems.empty() ? counts
-                                                   : counts + ", " + std::to_string(result.problems.size()) +
-                                                         " problems (see the report)");
+    std::string counts = "Voice files: " + std::to_string(result.Count(Status::Copied)) + " copied";
+    if (result.Count(Status::Same) > 0) counts += ", " + std::to_string(result.Count(Status::Same)) + " there";
+    if (result.Count(Status::Differs) > 0) counts += ", " + std::to_string(result.Count(Status::Differs)) + " left";
+    if (!result.problems.empty()) counts += ", " + std::to_string(result.problems.size()) + " problems";
+    SaveResult->SetCaption(counts);
 }

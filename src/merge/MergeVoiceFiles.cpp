@@ -19,22 +19,25 @@ std::optional<MergeMap> WrittenMap(const std::string& path, std::string& error) 
 
 }  // namespace
 
-VoiceResult PutMergeVoiceFiles(const GameReadyReport& report, const std::string& target, const std::string& dataFolder,
-                               bool mapWritten, OutputFiles& files) {
+VoiceResult PutMergeVoiceFiles(const std::string& target, const std::string& dataFolder, OutputFiles& files) {
     const std::string mapPath = MergeMapPathFor(target);
     std::string error;
-    std::optional<MergeMap> map = mapWritten ? WrittenMap(mapPath, error) : MergeMapOf(report, FileNameOf(target));
+    std::optional<MergeMap> map = WrittenMap(mapPath, error);
     if (!map) {
         VoiceResult failed;
         failed.problems.push_back("Cannot read " + mapPath + ": " + error);
         return failed;
     }
     VoiceResult result = PutVoiceFiles({dataFolder, map->output, VoiceSourcesOf(*map)});
-    if (!mapWritten) return result;
     for (std::size_t s = 0; s < map->sources.size(); ++s) map->sources[s].voiceFiles = result.files[s];
     const std::string text = MergeMapToJson(*map);
     ReplacingFileWriter out(files, mapPath);
     if (!out.Open() || !out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) || !out.Commit())
         result.problems.push_back("Cannot write " + out.FailedPath() + ": " + out.Error());
     return result;
+}
+
+VoiceResult PutMergeVoiceFiles(const GameReadyReport& report, const std::string& target, const std::string& dataFolder) {
+    const MergeMap map = MergeMapOf(report, FileNameOf(target));
+    return PutVoiceFiles({dataFolder, map.output, VoiceSourcesOf(map)});
 }

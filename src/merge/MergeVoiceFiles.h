@@ -9,7 +9,10 @@
 
 #include <string>
 
-// target is the merged file as written, dataFolder the game's Data folder. A map that cannot be
-// read or written again is one more problem of the result.
-VoiceResult PutMergeVoiceFiles(const GameReadyReport& report, const std::string& target, const std::string& dataFolder,
-                               bool mapWritten, OutputFiles& files);
+// target is the merged file as written, dataFolder the game's Data folder. With the merge map
+// beside target: the files its sources' INFO records have, then listed in it (a map that cannot
+// be read or written again is one more problem of the result).
+VoiceResult PutMergeVoiceFiles(const std::string& target, const std::string& dataFolder, OutputFiles& files);
+
+// The same for a merge that wrote no map, from its report.
+VoiceResult PutMergeVoiceFiles(const GameReadyReport& report, const std::string& target, const std::string& dataFolder);

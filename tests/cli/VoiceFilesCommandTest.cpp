@@ -197,6 +197,15 @@ TEST_F(VoiceFilesCommand, WithoutDataNothingChanges) {
     EXPECT_EQ(std::string(map.begin(), map.end()).find("voiceFiles"), std::string::npos);
 }
 
+TEST_F(VoiceFilesCommand, WithoutAMapTheFilesAreStillPut) {
+    const CliRun run = Merge({"--data", data, "--no-map"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nvoice files: 6 copied, 0 already there, 0 left (other bytes are there)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(data + "/Merged.esp.merge.json")));
+}
+
 TEST_F(VoiceFilesCommand, DataWithoutGameReadyIsAUsageError) {
     const CliRun run = RunCli({"merge", "--data", data, "-o", data + "/Merged.esp", a, b});
     EXPECT_EQ(run.status, 2);

@@ -27,14 +27,14 @@ struct ReportVoiceFilesTest : testing::Test {
     FormHarness harness;
     TForm1& form = *harness.form;
 
-    TMergeReportForm& Merged() {
+    TMergeReportForm& Merged(bool withMap = true) {
         WriteBytes(source, HeaderRecord(Masters({"Oblivion.esm"})) +
                                Group("DIAL", Record("DIAL", Edid("Topic"), 0, 0x01000900) +
                                                  NestedGroup(0x01000900, 7, Record("INFO", {}, 0, 0x01000901))));
         WriteBytes(data + "/Sound/Voice/A.esp/Imperial/M/Q_T_00000901_1.mp3", Contents("mp3"));
         harness.Open(source);
         harness.driver.Drop(form.TreeView1->Items()->TopItem(0)->Item(0));
-        EXPECT_EQ(harness.driver.Merge(false, data + "/Merged", true).kind, FormOutcomeKind::Merged);
+        EXPECT_EQ(harness.driver.Merge(false, data + "/Merged", true, withMap).kind, FormOutcomeKind::Merged);
         EXPECT_NE(form.MergeReportForm, nullptr);
         return *form.MergeReportForm;
     }
@@ -47,7 +47,7 @@ TEST_F(ReportVoiceFilesTest, PutsTheFilesInTheChosenFilesFolderAndSaysSo) {
     report.Button("CopyVoiceFilesButton")->Click();
     EXPECT_FALSE(harness.platform.Asked().back().Save);
     EXPECT_EQ(ReadFileBytes(copied), Bytes({'m', 'p', '3'}));
-    EXPECT_EQ(report.SaveResult->Caption(), "Voice files: 1 copied, 0 there, 0 left");
+    EXPECT_EQ(report.SaveResult->Caption(), "Voice files: 1 copied");
     std::vector<std::string> expected = before;
     expected.insert(expected.end(), {"", "Voice files from " + PathToUtf8(PathFromUtf8(data)) + ":",
                                      "  voice files: 1 copied, 0 already there, 0 left (other bytes are there)"});
@@ -65,7 +65,13 @@ TEST_F(ReportVoiceFilesTest, PutsTheFilesInTheChosenFilesFolderAndSaysSo) {
     // Again: the file is there already.
     harness.platform.Answer(source);
     report.Button("CopyVoiceFilesButton")->Click();
-    EXPECT_EQ(report.SaveResult->Caption(), "Voice files: 0 copied, 1 there, 0 left");
+    EXPECT_EQ(report.SaveResult->Caption(), "Voice files: 0 copied, 1 there");
+}
+
+TEST_F(ReportVoiceFilesTest, WithoutAMergeMapTheButtonIsOff) {
+    TMergeReportForm& report = Merged(false);
+    EXPECT_FALSE(report.Button("CopyVoiceFilesButton")->Enabled());
+    EXPECT_TRUE(report.Button("SaveReportButton")->Enabled());
 }
 
 TEST_F(ReportVoiceFilesTest, ACancelledChoiceCopiesNothing) {
