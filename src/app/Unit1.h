@@ -123,6 +123,10 @@ public:
 
     // The file root nodes the loader added to the file browser, which never loses a node.
     std::vector<const TTreeNode*> FileRootNodes;
+    // The browser's group nodes dropped on the merge list, in the order of the drops, so that the
+    // game-ready merge takes a group in which the browser shows no record too (behaviour.md
+    // "Game-ready: groups the browser shows empty").
+    std::vector<const TTreeNode*> DroppedGroupNodes;
     // The report window of the last game-ready merge, made by the first one (owned by the
     // application); nullptr before.
     TMergeReportForm* MergeReportForm = nullptr;

@@ -61,17 +61,32 @@ void CollectSourceFiles(const TForm1& form, const TTreeNode* node, Listed& liste
     }
 }
 
-// The merge list's groups in its order, each with the sources its record entries come from; the
-// sources in the order they were opened: by their file root nodes in the file browser, a file
-// whose header was not recognised (it has none) after the others.
+// The files whose group nodes of entry's text were dropped: a group in which the browser shows no
+// record is merged too (behaviour.md "Game-ready: groups the browser shows empty").
+void CollectDroppedFiles(const TForm1& form, const TTreeNode* entry, Listed& listed) {
+    for (const TTreeNode* group : form.DroppedGroupNodes) {
+        if (group->Text() != entry->Text() || group->Parent() == nullptr) continue;
+        const std::string& path = group->Parent()->Text();
+        listed.groups.back().paths.insert(path);
+        if (listed.met.insert(path).second) {
+            listed.files.paths.push_back(path);
+            listed.files.contents.push_back(form.Records.FileAt(path));
+        }
+    }
+}
+
+// The merge list's groups in its order, each with the sources its record entries come from or
+// whose group was dropped on it; the sources in the order they were opened: by their file root
+// nodes in the file browser, a file whose header was not recognised (it has none) after the others.
 std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
     Listed listed;
     const TTreeNodes& list = *form.TreeView2->Items();
     for (int i = 0; i < list.TopCount(); ++i) {
         const TTreeNode* entry = list.TopItem(i);
-        if (!entry->HasChildren()) continue;
         listed.groups.push_back({LabelOf(entry->Text()), {}});
         CollectSourceFiles(form, entry, listed);
+        CollectDroppedFiles(form, entry, listed);
+        if (listed.groups.back().paths.empty()) listed.groups.pop_back();
     }
     const TTreeNodes& browser = *form.TreeView1->Items();
     std::unordered_map<std::string, std::size_t> opened;

@@ -19,6 +19,7 @@ void TForm1::DropOnMergeList(TTreeNode* group) {
     if (group != nullptr && group->Level() != 1) {
         StatusBar1->SetSimpleText(std::string(StatusOnlyGroupsMerge));
     } else if (group != nullptr) {
+        DroppedGroupNodes.push_back(group);
         // The last node of that text in index order, at any level ("Drops that scale" in docs/behaviour.md).
         TTreeNode* target = mergeList.FindLastWithText(group->Text());
         if (target == nullptr) target = mergeList.Add(nullptr, group->Text());
@@ -39,6 +40,8 @@ void TForm1::TreeView2KeyDown(TObject*, Word& Key, TShiftState) {
     TTreeNode* entry = TreeView2->Selected();
     // Only a group entry with its records goes; single record entries cannot be removed.
     if (entry == nullptr || !entry->HasChildren()) return;
+    const std::string text = entry->Text();
+    std::erase_if(DroppedGroupNodes, [&](const TTreeNode* group) { return group->Text() == text; });
     entry->DeleteChildren();
     entry->Delete();
 }

@@ -98,10 +98,11 @@ void LoadOneFile(TForm1& form, const std::string& path) {
     if (stream.Open(path, reason)) {
         form.FileSize = static_cast<double>(stream.Size());
         form.PercentPerByte = form.FileSize > 0 ? 100.0 / form.FileSize : 0.0;  // docs/behaviour.md: An empty file.
-        const std::size_t objectsBefore = form.Records.Count();
         WalkTopLevel(form, stream, path);
-        // The new record objects point into the file's bytes.
-        if (form.Records.Count() != objectsBefore) form.Records.Keep(stream.Contents());
+        // The new record objects point into the file's bytes; the game-ready merge takes a dropped
+        // group's bytes from them also where the browser shows none of its records (behaviour.md
+        // "Game-ready: groups the browser shows empty").
+        form.Records.Keep(stream.Contents());
         stream.Close();
         form.ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
     } else {

@@ -16,7 +16,14 @@ const SharedText& RecordStore::PathText(const std::string& path) {
 
 void RecordStore::Keep(std::shared_ptr<const FileContents> contents) {
     const auto at = std::lower_bound(files_.begin(), files_.end(), contents->Data(), StartsBefore);
+    kept_.push_back(contents.get());
     files_.insert(at, std::move(contents));
+}
+
+const FileContents* RecordStore::FileAt(const std::string& path) const {
+    const auto found = std::find_if(kept_.rbegin(), kept_.rend(),
+                                    [&](const FileContents* file) { return file->Path() == path; });
+    return found != kept_.rend() ? *found : nullptr;
 }
 
 const FileContents* RecordStore::SourceOf(const std::uint8_t* bytes) const {

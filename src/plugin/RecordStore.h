@@ -26,10 +26,13 @@ public:
     void Keep(std::shared_ptr<const FileContents> contents);
     // The kept file that bytes lie in; nullptr for bytes of an object's own.
     const FileContents* SourceOf(const std::uint8_t* bytes) const;
+    // The kept file opened last under path; nullptr when none is.
+    const FileContents* FileAt(const std::string& path) const;
 
 private:
     std::pmr::monotonic_buffer_resource memory_{std::pmr::get_default_resource()};
     std::pmr::deque<IObj> objects_{&memory_};
-    std::vector<std::shared_ptr<const FileContents>> files_;
-    SharedText lastPath_;  // in the order of their bytes' addresses
+    std::vector<std::shared_ptr<const FileContents>> files_;  // in the order of their bytes' addresses
+    std::vector<const FileContents*> kept_;                    // in the order they were kept
+    SharedText lastPath_;
 };

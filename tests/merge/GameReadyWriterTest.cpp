@@ -75,4 +75,54 @@ TEST_F(GameReadyWriterTest, AFailureWritesNothingAndKeepsNoReport) {
     EXPECT_TRUE(folder.Names().empty());
 }
 
+// A group in which the browser shows no record (here the placed objects of a master's cell,
+// without the cell record) is merged as it was dropped, after the parent another file holds, and
+// left out once its entry is deleted.
+struct UnshownGroupCase {
+    const char* name;
+    bool withGlobals;    // the second file also has a group whose record the browser shows
+    bool deleteEntry;    // the CELL entry is deleted before the merge
+    bool childrenMerged;
+};
+
+class GameReadyUnshownGroup : public GameReadyWriterTest, public testing::WithParamInterface<UnshownGroupCase> {};
+
+TEST_P(GameReadyUnshownGroup, IsMergedAsDropped) {
+    const Bytes cell = Record("CELL", Edid("Cell"), 0, 0x00001000);
+    const Bytes children =
+        CellChildren(0x1000, TemporaryChildren(0x1000, Record("REFR", Subrecord("NAME", U32(7)), 0, 0x01000802)));
+    const Bytes globals = Group("GLOB", Record("GLOB", Edid("Global"), 0, 0x01000801));
+    const TempFile a(HeaderRecord(Masters({"Oblivion.esm"})) + globals +
+                         Group("CELL", InteriorBlock(0, InteriorSubBlock(0, cell))),
+                     "A.esp");
+    const TempFile b(HeaderRecord(Masters({"Oblivion.esm"})) + (GetParam().withGlobals ? globals : Bytes{}) +
+                         Group("CELL", InteriorBlock(0, InteriorSubBlock(0, children))),
+                     "B.esp");
+    harness.Open(a.Path());
+    harness.Open(b.Path());
+    const TTreeNodes& browser = *form.TreeView1->Items();
+    for (int f = 0; f < browser.TopCount(); ++f) {
+        for (TTreeNode* group = browser.TopItem(f)->GetFirstChild(); group != nullptr; group = group->GetNextSibling())
+            DragAndDrop(harness, group);
+    }
+    if (GetParam().deleteEntry) {
+        TTreeNode* entry = form.TreeView2->Items()->FindLastWithText("CELL-Group");
+        ASSERT_NE(entry, nullptr);
+        form.TreeView2->SetSelected(entry);
+        Word key = VK_DELETE;
+        form.TreeView2->OnKeyDown(form.TreeView2, key, 0);
+    }
+    ASSERT_EQ(Merge(true, "Merged").rfind("Merge Complete", 0), 0u) << form.StatusBar1->SimpleText();
+    const Bytes merged = ReadFileBytes(folder / "Merged.esp");
+    const Bytes placed = cell + children;
+    EXPECT_EQ(std::search(merged.begin(), merged.end(), placed.begin(), placed.end()) != merged.end(),
+              GetParam().childrenMerged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameReadyUnshownGroup,
+                         testing::Values(UnshownGroupCase{"BesideAShownGroup", true, false, true},
+                                         UnshownGroupCase{"TheFilesOnlyGroup", false, false, true},
+                                         UnshownGroupCase{"EntryDeleted", true, true, false}),
+                         [](const testing::TestParamInfo<UnshownGroupCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
