@@ -65,7 +65,8 @@ const Change kChanges[] = {
      }},
 };
 
-class FileContentsChange : public ::testing::TestWithParam<Change> {
+// A large file written just now, to be opened.
+class OpenedFile : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteAt(path, 0, original, "wb");
@@ -73,15 +74,22 @@ protected:
         // later change time than the file's creation had.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    std::shared_ptr<const FileContents> Open() const {
+        std::string error;
+        std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
+        EXPECT_NE(contents, nullptr) << error;
+        return contents;
+    }
     ScratchFolder folder;
     const std::string path = folder / "Large.esm";
     const Bytes original = Pattern(kLargeSize, 7);
 };
 
+class FileContentsChange : public OpenedFile, public ::testing::WithParamInterface<Change> {};
+
 TEST_P(FileContentsChange, IsToldWhenItCanReachTheBytesAndNeverEndsTheProcess) {
-    std::string error;
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
-    ASSERT_NE(contents, nullptr) << error;
+    const std::shared_ptr<const FileContents> contents = Open();
+    ASSERT_NE(contents, nullptr);
     ASSERT_EQ(contents->Size(), original.size());
     EXPECT_TRUE(contents->UnchangedOnDisk());
 
@@ -99,14 +107,9 @@ TEST_P(FileContentsChange, IsToldWhenItCanReachTheBytesAndNeverEndsTheProcess) {
 INSTANTIATE_TEST_SUITE_P(Changes, FileContentsChange, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FileContents, CutMappedFileReadsAsItWasUpToTheCutAndAsZerosAfter) {
-    ScratchFolder folder;
-    const std::string path = folder / "Large.esm";
-    const Bytes original = Pattern(kLargeSize, 3);
-    WriteAt(path, 0, original, "wb");
-    std::string error;
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
-    ASSERT_NE(contents, nullptr) << error;
+TEST_F(OpenedFile, CutMappedFileReadsAsItWasUpToTheCutAndAsZerosAfter) {
+    const std::shared_ptr<const FileContents> contents = Open();
+    ASSERT_NE(contents, nullptr);
     if (!contents->IsMapped()) GTEST_SKIP() << "files are read on this system";
 
     fs::resize_file(path, kCut);
@@ -120,15 +123,9 @@ TEST(FileContents, CutMappedFileReadsAsItWasUpToTheCutAndAsZerosAfter) {
 }
 
 // Replacing a file by renaming another over its name leaves the opened file as it was.
-TEST(FileContents, FileReplacedUnderItsNameKeepsItsBytesAndIsUnchanged) {
-    ScratchFolder folder;
-    const std::string path = folder / "Large.esm";
-    const Bytes original = Pattern(kLargeSize, 5);
-    WriteAt(path, 0, original, "wb");
-    std::string error;
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
-    ASSERT_NE(contents, nullptr) << error;
-
+TEST_F(OpenedFile, FileReplacedUnderItsNameKeepsItsBytesAndIsUnchanged) {
+    const std::shared_ptr<const FileContents> contents = Open();
+    ASSERT_NE(contents, nullptr);
     WriteAt(folder / "Other.esm", 0, Pattern(kLargeSize, 6), "wb");
     fs::rename(folder / "Other.esm", path);
     EXPECT_TRUE(contents->UnchangedOnDisk());
