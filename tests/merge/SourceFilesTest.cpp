@@ -187,7 +187,10 @@ class ChangeDuringMerge
 
 // Larger than the writer's block, so that the first write comes while the source is still read.
 TEST_P(ChangeDuringMerge, WritesWhatTheSourceHeldOrRefusesAndWritesNothing) {
-    const auto& [change, kind, moment] = GetParam();
+    // Named one by one: a lambda may not take a structured binding in every compiler.
+    const SourceChange& change = std::get<0>(GetParam());
+    const MergeKind& kind = std::get<1>(GetParam());
+    const ChangeMoment moment = std::get<2>(GetParam());
     const Bytes bytes = PluginOfSize(FileContents::MappingThreshold + 300'000);
     OpenAndDrop(bytes);
     OutputFiles plain;
