@@ -89,6 +89,14 @@ void FormDriver::PressKey(TTreeView* tree, Word key) {
     if (tree->OnKeyDown) app_.HandleEvent([&] { tree->OnKeyDown(tree, key, 0); });
 }
 
+bool FormDriver::ChooseKeptMap(const std::optional<std::string>& path) {
+    if (!form_.KeepMapButton->Enabled()) return false;
+    platform_.Answer(path);
+    app_.HandleEvent([&] { form_.KeepMapButton->Click(); });
+    platform_.ForgetAnswers();
+    return true;
+}
+
 FormOutcome FormDriver::Merge(bool master, const std::string& name, bool gameReady, bool mergeMap) {
     form_.MergeMapWanted = mergeMap;
     (master ? form_.FT_MasterButton : form_.FT_PluginButton)->SetChecked(true);

@@ -10,6 +10,7 @@
 #include "forms/ScriptedPlatform.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     // Checks the file type's radio button, clicks the game-ready box where its state is not
     // gameReady, and presses "Merge", answering the save dialog with name; a game-ready merge
     // writes its merge map beside the file unless mergeMap is false.
+    // Presses "Keep the FormIDs of an earlier merge..." and answers its open dialog with path, or
+    // cancels it when path is nullopt. A disabled button (the game-ready box unchecked) takes no
+    // press: false then.
+    bool ChooseKeptMap(const std::optional<std::string>& path);
     FormOutcome Merge(bool master, const std::string& name, bool gameReady = false, bool mergeMap = true);
 
     TForm1& Form() const { return form_; }

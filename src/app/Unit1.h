@@ -36,6 +36,7 @@ public:
     TStatusBar* StatusBar1;
     TOpenDialog* OpenFileDia;
     TSaveDialog* SaveDialog1;
+    TOpenDialog* KeepMapDialog;
     // On Panel1.
     TLabel* Label2;
     TLabel* Label3;
@@ -58,6 +59,8 @@ public:
     TGroupBox* GroupBox1;
     TButton* Button1;
     TCheckBox* GameReadyBox;  // asks for the game-ready merge; unchecked, "Merge" is the plain one
+    TButton* KeepMapButton;   // chooses an earlier merge's map; enabled while GameReadyBox is checked
+    TLabel* KeptMapLabel;     // the file name of the map chosen, empty when none
     // On GroupBox1.
     TRichEdit* RichEdit1;
     // behaviour.md "Many files at once": the file browser's menu of a file node.
@@ -75,6 +78,8 @@ public:
     void TreeView1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FileNodeMenuPopup(TObject* Sender);
     void AddEveryGroupItemClick(TObject* Sender);
+    void GameReadyBoxClick(TObject* Sender);
+    void KeepMapButtonClick(TObject* Sender);
 
     // What a drop of group, a node of the file browser, onto the merge list does.
     void DropOnMergeList(TTreeNode* group);
@@ -118,7 +123,8 @@ public:
     SourceOrder GameReadyOrder = SourceOrder::Game;
     std::optional<std::string> GameReadyLoadOrderFile;
     // The merge map of an earlier merge whose FormIDs the game-ready merge keeps; none when empty
-    // (behaviour.md "Game-ready: keeping an earlier merge's FormIDs").
+    // (behaviour.md "Game-ready: keeping an earlier merge's FormIDs"). The command line's
+    // --keep-map sets it, the window's "Keep the FormIDs of an earlier merge..." chooses it.
     std::string GameReadyKeptMap;
 
     // The file root nodes the loader added to the file browser, which never loses a node.

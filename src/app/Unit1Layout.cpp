@@ -40,6 +40,11 @@ void TForm1::CreateControls() {
     OpenFileDia->MultiSelect = true;  // behaviour.md "Many files at once"
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->Name = "SaveDialog1";
+    // behaviour.md "Game-ready: keeping an earlier merge's FormIDs, in the window".
+    KeepMapDialog = new TOpenDialog(this);
+    KeepMapDialog->Name = "KeepMapDialog";
+    KeepMapDialog->Title = "Keep the FormIDs of an earlier merge (Cancel keeps none)";
+    KeepMapDialog->Filter = "Merge maps (*.merge.json)|*.merge.json|All files (*.*)|*.*";
 
     Label2 = PlaceControl<TLabel>(this, Panel1, "Label2", {16, 256, 44, 13}, "HexCode");
     Label3 = PlaceControl<TLabel>(this, Panel1, "Label3", {16, 24, 44, 13}, "Editor ID:");
@@ -79,6 +84,12 @@ void TForm1::CreateControls() {
     // behaviour.md "Game-ready merge": the box that asks for it, made after every described control.
     GameReadyBox = PlaceControl<TCheckBox>(this, MergePanel, "GameReadyBox", {16, 484, 321, 17},
                                            "Game-ready (keep masters, fix FormIDs)", 6);
+    // Under the box it serves, indented as its part, and usable only while it is checked.
+    KeepMapButton = PlaceControl<TButton>(this, MergePanel, "KeepMapButton", {32, 502, 209, 17},
+                                          "Keep the FormIDs of an earlier merge...", 7);
+    KeepMapButton->SetEnabled(false);
+    KeptMapLabel = PlaceControl<TLabel>(this, MergePanel, "KeptMapLabel", {248, 506, 177, 13}, "");
+    KeptMapLabel->SetEnabled(false);
 
     RichEdit1 = PlaceControl<TRichEdit>(this, GroupBox1, "RichEdit1", {8, 16, 241, 41});
     RichEdit1->BorderVisible = false;
@@ -110,4 +121,6 @@ void TForm1::CreateControls() {
         TreeView2KeyDown(sender, key, shift);
     };
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
+    GameReadyBox->OnClick = [this](TObject* sender) { GameReadyBoxClick(sender); };
+    KeepMapButton->OnClick = [this](TObject* sender) { KeepMapButtonClick(sender); };
 }

@@ -44,6 +44,9 @@ const std::vector<ControlRow> kForm1Rows = {
     {"GroupBox1", "group box", "MergePanel", 6, {168, 48, 257, 65}, "Help", {}, 4},
     {"Button1", "button", "MergePanel", 7, {352, 480, 65, 25}, "Merge", {}, 5},
     {"GameReadyBox", "check box", "MergePanel", 8, {16, 484, 321, 17}, "Game-ready (keep masters, fix FormIDs)", {}, 6},
+    {"KeepMapButton", "button", "MergePanel", 9, {32, 502, 209, 17}, "Keep the FormIDs of an earlier merge...", {}, 7,
+     false},
+    {"KeptMapLabel", "label", "MergePanel", 10, {248, 506, 177, 13}, "", {}, -1, false},
 
     {"RichEdit1", "rich edit", "GroupBox1", 0, {8, 16, 241, 41}, "",
      {"In this version it's just possible to merge groups ", "into a new file. Be sure you use different ID- ",

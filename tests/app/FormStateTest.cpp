@@ -133,6 +133,8 @@ TEST_F(Form1State, TreesAreReadOnlyAndOnlyTheFileBrowserStartsDrags) {
 TEST_F(Form1State, EventsAreWiredOnlyWhereTheFormWiresThem) {
     EXPECT_TRUE(form.BopenFileA->OnClick);
     EXPECT_TRUE(form.Button1->OnClick);
+    EXPECT_TRUE(form.GameReadyBox->OnClick);  // it enables the choice of an earlier merge's map
+    EXPECT_TRUE(form.KeepMapButton->OnClick);
     EXPECT_TRUE(form.TreeView1->OnClick);
     EXPECT_FALSE(form.TreeView1->OnDragOver);
     EXPECT_FALSE(form.TreeView1->OnDragDrop);
@@ -168,6 +170,12 @@ TEST_F(Form1State, DialogsHaveTheirSettings) {
     EXPECT_TRUE(save.IsSave());
     EXPECT_EQ(save.Filter + save.Title + save.DefaultExt + save.InitialDir, "");
     EXPECT_EQ(save.FilterIndex, 1);
+
+    const TOpenDialog& keepMap = *form.KeepMapDialog;
+    EXPECT_EQ(keepMap.Owner(), &form);
+    EXPECT_FALSE(keepMap.IsSave());
+    EXPECT_FALSE(keepMap.MultiSelect);
+    EXPECT_EQ(keepMap.Filter, "Merge maps (*.merge.json)|*.merge.json|All files (*.*)|*.*");
 }
 
 TEST_F(Form1State, PrivateStateStartsAtZero) {

@@ -33,7 +33,7 @@ const std::map<std::string, std::string> kWidgetClass{
     {"label", "QLabel"},          {"Label7", "QLabel"},         {"RadioGroup1", "QGroupBox"},
     {"FT_MasterButton", "QRadioButton"}, {"FT_PluginButton", "QRadioButton"}, {"TreeView2", "QTreeView"},
     {"GroupBox1", "QGroupBox"},   {"Button1", "QPushButton"},   {"GameReadyBox", "QCheckBox"},
-    {"RichEdit1", "QTextEdit"},
+    {"KeepMapButton", "QPushButton"}, {"KeptMapLabel", "QLabel"}, {"RichEdit1", "QTextEdit"},
 };
 
 // The text a widget shows for its control's caption or lines, for the kinds that show one.

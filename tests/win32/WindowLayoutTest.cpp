@@ -31,6 +31,7 @@ const std::map<std::string, Kind> kWindowKind{
     {"EDITORID_TXT", kEdit}, {"MergePanel", kPanel},      {"label", kStatic},          {"Label7", kStatic},
     {"RadioGroup1", kGroup}, {"FT_MasterButton", kRadio}, {"FT_PluginButton", kRadio}, {"TreeView2", kTree},
     {"GroupBox1", kGroup},   {"Button1", kPush},          {"GameReadyBox", kCheck},    {"RichEdit1", kRich},
+    {"KeepMapButton", kPush},  {"KeptMapLabel", kStatic},
 };
 
 std::wstring ExpectedText(TControl& control) {
