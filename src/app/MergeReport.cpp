@@ -8,6 +8,10 @@ constexpr int kClientHeight = 440;
 constexpr int kMargin = 8;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonTop = kClientHeight - kMargin - kButtonHeight;
+// Room for three wrapped lines: a retarget's counts or a failure with its path take more than
+// one line of the window's width.
+constexpr int kResultHeight = 3 * 13 + 4;
+constexpr int kResultTop = kButtonTop - kMargin - kResultHeight;
 
 struct MergeReportButton {
     const char* name;
@@ -34,15 +38,19 @@ TMergeReportForm::TMergeReportForm(TComponent* AOwner) : TForm(AOwner) {
     Color = TColor::clBtnFace;
 
     ReportText = PlaceControl<TMemo>(this, this, "ReportText",
-                                     {kMargin, kMargin, kClientWidth - 2 * kMargin, kButtonTop - 2 * kMargin}, "", 0);
+                                     {kMargin, kMargin, kClientWidth - 2 * kMargin, kResultTop - 2 * kMargin}, "", 0);
     ReportText->ReadOnly = true;
     ReportText->ScrollBars = TScrollStyle::ssBoth;
     ReportText->Color = TColor::clWindow;
 
+    // A box without scroll bars wraps its lines, so that the whole of a long result is read.
+    SaveResult = PlaceControl<TMemo>(this, this, "SaveResult",
+                                     {kMargin, kResultTop, kClientWidth - 2 * kMargin, kResultHeight});
+    SaveResult->ReadOnly = true;
+
     int left = kClientWidth - kMargin;
     for (const MergeReportButton& row : MergeReportButtons) left -= row.width + kMargin;
     left += kMargin;
-    SaveResult = PlaceControl<TLabel>(this, this, "SaveResult", {kMargin, kButtonTop + 6, left - 2 * kMargin, 13});
     int tabOrder = 1;
     for (const MergeReportButton& row : MergeReportButtons) {
         TButton* button =
@@ -86,7 +94,7 @@ void TMergeReportForm::ShowReport(const std::string& target, const std::string& 
     Target = target;
     MapPath = mapPath;
     ReportText->SetLines(std::move(lines));
-    SaveResult->SetCaption("");
+    SaveResult->SetLines({});
     Button("RetargetButton")->SetEnabled(!mapPath.empty());  // it follows the map
     Button("CopyVoiceFilesButton")->SetEnabled(!mapPath.empty());  // so does it, and lists them there
     Show();

@@ -14,8 +14,9 @@ public:
     explicit TMergeReportForm(TComponent* AOwner);
 
     TMemo* ReportText;
-    // What the last of "Copy voice files...", "Retarget a plugin..." and "Save report..." came to.
-    TLabel* SaveResult;
+    // What the last of "Copy voice files...", "Retarget a plugin..." and "Save report..." came to,
+    // in one line that the box wraps; no line before any.
+    TMemo* SaveResult;
     std::vector<TButton*> Buttons;  // in the table's order
     TSaveDialog* SaveReportDialog;
     // "Retarget a plugin...": the plugin that named merged sources, then the file to write.

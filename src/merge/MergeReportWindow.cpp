@@ -38,13 +38,13 @@ void TMergeReportForm::RetargetClick(TObject*) {
     OutputFiles files;
     const RetargetFileOutcome outcome = RetargetPluginFile(
         {MapPath, RetargetOpenDialog->Files.front(), RetargetSaveDialog->Files.front(), false}, files);
-    SaveResult->SetCaption(RetargetStatus(outcome));
+    SaveResult->SetLines({RetargetStatus(outcome)});
 }
 
 void TMergeReportForm::SaveReportClick(TObject*) {
     if (!SaveReportDialog->Execute() || SaveReportDialog->Files.empty()) return;
     OutputFiles files;
-    SaveResult->SetCaption(SaveReportText(ReportText->Lines(), SaveReportDialog->Files.front(), files));
+    SaveResult->SetLines({SaveReportText(ReportText->Lines(), SaveReportDialog->Files.front(), files)});
 }
 
 // docs/behaviour.md: Voice files follow their dialogue.
@@ -60,11 +60,11 @@ void TMergeReportForm::CopyVoiceFilesClick(TObject*) {
     for (const std::string& line : VoiceResultLines(result)) lines.push_back("  " + line);
     for (const std::string& problem : result.problems) lines.push_back("  problem: " + problem);
     ReportText->SetLines(std::move(lines));
-    // Short, for the narrow line beside the buttons; the report holds the whole of it.
+    // Short, for the box under the report; the report holds the whole of it.
     using Status = MergeMap::VoiceFileStatus;
     std::string counts = "Voice files: " + std::to_string(result.Count(Status::Copied)) + " copied";
     if (result.Count(Status::Same) > 0) counts += ", " + std::to_string(result.Count(Status::Same)) + " there";
     if (result.Count(Status::Differs) > 0) counts += ", " + std::to_string(result.Count(Status::Differs)) + " left";
     if (!result.problems.empty()) counts += ", " + std::to_string(result.problems.size()) + " problems";
-    SaveResult->SetCaption(counts);
+    SaveResult->SetLines({counts});
 }

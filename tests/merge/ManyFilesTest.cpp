@@ -169,7 +169,7 @@ TEST_F(ManyFilesTest, TheReportWindowShowsTheReportSavesItAndCloses) {
     const std::string saved = folder / "report.txt";
     harness.platform.Answer(saved);
     report->Button("SaveReportButton")->Click();
-    EXPECT_EQ(report->SaveResult->Caption(), "Report saved to " + saved);
+    EXPECT_EQ(report->SaveResult->Lines(), std::vector<std::string>{"Report saved to " + saved});
     std::string text;
     for (const std::string& line : expected) text += line + "\n";
     EXPECT_EQ(TextOf(saved), text);
@@ -182,7 +182,7 @@ TEST_F(ManyFilesTest, TheReportWindowShowsTheReportSavesItAndCloses) {
     driver.Merge(false, folder / "Again", true, false);
     EXPECT_TRUE(report->Visible());
     EXPECT_EQ(report->ReportText->Lines().at(1), "Merge map: none written");
-    EXPECT_EQ(report->SaveResult->Caption(), "");
+    EXPECT_TRUE(report->SaveResult->Lines().empty());
     report->Button("CloseButton")->Click();
     driver.Merge(false, folder / "Plain", false);
     EXPECT_FALSE(report->Visible());

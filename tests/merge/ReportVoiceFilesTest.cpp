@@ -47,7 +47,7 @@ TEST_F(ReportVoiceFilesTest, PutsTheFilesInTheChosenFilesFolderAndSaysSo) {
     report.Button("CopyVoiceFilesButton")->Click();
     EXPECT_FALSE(harness.platform.Asked().back().Save);
     EXPECT_EQ(ReadFileBytes(copied), Bytes({'m', 'p', '3'}));
-    EXPECT_EQ(report.SaveResult->Caption(), "Voice files: 1 copied");
+    EXPECT_EQ(report.SaveResult->Lines(), std::vector<std::string>{"Voice files: 1 copied"});
     std::vector<std::string> expected = before;
     expected.insert(expected.end(), {"", "Voice files from " + PathToUtf8(PathFromUtf8(data)) + ":",
                                      "  voice files: 1 copied, 0 already there, 0 left (other bytes are there)"});
@@ -65,7 +65,7 @@ TEST_F(ReportVoiceFilesTest, PutsTheFilesInTheChosenFilesFolderAndSaysSo) {
     // Again: the file is there already.
     harness.platform.Answer(source);
     report.Button("CopyVoiceFilesButton")->Click();
-    EXPECT_EQ(report.SaveResult->Caption(), "Voice files: 0 copied, 1 there");
+    EXPECT_EQ(report.SaveResult->Lines(), std::vector<std::string>{"Voice files: 0 copied, 1 there"});
 }
 
 TEST_F(ReportVoiceFilesTest, WithoutAMergeMapTheButtonIsOff) {
@@ -81,7 +81,7 @@ TEST_F(ReportVoiceFilesTest, ACancelledChoiceCopiesNothing) {
     report.Button("CopyVoiceFilesButton")->Click();
     EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(copied)));
     EXPECT_EQ(report.ReportText->Lines(), before);
-    EXPECT_EQ(report.SaveResult->Caption(), "");
+    EXPECT_TRUE(report.SaveResult->Lines().empty());
 }
 
 }  // namespace

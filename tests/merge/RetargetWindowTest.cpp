@@ -1,6 +1,7 @@
 // "Retarget a plugin..." in the report window of a game-ready merge: the plugin chosen in an open
 // dialog and the new file in a save dialog are retargeted through the merge's map, as the command
-// line does it; what came of it is said under the report; without a map the button is disabled.
+// line does it; what came of it is said under the report, wrapped; without a map the button is
+// disabled.
 #include "app/MergeReport.h"
 #include "merge/RetargetFile.h"
 #include "support/FormHarness.h"
@@ -46,7 +47,7 @@ TEST_F(RetargetWindowTest, AsksForThePluginAndTheNewFileAndWritesWhatTheCommandL
     harness.platform.Answer(dependent);
     harness.platform.Answer(std::nullopt);
     retarget->Click();
-    EXPECT_EQ(report.SaveResult->Caption(), "");
+    EXPECT_TRUE(report.SaveResult->Lines().empty());
 
     const std::string written = folder / "Dependent.esm";
     harness.platform.Answer(dependent);
@@ -57,9 +58,9 @@ TEST_F(RetargetWindowTest, AsksForThePluginAndTheNewFileAndWritesWhatTheCommandL
     EXPECT_FALSE(harness.platform.Asked()[asked].Save);
     EXPECT_EQ(harness.platform.Asked()[asked].Title, "Retarget a plugin onto the merged file");
     EXPECT_TRUE(harness.platform.Asked()[asked + 1].Save);
-    EXPECT_EQ(report.SaveResult->Caption(),
-              "Retarget Complete (0 records unchanged, 8 retargeted, 0 group labels retargeted, 0 renumbered objects, "
-              "0 dangling references kept)");
+    EXPECT_EQ(report.SaveResult->Lines(),
+              std::vector<std::string>{"Retarget Complete (0 records unchanged, 8 retargeted, 0 group labels retargeted, 0 renumbered objects, "
+              "0 dangling references kept)"});
 
     OutputFiles files;
     const std::string byFunction = folder / "ByFunction.esm";
@@ -72,7 +73,12 @@ TEST_F(RetargetWindowTest, AsksForThePluginAndTheNewFileAndWritesWhatTheCommandL
     harness.platform.Answer(TestData("oblivion/OOArena.esp"));
     harness.platform.Answer(folder / "Refused.esp");
     retarget->Click();
-    EXPECT_EQ(report.SaveResult->Caption().rfind("Retarget failed: ", 0), 0u) << report.SaveResult->Caption();
+    ASSERT_EQ(report.SaveResult->Lines().size(), 1u);
+    EXPECT_EQ(report.SaveResult->Lines().front().rfind("Retarget failed: ", 0), 0u) << report.SaveResult->Lines().front();
+    // The result, longer than a line of the window, is wrapped in a box as wide as the report.
+    EXPECT_EQ(report.SaveResult->ScrollBars, TScrollStyle::ssNone);
+    EXPECT_TRUE(report.SaveResult->ReadOnly);
+    EXPECT_EQ(report.SaveResult->Width(), report.ReportText->Width());
     EXPECT_TRUE(ReadFileBytes(folder / "Refused.esp").empty());
 }
 
