@@ -199,8 +199,7 @@ TEST_P(ChangeDuringMerge, WritesWhatTheSourceHeldOrRefusesAndWritesNothing) {
     const bool mapped = SourceIsMapped();
     const std::vector<std::string> before = folder.Names();
 
-    const SourceChange& changing = change;  // clang 14 captures no structured binding
-    ChangingFiles files(moment, [&] { changing.change(source, bytes); });
+    ChangingFiles files(moment, [&] { change.change(source, bytes); });
     const FormOutcome outcome = kind.merge(form, folder / "Out.esp", false, files);
     ASSERT_TRUE(files.Changed());
     if (mapped && moment == ChangeMoment::WhileReading) {
