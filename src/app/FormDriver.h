@@ -38,13 +38,13 @@ public:
     std::vector<std::string> ChooseFromMenu(TTreeView* tree, TTreeNode* node, const std::string& caption = "");
     // Presses key (a virtual key code) while tree has the focus.
     void PressKey(TTreeView* tree, Word key);
-    // Checks the file type's radio button, clicks the game-ready box where its state is not
-    // gameReady, and presses "Merge", answering the save dialog with name; a game-ready merge
-    // writes its merge map beside the file unless mergeMap is false.
     // Presses "Keep the FormIDs of an earlier merge..." and answers its open dialog with path, or
     // cancels it when path is nullopt. A disabled button (the game-ready box unchecked) takes no
     // press: false then.
     bool ChooseKeptMap(const std::optional<std::string>& path);
+    // Checks the file type's radio button, clicks the game-ready box where its state is not
+    // gameReady, and presses "Merge", answering the save dialog with name; a game-ready merge
+    // writes its merge map beside the file unless mergeMap is false.
     FormOutcome Merge(bool master, const std::string& name, bool gameReady = false, bool mergeMap = true);
 
     TForm1& Form() const { return form_; }
