@@ -74,6 +74,12 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
         lines.push_back("  " + TypeText(o.recordType) + " " + Hex(o.formId, 8) + " of " + o.dropped +
                         " dropped, the one of " + o.kept + " kept");
     }
+    if (!report.gone.empty()) {  // only a merge that keeps an earlier merge's FormIDs has any
+        lines.emplace_back();
+        lines.push_back(Counted("Objects of the earlier merge that this one no longer holds", report.gone.size()));
+        for (const GameReadyReport::Gone& g : report.gone)
+            lines.push_back("  " + g.type + " " + Hex(g.formId, 8) + " of " + Windows1252ToUtf8(g.source));
+    }
     for (const ReferenceKind& kind : kReferenceKinds) {
         const std::vector<GameReadyReport::References>& references = report.*kind.list;
         if (references.empty()) continue;  // the merge kept every reference of this kind

@@ -1,6 +1,6 @@
 // The report window's text for what a merge could not keep: the order a plugins list decided,
-// each kind of reference with its count and first one, children groups without their parent, and
-// names decoded from the files' code page.
+// the earlier merge's objects that are gone, each kind of reference with its count and first one,
+// children groups without their parent, and names decoded from the files' code page.
 #include "merge/GameReadyReportText.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ TEST(GameReadyReportText, ListsEveryReferenceTheMergeCouldNotKeep) {
     report.brokenByPartialMerge = {{Type("NPC_"), 3, "A.esp", 0x01000ABC, 0x01000900}};
     report.unresolved = {{Type("REFR"), 1, "B.esp", 0x0100F000, 0x00000C00},
                          {Type("INFO"), 2, "A.esp", 0x01000D00, 0x01000777}};
+    report.gone = {{"Alt\xE4.esp", "NPC_", 0x01000950}};
     const std::vector<std::string> lines = GameReadyReportLines(report, "/out/Merged.esp", "");
     const std::vector<std::string> expected = {
         "Merged into: /out/Merged.esp",
@@ -42,6 +43,9 @@ TEST(GameReadyReportText, ListsEveryReferenceTheMergeCouldNotKeep) {
         "Objects renumbered (0): none",
         "",
         "Overridden records dropped (0): none",
+        "",
+        "Objects of the earlier merge that this one no longer holds (1):",
+        "  NPC_ 01000950 of Alt\xC3\xA4.esp",
         "",
         "References into groups left out, by the type of the record holding them (1):",
         "  NPC_: 3, the first 01000900 of A.esp in NPC_ 01000ABC",
