@@ -8,6 +8,7 @@ renumbered. The same steps drive the Linux window and torvex.exe under Wine (--w
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -15,7 +16,10 @@ from merge_by_mouse import (FILE_BROWSER, MERGE_LIST, OPEN_FILE, STATUS_BAR, Tor
                             run_in_window, window_test_arguments)
 from xdisplay import TestFailure, wait_for
 
-FILES = ["OOArena.esp", "OblivionOnline.esp"]
+# The two plugins, copied under names that sort the same with and without case as they are typed:
+# the Open dialog may give typed names in the order typed or in the order its list shows them.
+SOURCES = {"Arena.esp": "OOArena.esp", "Online.esp": "OblivionOnline.esp"}
+FILES = list(SOURCES)
 GROUP_TYPES = (10, 11)  # the merge list's entries after adding each file's groups
 GAME_READY_BOX = on_merge_panel(16, 484, 321, 17)
 REPORT_TITLE = "Game-ready merge report"
@@ -140,8 +144,12 @@ def check_report(text, written, renumbered):
 def main():
     args, program = window_test_arguments(__doc__, "torvex-cli, for the merge the window must equal")
     out_dir = args.out
-    folder = os.path.realpath(args.testdata)
+    folder = os.path.join(os.path.realpath(out_dir), "many-files-sources")
+    os.makedirs(folder, exist_ok=True)
     paths = [os.path.join(folder, name) for name in FILES]
+    for name, path in zip(FILES, paths):
+        shutil.copyfile(os.path.join(os.path.realpath(args.testdata), SOURCES[name]), path)
+        os.utime(path, (1_000_000_000, 1_000_000_000))  # one time for both: the opening order decides
     written = os.path.join(out_dir, OUTPUT_STEM + ".esp")
     saved = os.path.join(out_dir, "gui-report.txt")
     for stale in (written, written + ".merge.json", saved):
