@@ -1,8 +1,8 @@
 #include "assets/VoiceFileName.h"
 
 #include "archive/BsaPath.h"
+#include "formids/MessageText.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -38,7 +38,5 @@ std::optional<VoiceFileName> ParseVoiceFileName(std::string_view name) {
 }
 
 std::string RenamedVoiceFile(const VoiceFileName& name, std::uint32_t formId) {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08X", formId);
-    return name.prefix + "_" + digits + name.tail;
+    return name.prefix + "_" + HexText(formId) + name.tail;
 }

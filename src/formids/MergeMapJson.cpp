@@ -1,7 +1,8 @@
 #include "formids/MergeMapJson.h"
 
+#include "formids/MessageText.h"
+
 #include <array>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -15,22 +16,16 @@ constexpr std::array<std::pair<MergeMap::VoiceFileStatus, std::string_view>, 3> 
     {MergeMap::VoiceFileStatus::Differs, "differs"},
 }};
 
-std::string FormIdText(std::uint32_t formId) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", formId);
-    return text;
-}
-
 Json SourceJson(const MergeMap::Source& source) {
     Json changed = Json::array();
     for (const MergeMap::Changed& c : source.changed)
-        changed.push_back({{"type", c.type}, {"from", FormIdText(c.from)}, {"to", FormIdText(c.to)}});
+        changed.push_back({{"type", c.type}, {"from", HexText(c.from)}, {"to", HexText(c.to)}});
     Json unchanged = Json::array();
     for (const MergeMap::Unchanged& u : source.unchanged)
-        unchanged.push_back({{"type", u.type}, {"formId", FormIdText(u.formId)}});
+        unchanged.push_back({{"type", u.type}, {"formId", HexText(u.formId)}});
     Json dropped = Json::array();
     for (const MergeMap::Dropped& d : source.dropped)
-        dropped.push_back({{"type", d.type}, {"formId", FormIdText(d.formId)}, {"kept", d.kept}});
+        dropped.push_back({{"type", d.type}, {"formId", HexText(d.formId)}, {"kept", d.kept}});
     Json json = {{"name", source.name},
                  {"masters", source.masters},
                  {"changed", std::move(changed)},

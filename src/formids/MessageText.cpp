@@ -1,5 +1,7 @@
 #include "formids/MessageText.h"
 
+#include "format/Tags.h"
+
 #include <cstdio>
 
 std::string HexText(std::uint32_t value, int digits) {
@@ -8,8 +10,4 @@ std::string HexText(std::uint32_t value, int digits) {
     return text;
 }
 
-std::string RecordTypeTag(std::uint32_t type) {
-    std::string text;
-    for (int i = 0; i < 4; ++i) text.push_back(static_cast<char>(type >> (8 * i)));
-    return text;
-}
+std::string RecordTypeTag(std::uint32_t type) { return TagBytesOf(type); }

@@ -1,17 +1,10 @@
 #include "merge/GameReadyReportText.h"
 
 #include "format/Tags.h"
+#include "formids/MessageText.h"
 #include "platform/Windows1252.h"
 
-#include <cstdio>
-
 namespace {
-
-std::string Hex(std::uint32_t value, int digits) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 std::string TypeText(std::uint32_t type) { return Windows1252ToUtf8(TagBytesOf(type)); }
 
@@ -63,22 +56,22 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
     lines.emplace_back();
     lines.push_back(Counted("Masters of the merged file", report.masters.size()));
     for (std::size_t m = 0; m < report.masters.size(); ++m)
-        lines.push_back("  " + Hex(static_cast<std::uint32_t>(m), 2) + " " + Windows1252ToUtf8(report.masters[m]));
+        lines.push_back("  " + HexText(static_cast<std::uint32_t>(m), 2) + " " + Windows1252ToUtf8(report.masters[m]));
     lines.emplace_back();
     lines.push_back(Counted("Objects renumbered", report.renumbered.size()));
     for (const GameReadyReport::Renumbered& r : report.renumbered)
-        lines.push_back("  " + r.source + " " + Hex(r.from, 8) + " -> " + Hex(r.to, 8));
+        lines.push_back("  " + r.source + " " + HexText(r.from, 8) + " -> " + HexText(r.to, 8));
     lines.emplace_back();
     lines.push_back(Counted("Overridden records dropped", report.overridden.size()));
     for (const GameReadyReport::Overridden& o : report.overridden) {
-        lines.push_back("  " + TypeText(o.recordType) + " " + Hex(o.formId, 8) + " of " + o.dropped +
+        lines.push_back("  " + TypeText(o.recordType) + " " + HexText(o.formId, 8) + " of " + o.dropped +
                         " dropped, the one of " + o.kept + " kept");
     }
     if (!report.gone.empty()) {  // only a merge that keeps an earlier merge's FormIDs has any
         lines.emplace_back();
         lines.push_back(Counted("Objects of the earlier merge that this one no longer holds", report.gone.size()));
         for (const GameReadyReport::Gone& g : report.gone)
-            lines.push_back("  " + g.type + " " + Hex(g.formId, 8) + " of " + Windows1252ToUtf8(g.source));
+            lines.push_back("  " + g.type + " " + HexText(g.formId, 8) + " of " + Windows1252ToUtf8(g.source));
     }
     for (const ReferenceKind& kind : kReferenceKinds) {
         const std::vector<GameReadyReport::References>& references = report.*kind.list;
@@ -87,8 +80,8 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
         lines.push_back(Counted(kind.heading, references.size()));
         for (const GameReadyReport::References& r : references) {
             const std::string type = TypeText(r.recordType);
-            lines.push_back("  " + type + ": " + std::to_string(r.count) + ", the first " + Hex(r.reference, 8) + " of " +
-                            r.source + " in " + type + " " + Hex(r.record, 8));
+            lines.push_back("  " + type + ": " + std::to_string(r.count) + ", the first " + HexText(r.reference, 8) + " of " +
+                            r.source + " in " + type + " " + HexText(r.record, 8));
         }
     }
     lines.emplace_back();
