@@ -1,6 +1,5 @@
 #include "check/FileCheck.h"
 
-#include "check/LoaderModel.h"
 #include "check/MergeLosses.h"
 #include "check/References.h"
 #include "check/StructureReader.h"
@@ -93,7 +92,7 @@ void FindAll(FileCheck& check, ByteSpan bytes) {
     FindDuplicateEditorIds(s, findings);
     FindRepeatedGroups(s, findings);
     // docs/behaviour.md: What a merge leaves out, in check
-    for (MergeLoss& loss : FindMergeLosses(s, ModelLoad(bytes))) findings.emplace_back(std::move(loss));
+    for (MergeLoss& loss : FindMergeLosses(s, bytes)) findings.emplace_back(std::move(loss));
 }
 
 }  // namespace

@@ -1,21 +1,39 @@
 #include "check/MergeLosses.h"
 
 #include "format/Layout.h"
+#include "format/LoaderWalk.h"
 #include "format/Tags.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
+
+using Span = std::pair<std::uint64_t, std::uint64_t>;  // start, end
+
+// The record objects the loaders make of each group node, by the offset of the group's header.
+std::map<std::uint64_t, std::vector<Span>> ObjectsByGroup(ByteSpan bytes) {
+    std::map<std::uint64_t, std::vector<Span>> objects;
+    std::vector<Span>* group = nullptr;
+    LoaderWalk walk(bytes);
+    while (const std::optional<LoaderStep> step = walk.Next()) {
+        if (step->kind == LoaderStepKind::GroupStart) {
+            group = &objects[static_cast<std::uint64_t>(step->start)];
+        } else if (step->kind == LoaderStepKind::Record || step->kind == LoaderStepKind::WorldObject) {
+            const auto start = static_cast<std::uint64_t>(step->start);
+            group->push_back({start, start + RecordHeaderSize + step->size});
+        }
+    }
+    return objects;
+}
 
 // The objects of one group node, sorted by start, with the farthest end of all that start at or
 // before each: a record is carried when an object starting at or before it reaches its end.
 class CarriedBytes {
 public:
-    explicit CarriedBytes(const ModelGroup* group) {
-        if (group == nullptr) return;
-        for (const ModelObject& object : group->objects) spans_.push_back({object.start, object.End()});
+    explicit CarriedBytes(std::vector<Span> spans) : spans_(std::move(spans)) {
         std::sort(spans_.begin(), spans_.end());
         for (std::size_t i = 1; i < spans_.size(); ++i)
             spans_[i].second = std::max(spans_[i].second, spans_[i - 1].second);
@@ -26,7 +44,7 @@ public:
     }
 
 private:
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans_;  // start, farthest end so far
+    std::vector<Span> spans_;  // start, farthest end so far
 };
 
 LossKind KindOf(const RecordEntry& record, const TopLevelGroup& group) {
@@ -47,16 +65,15 @@ LossKind KindOf(const RecordEntry& record, const TopLevelGroup& group) {
 
 }  // namespace
 
-std::vector<MergeLoss> FindMergeLosses(const PluginStructure& structure, const LoaderModel& loaded) {
-    std::map<std::uint64_t, const ModelGroup*> nodeAt;  // by the offset of the group's header
-    for (const ModelGroup& group : loaded.groups) nodeAt.emplace(group.headerOffset, &group);
+std::vector<MergeLoss> FindMergeLosses(const PluginStructure& structure, ByteSpan bytes) {
+    std::map<std::uint64_t, std::vector<Span>> nodeAt = ObjectsByGroup(bytes);
 
     std::vector<MergeLoss> losses;
     std::size_t next = 0;  // records are in file order, and so by top-level group
     for (std::uint32_t g = 0; g < structure.topLevelGroups.size(); ++g) {
         const TopLevelGroup& group = structure.topLevelGroups[g];
         const auto node = nodeAt.find(group.offset);
-        const CarriedBytes carried(node == nodeAt.end() ? nullptr : node->second);
+        const CarriedBytes carried(node == nodeAt.end() ? std::vector<Span>{} : std::move(node->second));
         std::map<LossKind, MergeLoss> kinds;
         for (; next < structure.records.size() && structure.records[next].topLevelGroup == g; ++next) {
             const RecordEntry& record = structure.records[next];

@@ -1,12 +1,9 @@
 #include "plugin/PluginStream.h"
 
-#include "format/LittleEndian.h"
+#include "format/WordScan.h"
 #include "platform/Processors.h"
 
 #include <algorithm>
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 bool PluginStream::Open(const std::string& path, std::string& error) {
     Close();
@@ -41,24 +38,5 @@ void PluginStream::SkipWordsExcept(std::uint32_t first, std::uint32_t second, st
         position_ = tags_->NextWord(position_, limit, first, second);
         return;
     }
-    const std::int64_t before = std::min(limit, size_) - position_;
-    if (before < 4) return;
-    const std::uint8_t* word = data_ + position_;
-    const std::uint8_t* const last = word + (static_cast<std::size_t>(before) & ~std::size_t{3});
-#if defined(__SSE2__) || defined(_M_X64)
-    // Four words at a time while no tag is among them.
-    const __m128i firstTags = _mm_set1_epi32(static_cast<int>(first));
-    const __m128i secondTags = _mm_set1_epi32(static_cast<int>(second));
-    while (last - word >= 16) {
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi32(words, firstTags), _mm_cmpeq_epi32(words, secondTags));
-        if (_mm_movemask_epi8(hits) != 0) break;
-        word += 16;
-    }
-#endif
-    for (; word != last; word += 4) {
-        const std::uint32_t value = MakeUInt32LE(word);
-        if (value == first || value == second) break;
-    }
-    position_ = word - data_;
+    position_ = ScanWordsExcept(ByteSpan(data_, static_cast<std::size_t>(size_)), position_, limit, first, second);
 }

@@ -2,7 +2,6 @@
 // two kinds each; and the report a user reads.
 #include "CheckBuilders.h"
 #include "check/FileCheck.h"
-#include "check/LoaderModel.h"
 #include "check/MergeLosses.h"
 #include "check/StructureReader.h"
 #include "cli/Commands.h"
@@ -83,7 +82,7 @@ TEST_P(LossesOfAFile, AreCountedByKindWithTheFirstRecord) {
     const Bytes& file = GetParam().file;
     const PluginStructure structure = ReadStructure(file);
     ASSERT_FALSE(structure.broken) << structure.broken->offset;
-    const std::vector<MergeLoss> losses = FindMergeLosses(structure, ModelLoad(file));
+    const std::vector<MergeLoss> losses = FindMergeLosses(structure, file);
     ASSERT_EQ(losses.size(), GetParam().losses.size());
     for (std::size_t i = 0; i < losses.size(); ++i) {
         const Expected& expected = GetParam().losses[i];

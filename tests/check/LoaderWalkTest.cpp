@@ -1,7 +1,7 @@
-// The check's model of "Open File" against the real loaders: on every shared file, and on damaged
-// copies of the real plugins, the model makes the group nodes and the record objects the loaders
-// make, with the same sizes, offsets and bytes.
-#include "check/LoaderModel.h"
+// The loader walk against the real loaders: on every shared file, and on damaged copies of the
+// real plugins, its steps make the group nodes and the record objects the loaders make, with the
+// same sizes, offsets and bytes.
+#include "format/LoaderWalk.h"
 #include "plugin/Iobject.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
@@ -58,32 +58,27 @@ Seen ByTheLoaders(const std::string& path) {
     return seen;
 }
 
-Seen ByTheModel(const Bytes& bytes) {
-    const LoaderModel model = ModelLoad(bytes);
-    Seen seen{model.fileNodes, {}};
-    for (const ModelGroup& group : model.groups) {
-        SeenGroup& shown = seen.groups.emplace_back();
-        shown.node = std::string(group.label.data(), 4) + "-Group";
-        for (const ModelObject& object : group.objects) {
-            EXPECT_LE(object.End(), bytes.size()) << "an object past the file's end";
-            if (object.End() > bytes.size()) continue;
-            shown.objects.push_back({object.size, object.offset,
-                                     Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(object.start),
-                                           bytes.begin() + static_cast<std::ptrdiff_t>(object.End()))});
-        }
+Seen ByTheWalk(const Bytes& bytes) {
+    Seen seen;
+    LoaderWalk walk(bytes);
+    while (const std::optional<LoaderStep> step = walk.Next()) {
+        if (step->kind == LoaderStepKind::FileNode) ++seen.fileNodes;
+        if (step->kind == LoaderStepKind::GroupStart) seen.groups.push_back({std::string(step->label) + "-Group", {}});
+        if (step->kind != LoaderStepKind::Record && step->kind != LoaderStepKind::WorldObject) continue;
+        seen.groups.back().objects.push_back({step->size, step->offset, Bytes(step->bytes.begin(), step->bytes.end())});
     }
     return seen;
 }
 
 void ExpectAgreement(const std::string& path, const Bytes& bytes) {
     const Seen loaders = ByTheLoaders(path);
-    const Seen model = ByTheModel(bytes);
-    EXPECT_EQ(model.fileNodes, loaders.fileNodes);
-    ASSERT_EQ(model.groups.size(), loaders.groups.size());
-    for (std::size_t g = 0; g < model.groups.size(); ++g) {
+    const Seen walked = ByTheWalk(bytes);
+    EXPECT_EQ(walked.fileNodes, loaders.fileNodes);
+    ASSERT_EQ(walked.groups.size(), loaders.groups.size());
+    for (std::size_t g = 0; g < walked.groups.size(); ++g) {
         SCOPED_TRACE("group node " + std::to_string(g) + ": " + loaders.groups[g].node);
-        EXPECT_EQ(model.groups[g].node, loaders.groups[g].node);
-        EXPECT_EQ(model.groups[g].objects, loaders.groups[g].objects);
+        EXPECT_EQ(walked.groups[g].node, loaders.groups[g].node);
+        EXPECT_EQ(walked.groups[g].objects, loaders.groups[g].objects);
     }
 }
 
@@ -97,21 +92,21 @@ std::vector<std::string> EverySharedFile() {
     return paths;
 }
 
-class ModelOfASharedFile : public testing::TestWithParam<std::string> {};
+class WalkOfASharedFile : public testing::TestWithParam<std::string> {};
 
-TEST_P(ModelOfASharedFile, MakesTheLoadersNodesAndObjects) {
+TEST_P(WalkOfASharedFile, MakesTheLoadersNodesAndObjects) {
     const Bytes bytes = plugin_builder::ReadFileBytes(GetParam());
     ASSERT_FALSE(bytes.empty());
     ExpectAgreement(GetParam(), bytes);
     // The comparison sees objects: a file whose loaders make none would prove nothing.
     if (GetParam().find("/oblivion/") != std::string::npos && bytes.size() > 1000) {
-        const Seen model = ByTheModel(bytes);
-        EXPECT_TRUE(std::any_of(model.groups.begin(), model.groups.end(),
+        const Seen walked = ByTheWalk(bytes);
+        EXPECT_TRUE(std::any_of(walked.groups.begin(), walked.groups.end(),
                                 [](const SeenGroup& g) { return !g.objects.empty(); }));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedFiles, ModelOfASharedFile, testing::ValuesIn(EverySharedFile()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(SharedFiles, WalkOfASharedFile, testing::ValuesIn(EverySharedFile()), [](const auto& info) {
     std::string name = std::filesystem::path(info.param).filename().string();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -119,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(SharedFiles, ModelOfASharedFile, testing::ValuesIn(Ever
 });
 
 // Built files at the walks' edges: each decides one of the loaders' conditions.
-TEST(LoaderModel, AgreesWithTheLoadersAtTheWalksEdges) {
+TEST(LoaderWalk, AgreesWithTheLoadersAtTheWalksEdges) {
     using namespace plugin_builder;
     const Bytes world = Record("WRLD", Edid("World"));
     const Bytes children = WorldChildren(0x3C, Cell(Edid("Inside")));
@@ -159,7 +154,7 @@ TEST(LoaderModel, AgreesWithTheLoadersAtTheWalksEdges) {
 }
 
 // Damage where the walks decide: words that read as tags, sizes of every kind, cut files.
-TEST(LoaderModel, AgreesWithTheLoadersOnDamagedCopies) {
+TEST(LoaderWalk, AgreesWithTheLoadersOnDamagedCopies) {
     const std::uint32_t words[] = {0x50555247 /* GRUP */,
                                    0x444C5257 /* WRLD */,
                                    0x4C4C4543 /* CELL */,

@@ -1,0 +1,211 @@
+#include "format/LoaderWalk.h"
+
+#include "format/GroupTypeTable.h"
+#include "format/Layout.h"
+#include "format/Tags.h"
+
+#include <algorithm>
+
+namespace {
+
+// docs/behaviour.md: Counters and progress never overflow.
+std::int32_t WrappingAdd(std::int32_t counter, std::int64_t amount) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
+}
+
+constexpr std::uint32_t WorldValue = TagValue(TagWRLD);
+constexpr std::uint32_t GroupValue = TagValue(TagGRUP);
+
+}  // namespace
+
+LoaderWalk::LoaderWalk(ByteSpan bytes, WordFinder* finder)
+    : bytes_(bytes), size_(static_cast<std::int64_t>(bytes.size())), finder_(finder != nullptr ? finder : &plainScan_) {}
+
+std::optional<LoaderStep> LoaderWalk::Next() {
+    if (pending_) {
+        const LoaderStep step = *pending_;
+        pending_.reset();
+        return step;
+    }
+    switch (place_) {
+        case Place::TopLevel: return NextAtTopLevel();
+        case Place::TypedGroup: return NextRecord();
+        case Place::WorldspaceGroup: return NextInWorldspace();
+        case Place::Ended: break;
+    }
+    return std::nullopt;
+}
+
+// docs/behaviour.md: A short read ends the load.
+std::optional<LoaderStep> LoaderWalk::NextAtTopLevel() {
+    for (;;) {
+        const std::int64_t wordStart = pos_;
+        if (!InFile(wordStart, 4)) break;
+        const std::uint32_t tag = WordAt(wordStart);
+        pos_ += 4;
+        if (tag == TagValue(TagTES4)) {
+            if (!InFile(pos_, 4)) break;
+            currentSize_ = SignedAt(pos_);
+            pos_ += 4;
+        } else if (tag == TagValue(TagHEDR)) {
+            // docs/behaviour.md: A header record is recognised where it lies inside the file.
+            // A size below 4 would step back onto this tag again and again.
+            if (currentSize_ >= 4 && wordStart + currentSize_ <= size_) {
+                bytesLoaded_ = WrappingAdd(bytesLoaded_, currentSize_);
+                groupEnd_ = WrappingAdd(groupEnd_, currentSize_);
+                pos_ = wordStart + currentSize_;
+                return LoaderStep{.kind = LoaderStepKind::FileNode, .start = wordStart};
+            }
+        } else if (tag == GroupValue) {
+            if (!InFile(pos_, 4)) break;
+            const std::int32_t groupSize = SignedAt(pos_);
+            // docs/behaviour.md: A group size below 20 is passed over as a word.
+            if (groupSize < GroupHeaderSize) continue;
+            if (!InFile(wordStart + GroupLabelOffset, 8)) break;  // the label and the group type
+            currentSize_ = groupSize;
+            // As described, GroupEnd runs 20 bytes behind the group's end: the header record's own
+            // 20 header bytes are never added.
+            groupEnd_ = WrappingAdd(groupEnd_, groupSize);
+            // docs/behaviour.md: The walk goes on at the group's end.
+            resume_ = wordStart + groupSize;
+            const auto* label = reinterpret_cast<const char*>(bytes_.data() + wordStart + GroupLabelOffset);
+            const std::string_view listed = FindGroupType(label);
+            if (!listed.empty()) return EnterGroup(wordStart, groupSize, listed);
+            pos_ = resume_;
+        }
+    }
+    place_ = Place::Ended;
+    return std::nullopt;
+}
+
+LoaderStep LoaderWalk::EnterGroup(std::int64_t start, std::int32_t groupSize, std::string_view label) {
+    const LoaderStep step{.kind = LoaderStepKind::GroupStart,
+                          .start = start,
+                          .size = static_cast<std::uint32_t>(groupSize),
+                          .offset = bytesLoaded_,
+                          .label = label};
+    // docs/behaviour.md: A group loader reads only its own group.
+    limit_ = start + groupSize;
+    readLimit_ = std::min(limit_, size_);
+    groupSize_ = groupSize;
+    consumed_ = 0;
+    pos_ = start + 16;  // the stamp is the first word
+    if (label == TagWRLD) {
+        place_ = Place::WorldspaceGroup;
+        offsetOnEntry_ = bytesLoaded_;
+        bytesLoaded_ = WrappingAdd(bytesLoaded_, groupSize);
+        lastWorld_.reset();
+    } else {
+        place_ = Place::TypedGroup;
+        type_ = TagValue(label.data());
+    }
+    return step;
+}
+
+LoaderStep LoaderWalk::LeaveGroup() {
+    if (place_ == Place::TypedGroup) bytesLoaded_ = WrappingAdd(bytesLoaded_, GroupHeaderSize);
+    place_ = Place::TopLevel;
+    pos_ = resume_;
+    return LoaderStep{.kind = LoaderStepKind::GroupEnd, .start = resume_};
+}
+
+// The scan's step over the words that are neither first nor second, as many as the group's size
+// has left to count: each counts 4. True when a word that may be a tag is next and the scan goes
+// on; false when the scan has counted to the group's size.
+bool LoaderWalk::SkipToTag(std::uint32_t first, std::uint32_t second) {
+    const std::int64_t wordsLeft = (groupSize_ - consumed_ + 3) / 4;
+    const std::int64_t before = pos_;
+    pos_ = finder_->NextWordExcept(bytes_, before, std::min(limit_, before + 4 * wordsLeft), first, second);
+    consumed_ += pos_ - before;
+    return consumed_ < groupSize_;
+}
+
+// The first subrecord of a record's data at `at`, when it is an "EDID" whose data lies wholly
+// before the group's end and in the file.
+std::optional<std::string_view> LoaderWalk::EditorIdAt(std::int64_t at) const {
+    if (!WordWithin(at) || WordAt(at) != TagValue(TagEDID)) return std::nullopt;
+    const std::int64_t data = at + SubrecordHeaderSize;
+    if (data > limit_ || !InFile(at + SubrecordDataSizeOffset, 2)) return std::nullopt;
+    const std::uint16_t length = U16At(bytes_, static_cast<std::uint64_t>(at + SubrecordDataSizeOffset));
+    if (data + length > limit_ || !InFile(data, length)) return std::nullopt;
+    return TextAt(bytes_, static_cast<std::uint64_t>(data), length);
+}
+
+// A typed group: each word equal to the type starts a record, and the words go on from that
+// record's end.
+std::optional<LoaderStep> LoaderWalk::NextRecord() {
+    while (consumed_ < groupSize_) {
+        if (!SkipToTag(type_, type_)) break;
+        const std::int64_t recordStart = pos_;
+        if (!WordWithin(recordStart)) break;
+        pos_ += 4;
+        if (WordAt(recordStart) == type_) {
+            if (!WordWithin(pos_)) break;
+            const std::uint32_t size = WordAt(pos_);
+            const std::int64_t recordEnd = recordStart + RecordHeaderSize + size;
+            if (recordEnd > readLimit_) break;  // docs/behaviour.md: Records are made from whole bytes.
+            bytesLoaded_ = WrappingAdd(bytesLoaded_, std::int64_t{size} + RecordHeaderSize);
+            // As described: a record counts Size + 10 and 4 as a word, Size + 14 in all, while the
+            // words move Size + 20. The count lags 6 bytes a record and would read on past the
+            // group's end; the bound of the group stops it there.
+            consumed_ += std::int64_t{size} + 10 + 4;
+            pos_ = recordEnd;
+            return LoaderStep{.kind = LoaderStepKind::Record,
+                              .start = recordStart,
+                              .size = size,
+                              .offset = bytesLoaded_,
+                              .editorId = EditorIdAt(recordStart + RecordHeaderSize),
+                              .bytes = ObjectAt(recordStart, size)};
+        }
+        consumed_ += 4;
+    }
+    return LeaveGroup();
+}
+
+// The worldspace group: a node per worldspace, one per group header met, and a world object for a
+// worldspace met right before its world-children group.
+std::optional<LoaderStep> LoaderWalk::NextInWorldspace() {
+    while (consumed_ < groupSize_) {
+        if (!SkipToTag(WorldValue, GroupValue)) break;
+        const std::int64_t wordStart = pos_;
+        if (!WordWithin(wordStart)) break;
+        pos_ += 4;
+        const std::uint32_t word = WordAt(wordStart);
+        if (word == WorldValue) {
+            if (!WordWithin(pos_)) break;
+            const World world{wordStart, WordAt(pos_)};
+            if (world.End() > readLimit_) break;
+            lastWorld_ = world;
+            // As described: a worldspace counts W and 4 as a word, W + 4 in all, while the words
+            // move W + 20; the bound of the group stops the lagging count at the group's end.
+            consumed_ += std::int64_t{world.dataSize} + 4;
+            pos_ = world.End();
+            return LoaderStep{.kind = LoaderStepKind::Worldspace,
+                              .start = wordStart,
+                              .size = world.dataSize,
+                              .editorId = EditorIdAt(wordStart + RecordHeaderSize)};
+        }
+        if (word == GroupValue) {
+            if (wordStart + 16 > limit_ || !InFile(wordStart, 16)) break;
+            const std::int32_t childSize = SignedAt(wordStart + GroupSizeOffset);
+            const std::int32_t groupType = SignedAt(wordStart + GroupTypeOffset);
+            pos_ = wordStart + 16;  // the stamp is the next word
+            consumed_ += 4;
+            const LoaderStep cellGroup{.kind = LoaderStepKind::CellGroup, .start = wordStart, .groupType = groupType};
+            // docs/behaviour.md: A world object only from whole bytes.
+            if (groupType == WorldChildrenGroupType && lastWorld_ && lastWorld_->End() == wordStart &&
+                childSize >= GroupHeaderSize && wordStart + childSize <= readLimit_) {
+                pending_ = cellGroup;
+                const std::uint32_t size = lastWorld_->dataSize + static_cast<std::uint32_t>(childSize);
+                return LoaderStep{.kind = LoaderStepKind::WorldObject,
+                                  .start = lastWorld_->start,
+                                  .size = size,
+                                  .offset = offsetOnEntry_,
+                                  .bytes = ObjectAt(lastWorld_->start, size)};
+            }
+            return cellGroup;
+        }
+        consumed_ += 4;
+    }
+    return LeaveGroup();
+}
