@@ -11,14 +11,15 @@
 //      `tree`, with the merge's peak memory against the plugins' bytes;
 //   6. `merge --game-ready --master` of the 256 MB master with a 64 MB master whose own objects
 //      have the same FormIDs against `cat` of both into one file, with its peak memory against the
-//      two files' bytes;
+//      two files' bytes, and the share of its merge map in both;
 //   7. `merge --game-ready` of 1000 and 2000 small plugins against their `tree`, to show that it
 //      grows linearly.
 // Every figure is the best of several runs, with the range of the runs beside it.
 //
-//   bench_cli [FOLDER [TORVEX_CLI [game-ready]]]   (default /tmp/torvex-cli-bench and the torvex-cli
-//                                     built with it; the large inputs are made once and kept in
-//                                     FOLDER; "game-ready" runs the rows of 5 alone)
+//   bench_cli [FOLDER [TORVEX_CLI [game-ready|colliding]]]   (default /tmp/torvex-cli-bench and the
+//                                     torvex-cli built with it; the large inputs are made once and kept
+//                                     in FOLDER; "game-ready" runs the rows of 5 alone, "colliding"
+//                                     those of 6)
 #include "LoadOrderSet.h"
 #include "MasterGenerator.h"
 #include "PluginSets.h"
@@ -154,6 +155,38 @@ void GameReadyLoadOrder(const std::string& cli, const std::filesystem::path& fol
     std::filesystem::remove(output + ".merge.json");
 }
 
+// The 256 MB master with a 64 MB master whose own objects have the same FormIDs, game-ready,
+// against cat of both into one file, by turns; and the same merge without its map, for the map's
+// share of the time and the peak memory.
+void CollidingMasters(const std::string& cli, const std::filesystem::path& folder, const std::string& master) {
+    const std::string other = (folder / "other.esm").string();
+    if (!std::filesystem::exists(other)) WriteLargeMaster(other, 64ull << 20, 2);
+    const std::string ready = (folder / "ready.esm").string();
+    const std::string joined = (folder / "joined.esm").string();
+    long readyKb = 0, withoutMapKb = 0;
+    Timing gameReady, withoutMap, cat;
+    for (int i = 0; i < Runs; ++i) {
+        std::filesystem::remove(ready);
+        gameReady.Add(RunSeconds({cli, "merge", "--game-ready", "--master", "-o", ready, master, other}, &readyKb));
+        std::filesystem::remove(ready);
+        withoutMap.Add(
+            RunSeconds({cli, "merge", "--game-ready", "--master", "--no-map", "-o", ready, master, other}, &withoutMapKb));
+        std::filesystem::remove(joined);
+        cat.Add(RunSeconds({"/bin/cat", master, other}, nullptr, joined.c_str()));
+    }
+    const double bothBytes =
+        static_cast<double>(std::filesystem::file_size(master) + std::filesystem::file_size(other));
+    std::printf("256 MB master with a 64 MB master of colliding objects: game-ready merge %s; cat of both into one "
+                "%s; ratio %.2f (target: at most 2); peak memory %.0f MB, %.2f x the two files' bytes (target: at "
+                "most 1.3)\n",
+                Range(gameReady).c_str(), Range(cat).c_str(), gameReady.best / cat.best, readyKb / 1024.0,
+                readyKb * 1024.0 / bothBytes);
+    std::printf("  the same merge without its map: %s, peak memory %.0f MB; the map's share %.3f s, %.0f MB\n",
+                Range(withoutMap).c_str(), withoutMapKb / 1024.0, gameReady.best - withoutMap.best,
+                (readyKb - withoutMapKb) / 1024.0);
+    for (const std::string& written : {ready, ready + ".merge.json", joined}) std::filesystem::remove(written);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +199,10 @@ int main(int argc, char** argv) {
     }
     const std::string master = (folder / "master.esm").string();
     if (!std::filesystem::exists(master)) WriteLargeMaster(master, 256ull << 20);
+    if (argc > 3 && std::string(argv[3]) == "colliding") {  // its rows alone
+        CollidingMasters(cli, folder, master);
+        return 0;
+    }
     const std::string globs = (folder / "globs.esp").string();
     if (!std::filesystem::exists(globs)) WriteManyGroupsPlugin(globs, 16000);
     const std::vector<std::string> small = WriteSmallPlugins((folder / "small").string(), 3200);
@@ -213,26 +250,7 @@ int main(int argc, char** argv) {
     for (int count : {50, 100, 250}) GameReadyLoadOrder(cli, folder, count);
 
     // 6. The master with a master of colliding objects, game-ready, against cat, by turns.
-    const std::string other = (folder / "other.esm").string();
-    if (!std::filesystem::exists(other)) WriteLargeMaster(other, 64ull << 20, 2);
-    const std::string ready = (folder / "ready.esm").string();
-    const std::string joined = (folder / "joined.esm").string();
-    long readyKb = 0;
-    Timing gameReady, cat;
-    for (int i = 0; i < Runs; ++i) {
-        std::filesystem::remove(ready);
-        gameReady.Add(RunSeconds({cli, "merge", "--game-ready", "--master", "-o", ready, master, other}, &readyKb));
-        std::filesystem::remove(joined);
-        cat.Add(RunSeconds({"/bin/cat", master, other}, nullptr, joined.c_str()));
-    }
-    const double bothBytes =
-        static_cast<double>(std::filesystem::file_size(master) + std::filesystem::file_size(other));
-    std::printf("256 MB master with a 64 MB master of colliding objects: game-ready merge %s; cat of both into one "
-                "%s; ratio %.2f (target: at most 2); peak memory %.0f MB, %.2f x the two files' bytes (target: at "
-                "most 1.3)\n",
-                Range(gameReady).c_str(), Range(cat).c_str(), gameReady.best / cat.best, readyKb / 1024.0,
-                readyKb * 1024.0 / bothBytes);
-    for (const std::string& written : {ready, ready + ".merge.json", joined}) std::filesystem::remove(written);
+    CollidingMasters(cli, folder, master);
 
     // 7. Game-ready merges of many small plugins, at two counts.
     const std::vector<std::string> thousand(small.begin(), small.begin() + 1000);
