@@ -1,6 +1,8 @@
 // Arbitrary text as a merge map file: it is read or refused with a reason, and whatever is read
-// is written and read back as the same map.
+// is written as nlohmann-json lays that document out, and read back as the same map.
 #include "formids/MergeMapJson.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) std::abort();
         return 0;
     }
-    const std::optional<MergeMap> again = ParseMergeMap(MergeMapToJson(*map), error);
+    const std::string text = MergeMapToJson(*map);
+    if (nlohmann::ordered_json::parse(text).dump(2) + "\n" != text) std::abort();
+    const std::optional<MergeMap> again = ParseMergeMap(text, error);
     if (!again || !(*again == *map)) std::abort();
     return 0;
 }

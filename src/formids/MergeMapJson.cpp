@@ -1,6 +1,7 @@
 #include "formids/MergeMapJson.h"
 
 #include "formids/MessageText.h"
+#include "formids/PrettyJsonWriter.h"
 
 #include <array>
 #include <nlohmann/json.hpp>
@@ -16,32 +17,58 @@ constexpr std::array<std::pair<MergeMap::VoiceFileStatus, std::string_view>, 3> 
     {MergeMap::VoiceFileStatus::Differs, "differs"},
 }};
 
-Json SourceJson(const MergeMap::Source& source) {
-    Json changed = Json::array();
-    for (const MergeMap::Changed& c : source.changed)
-        changed.push_back({{"type", c.type}, {"from", HexText(c.from)}, {"to", HexText(c.to)}});
-    Json unchanged = Json::array();
-    for (const MergeMap::Unchanged& u : source.unchanged)
-        unchanged.push_back({{"type", u.type}, {"formId", HexText(u.formId)}});
-    Json dropped = Json::array();
-    for (const MergeMap::Dropped& d : source.dropped)
-        dropped.push_back({{"type", d.type}, {"formId", HexText(d.formId)}, {"kept", d.kept}});
-    Json json = {{"name", source.name},
-                 {"masters", source.masters},
-                 {"changed", std::move(changed)},
-                 {"unchanged", std::move(unchanged)},
-                 {"dropped", std::move(dropped)}};
-    if (!source.voiceFiles.empty()) {
-        Json voiceFiles = Json::array();
-        for (const MergeMap::VoiceFile& v : source.voiceFiles) {
-            std::string status;
-            for (const auto& [value, name] : VoiceFileStatusNames)
-                if (value == v.status) status = name;
-            voiceFiles.push_back({{"from", v.from}, {"to", v.to}, {"status", status}});
-        }
-        json["voiceFiles"] = std::move(voiceFiles);
+void Names(PrettyJsonWriter& json, std::string_view key, const std::vector<std::string>& names) {
+    json.Key(key);
+    json.BeginArray();
+    for (const std::string& name : names) json.String(name);
+    json.End();
+}
+
+// Each entry an object whose members write(entry) writes.
+template <class Entry, class Write>
+void Entries(PrettyJsonWriter& json, std::string_view key, const std::vector<Entry>& entries, Write write) {
+    json.Key(key);
+    json.BeginArray();
+    for (const Entry& entry : entries) {
+        json.BeginObject();
+        write(entry);
+        json.End();
     }
-    return json;
+    json.End();
+}
+
+std::string_view StatusName(MergeMap::VoiceFileStatus status) {
+    for (const auto& [value, name] : VoiceFileStatusNames)
+        if (value == status) return name;
+    return {};
+}
+
+void WriteSource(PrettyJsonWriter& json, const MergeMap::Source& source) {
+    json.BeginObject();
+    json.Member("name", source.name);
+    Names(json, "masters", source.masters);
+    Entries(json, "changed", source.changed, [&](const MergeMap::Changed& c) {
+        json.Member("type", c.type);
+        json.Member("from", HexText(c.from));
+        json.Member("to", HexText(c.to));
+    });
+    Entries(json, "unchanged", source.unchanged, [&](const MergeMap::Unchanged& u) {
+        json.Member("type", u.type);
+        json.Member("formId", HexText(u.formId));
+    });
+    Entries(json, "dropped", source.dropped, [&](const MergeMap::Dropped& d) {
+        json.Member("type", d.type);
+        json.Member("formId", HexText(d.formId));
+        json.Member("kept", d.kept);
+    });
+    // Only a merge that put voice files in place lists them.
+    if (!source.voiceFiles.empty())
+        Entries(json, "voiceFiles", source.voiceFiles, [&](const MergeMap::VoiceFile& v) {
+            json.Member("from", v.from);
+            json.Member("to", v.to);
+            json.Member("status", StatusName(v.status));
+        });
+    json.End();
 }
 
 // Reads the members of one object, naming the place of whatever is wrong in error; after the first
@@ -155,15 +182,30 @@ bool ReadSource(Reader& in, const Json& entry, const std::string& place, MergeMa
 
 std::string MergeMapPathFor(const std::string& output) { return output + ".merge.json"; }
 
+bool WriteMergeMap(const MergeMap& map, const std::function<bool(std::string_view)>& write) {
+    PrettyJsonWriter json(write);
+    json.BeginObject();
+    json.Member("format", MergeMapFormat);
+    json.Key("version");
+    json.Number(MergeMapVersion);
+    json.Member("output", map.output);
+    Names(json, "masters", map.masters);
+    json.Member("order", MergeOrderName(map.order));
+    json.Key("sources");
+    json.BeginArray();
+    for (const MergeMap::Source& source : map.sources) WriteSource(json, source);
+    json.End();
+    json.End();
+    return json.Finish();
+}
+
 std::string MergeMapToJson(const MergeMap& map) {
-    std::string order;
-    for (const auto& [value, name] : MergeOrderNames)
-        if (value == map.order) order = name;
-    Json sources = Json::array();
-    for (const MergeMap::Source& source : map.sources) sources.push_back(SourceJson(source));
-    const Json file = {{"format", MergeMapFormat},   {"version", MergeMapVersion}, {"output", map.output},
-                       {"masters", map.masters},     {"order", order},             {"sources", std::move(sources)}};
-    return file.dump(2) + "\n";
+    std::string text;
+    WriteMergeMap(map, [&](std::string_view block) {
+        text += block;
+        return true;
+    });
+    return text;
 }
 
 std::optional<MergeMap> ParseMergeMap(std::string_view text, std::string& error) {

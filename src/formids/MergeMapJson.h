@@ -5,6 +5,7 @@
 
 #include "formids/MergeMap.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,11 @@ inline constexpr int MergeMapVersion = 1;
 // The map's file beside a merged file: OUTPUT.merge.json.
 std::string MergeMapPathFor(const std::string& output);
 
-// The file's text: pretty-printed with a 2-space indent, ending in a line break.
+// The file's text: pretty-printed with a 2-space indent, ending in a line break. Given to write in
+// blocks as it is made, so that a large map's text is never held whole; false as soon as write
+// refuses a block.
+bool WriteMergeMap(const MergeMap& map, const std::function<bool(std::string_view)>& write);
+// The same text, whole.
 std::string MergeMapToJson(const MergeMap& map);
 
 // nullopt with error set (what is wrong, and where) when text is not a merge map of this version.

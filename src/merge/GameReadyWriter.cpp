@@ -225,10 +225,11 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     const std::string mapPath = MergeMapPathFor(target);
     ReplacingFileWriter mapOut(files, mapPath);
     if (withMap) {
-        const std::string map = MergeMapToJson(MergeMapOf(file->report, FileNameOf(target)));
-        const bool mapWritten = mapOut.Open() &&
-                                mapOut.Write(reinterpret_cast<const std::uint8_t*>(map.data()), map.size()) &&
-                                mapOut.Complete();
+        const bool mapWritten =
+            mapOut.Open() &&
+            WriteMergeMap(MergeMapOf(file->report, FileNameOf(target)),
+                          [&](std::string_view block) { return mapOut.Write(block); }) &&
+            mapOut.Complete();
         if (!mapWritten) return Failure(mapOut.FailedPath() + ": " + mapOut.Error());
     }
     ReplacingFileWriter out(files, target);

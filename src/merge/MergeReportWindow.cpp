@@ -13,8 +13,7 @@ std::string SaveReportText(const std::vector<std::string>& lines, const std::str
     std::string text;
     for (const std::string& line : lines) text.append(line).push_back('\n');
     ReplacingFileWriter out(files, path);
-    const bool saved =
-        out.Open() && out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) && out.Commit();
+    const bool saved = out.Open() && out.Write(text) && out.Commit();
     if (!saved) return "Report not saved: " + out.FailedPath() + ": " + out.Error();
     return "Report saved to " + path;
 }

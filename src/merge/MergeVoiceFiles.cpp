@@ -30,9 +30,8 @@ VoiceResult PutMergeVoiceFiles(const std::string& target, const std::string& dat
     }
     VoiceResult result = PutVoiceFiles({dataFolder, map->output, VoiceSourcesOf(*map)});
     for (std::size_t s = 0; s < map->sources.size(); ++s) map->sources[s].voiceFiles = result.files[s];
-    const std::string text = MergeMapToJson(*map);
     ReplacingFileWriter out(files, mapPath);
-    if (!out.Open() || !out.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) || !out.Commit())
+    if (!out.Open() || !WriteMergeMap(*map, [&](std::string_view block) { return out.Write(block); }) || !out.Commit())
         result.problems.push_back("Cannot write " + out.FailedPath() + ": " + out.Error());
     return result;
 }

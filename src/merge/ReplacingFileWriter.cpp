@@ -47,6 +47,10 @@ bool ReplacingFileWriter::Fail(const std::string& path) {
     return false;
 }
 
+bool ReplacingFileWriter::Write(std::string_view text) {
+    return Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
 bool ReplacingFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
     if (failed_ || file_ == nullptr) return false;
     if (buffered_ + count > BlockSize && !Flush()) return false;

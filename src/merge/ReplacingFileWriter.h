@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class ReplacingFileWriter {
 public:
@@ -23,6 +24,7 @@ public:
     bool Open();
     // After the first failure every call fails at once and Error() keeps the first reason.
     bool Write(const std::uint8_t* bytes, std::size_t count);
+    bool Write(std::string_view text);
     // Writes out what is buffered and closes the temporary file, leaving the target as it is: two
     // files that belong together are both completed before either replaces its target.
     bool Complete();

@@ -1,8 +1,12 @@
-// The merge map's file: what the writer writes, read back as it was; a file of another format or
+// The merge map's file: what the writer writes, laid out and escaped as nlohmann-json lays out and
+// escapes a document, given out in blocks, and read back as it was; a file of another format or
 // version, or a damaged one, refused with what is wrong; keys added later read past.
 #include "formids/MergeMapJson.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +67,102 @@ TEST(MergeMapJson, WritesTheAgreedLayout) {
   ]
 }
 )");
+}
+
+// Names as files and headers may spell them: a quote, a backslash, control characters, DEL, text
+// beyond ASCII and characters that JSON writes as they are.
+MergeMap MapOfAwkwardNames() {
+    MergeMap map;
+    map.output = "Merged \"1\".esp";
+    map.masters = {"C:\\Ob/livion.esm", "\b\f\n\r\t\x01\x1F\x7F.esm"};
+    map.sources.push_back({"B\xC3\xA4se \xE2\x82\xAC\xC2\x81.esp", {"\xF0\x9F\x98\x80.esm"},
+                           {{"\x1B\"X_", 0x0000000A, 0xFEDCBA98}}, {}, {{"A\\B_", 0x00000000, "K\te.esp"}},
+                           {{"Sound/Voice/\x02.mp3", "Sound/Voice/\\.mp3", MergeMap::VoiceFileStatus::Same}}});
+    return map;
+}
+
+TEST(MergeMapJson, EscapesNamesAsJsonDoes) {
+    EXPECT_EQ(MergeMapToJson(MapOfAwkwardNames()),
+              "{\n"
+              "  \"format\": \"torvex merge map\",\n"
+              "  \"version\": 1,\n"
+              "  \"output\": \"Merged \\\"1\\\".esp\",\n"
+              "  \"masters\": [\n"
+              "    \"C:\\\\Ob/livion.esm\",\n"
+              "    \"\\b\\f\\n\\r\\t\\u0001\\u001f\x7F.esm\"\n"
+              "  ],\n"
+              "  \"order\": \"opening\",\n"
+              "  \"sources\": [\n"
+              "    {\n"
+              "      \"name\": \"B\xC3\xA4se \xE2\x82\xAC\xC2\x81.esp\",\n"
+              "      \"masters\": [\n"
+              "        \"\xF0\x9F\x98\x80.esm\"\n"
+              "      ],\n"
+              "      \"changed\": [\n"
+              "        {\n"
+              "          \"type\": \"\\u001b\\\"X_\",\n"
+              "          \"from\": \"0000000A\",\n"
+              "          \"to\": \"FEDCBA98\"\n"
+              "        }\n"
+              "      ],\n"
+              "      \"unchanged\": [],\n"
+              "      \"dropped\": [\n"
+              "        {\n"
+              "          \"type\": \"A\\\\B_\",\n"
+              "          \"formId\": \"00000000\",\n"
+              "          \"kept\": \"K\\te.esp\"\n"
+              "        }\n"
+              "      ],\n"
+              "      \"voiceFiles\": [\n"
+              "        {\n"
+              "          \"from\": \"Sound/Voice/\\u0002.mp3\",\n"
+              "          \"to\": \"Sound/Voice/\\\\.mp3\",\n"
+              "          \"status\": \"same\"\n"
+              "        }\n"
+              "      ]\n"
+              "    }\n"
+              "  ]\n"
+              "}\n");
+}
+
+// Every character of ASCII in a name, and a map of every kind of entry: the text is what
+// nlohmann-json makes of the document it holds, byte for byte.
+TEST(MergeMapJson, TheTextIsJsonsOwnLayoutOfIt) {
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+    MergeMap everyCharacter = SmallMap();
+    everyCharacter.output = ascii;
+    everyCharacter.sources[1].masters = {ascii, "\xC3\xA4\xE2\x80\xA8\xF4\x8F\xBF\xBF", ""};
+    everyCharacter.sources[1].voiceFiles = {{ascii, ascii, MergeMap::VoiceFileStatus::Differs}};
+    for (const MergeMap& map : {MergeMap{}, SmallMap(), MapOfAwkwardNames(), everyCharacter}) {
+        const std::string text = MergeMapToJson(map);
+        EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+    }
+}
+
+// A map of many records goes out in blocks of a small part of its text, which put together are
+// the text; a block the receiver refuses ends the writing.
+TEST(MergeMapJson, GivesALargeMapOutInBlocks) {
+    MergeMap map = SmallMap();
+    for (std::uint32_t i = 0; i < 20000; ++i) map.sources[0].changed.push_back({"REFR", 0x01000000 + i, 0x02000000 + i});
+    const std::string whole = MergeMapToJson(map);
+    std::vector<std::string> blocks;
+    EXPECT_TRUE(WriteMergeMap(map, [&](std::string_view block) {
+        blocks.emplace_back(block);
+        return true;
+    }));
+    std::string joined;
+    std::size_t largest = 0;
+    for (const std::string& block : blocks) {
+        joined += block;
+        largest = std::max(largest, block.size());
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_LT(largest, whole.size() / 8);
+
+    int calls = 0;
+    EXPECT_FALSE(WriteMergeMap(map, [&](std::string_view) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(MergeMapJson, ReadsBackWhatItWrote) {

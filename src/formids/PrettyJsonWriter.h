@@ -1,0 +1,44 @@
+// JSON text written as it is made, laid out as nlohmann-json's dump(2) lays out a document: two
+// spaces a level, each member or element on a line of its own, "[]" and "{}" when empty, strings
+// escaped as it escapes them (quote, backslash and control characters, the rest as it is). The
+// text goes out in blocks, so that a large document is never held whole.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PrettyJsonWriter {
+public:
+    // Takes each block of text in order; after it returns false nothing more is given to it.
+    using BlockWriter = std::function<bool(std::string_view)>;
+    explicit PrettyJsonWriter(BlockWriter write);
+
+    void BeginObject();
+    void BeginArray();
+    void End();                      // the innermost object or array
+    void Key(std::string_view key);  // in an object, before each member's value
+    void String(std::string_view text);  // UTF-8
+    void Number(std::uint64_t value);
+    void Member(std::string_view key, std::string_view text);  // Key, then String
+    // Ends the text with a line break and gives out what is held; false when a block was refused.
+    bool Finish();
+
+private:
+    void BeforeValue();
+    void NextLine();
+    void Escaped(std::string_view text);
+    void GiveOutWhenFull();
+
+    BlockWriter write_;
+    bool failed_ = false;
+    std::string buffer_;
+    struct Level {
+        char close;
+        bool empty = true;
+    };
+    std::vector<Level> levels_;
+    bool afterKey_ = false;
+};
