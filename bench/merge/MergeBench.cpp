@@ -147,7 +147,7 @@ MergeTimes TimeMerge(TForm1& form, ScriptedPlatform& platform) {
     // The same merge with the writes thrown away: what the walk over the list and the gathering of
     // the records cost by themselves.
     struct DiscardingFiles : OutputFiles {
-        bool Write(std::FILE*, const std::uint8_t*, std::size_t, std::string&) override { return true; }
+        Expected<void, FileError> Write(std::FILE*, const std::uint8_t*, std::size_t) override { return {}; }
     } discarding;
     times.walk = BestOf(3, [&] {
         const auto start = Clock::now();

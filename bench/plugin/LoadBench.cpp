@@ -15,6 +15,7 @@
 #include "format/LittleEndian.h"
 #include "format/Tags.h"
 #include "forms/ScriptedPlatform.h"
+#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "plugin/PluginStream.h"
 
@@ -63,8 +64,8 @@ double ReadIntoFreshMemory(const std::string& path, std::size_t size) {
     const auto start = Clock::now();
     RawBytes bytes = MakeRawBytes(size);
     PluginStream stream;
-    std::string error;
-    if (!stream.Open(path, error)) throw std::runtime_error(error);
+    if (const Expected<void, FileError> opened = stream.Open(path); !opened)
+        throw std::runtime_error(ErrorText(opened.Error()));
     if (stream.Read(bytes.get(), size) != size) throw std::runtime_error("short read of " + path);
     return Seconds(start);
 }
@@ -75,9 +76,9 @@ std::uint32_t scanChecksum = 0;  // printed, so that no scan is optimised away
 // them looked at once, as the worldspace loader does; returns the seconds.
 double ContentsAndScan(const std::string& path, bool mapLarge) {
     const auto start = Clock::now();
-    std::string error;
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error, mapLarge);
-    if (contents == nullptr) throw std::runtime_error(error);
+    const Expected<std::shared_ptr<const FileContents>, FileError> opened = FileContents::Open(path, mapLarge);
+    if (!opened) throw std::runtime_error(ErrorText(opened.Error()));
+    const std::shared_ptr<const FileContents>& contents = *opened;
     std::uint32_t words = 0;
     const std::uint8_t* data = contents->Data();
     for (std::size_t at = 0; at + 4 <= contents->Size(); at += 4) words ^= MakeUInt32LE(data + at);
@@ -98,8 +99,8 @@ std::uint64_t PeakResidentBytes() {
 // Records in the file, nested ones included, by following the sizes of records and groups.
 std::uint64_t CountRecords(const std::string& path) {
     PluginStream stream;
-    std::string error;
-    if (!stream.Open(path, error)) throw std::runtime_error(error);
+    if (const Expected<void, FileError> opened = stream.Open(path); !opened)
+        throw std::runtime_error(ErrorText(opened.Error()));
     std::uint64_t records = 0;
     std::uint8_t header[20];
     while (stream.Read(header, 20) == 20) {

@@ -1,6 +1,7 @@
 #include "assets/ArchiveFile.h"
 
 #include "archive/BsaLayout.h"
+#include "messages/ErrorText.h"
 #include "platform/SystemFile.h"
 
 #include <algorithm>
@@ -15,11 +16,11 @@ bool ReadAt(std::FILE* file, std::uint64_t offset, std::size_t count, std::vecto
     bytes.resize(count);
     errno = 0;
     if (!SeekFile(file, static_cast<long long>(offset))) {
-        error = ErrorText(errno != 0 ? errno : EIO);
+        error = ErrorText(LastSystemError());
         return false;
     }
     if (count > 0 && std::fread(bytes.data(), 1, count, file) != count) {
-        error = std::ferror(file) ? ErrorText(errno != 0 ? errno : EIO)
+        error = std::ferror(file) ? ErrorText(LastSystemError())
                                   : "the file ends before byte " + std::to_string(offset + count);
         return false;
     }
@@ -36,12 +37,13 @@ std::unique_ptr<ArchiveFile> ArchiveFile::Open(const std::string& utf8Path, std:
     std::unique_ptr<ArchiveFile> archive(new ArchiveFile);
     archive->path_ = utf8Path;
     std::int64_t size = 0;
-    std::string reason;
-    archive->file_.reset(OpenRegularFile(utf8Path, size, reason));
-    if (!archive->file_) {
-        error = "Cannot open " + utf8Path + ": " + reason;
+    const Expected<std::FILE*, FileError> opened = OpenRegularFile(utf8Path, size);
+    if (!opened) {
+        error = "Cannot open " + utf8Path + ": " + ErrorText(opened.Error());
         return nullptr;
     }
+    archive->file_.reset(*opened);
+    std::string reason;
     archive->size_ = static_cast<std::uint64_t>(size);
     std::vector<std::uint8_t> bytes;
     const std::size_t headerBytes = static_cast<std::size_t>(std::min<std::uint64_t>(archive->size_, BsaHeaderSize));

@@ -3,6 +3,7 @@
 #include "archive/BsaPath.h"
 #include "assets/ArchiveFile.h"
 #include "assets/VoiceFileName.h"
+#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/SystemFile.h"
 #include "platform/Windows1252.h"
@@ -202,12 +203,12 @@ std::vector<std::unique_ptr<ArchiveFile>> OpenArchives(const fs::path& data, Fol
 
 std::optional<std::vector<std::uint8_t>> BytesOf(const FoundFile& file, std::string& error) {
     if (file.archive != nullptr) return file.archive->Contents(*file.archived, error);
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(PathToUtf8(file.loose), error, false);
+    const Expected<std::shared_ptr<const FileContents>, FileError> contents = FileContents::Open(PathToUtf8(file.loose), false);
     if (!contents) {
-        error = "Cannot read " + PathToUtf8(file.loose) + ": " + error;
+        error = "Cannot read " + PathToUtf8(file.loose) + ": " + ErrorText(contents.Error());
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>(contents->Data(), contents->Data() + contents->Size());
+    return std::vector<std::uint8_t>((*contents)->Data(), (*contents)->Data() + (*contents)->Size());
 }
 
 // The folder below data named by parts, each the first existing entry of that name without ASCII
@@ -261,13 +262,12 @@ std::vector<fs::path> FilesThere(const fs::path& data, const std::vector<std::st
 MergeMap::VoiceFileStatus StatusThere(const std::vector<fs::path>& there, const std::vector<std::uint8_t>& bytes,
                                       std::vector<std::string>& problems) {
     for (const fs::path& path : there) {
-        std::string error;
-        const std::shared_ptr<const FileContents> contents = FileContents::Open(PathToUtf8(path), error, false);
+        const Expected<std::shared_ptr<const FileContents>, FileError> contents = FileContents::Open(PathToUtf8(path), false);
         if (!contents) {
-            problems.push_back("Cannot read " + PathToUtf8(path) + ": " + error);
+            problems.push_back("Cannot read " + PathToUtf8(path) + ": " + ErrorText(contents.Error()));
             return MergeMap::VoiceFileStatus::Differs;
         }
-        if (contents->Size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(), contents->Data()))
+        if ((*contents)->Size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(), (*contents)->Data()))
             return MergeMap::VoiceFileStatus::Differs;
     }
     return MergeMap::VoiceFileStatus::Same;
@@ -275,8 +275,13 @@ MergeMap::VoiceFileStatus StatusThere(const std::vector<fs::path>& there, const 
 
 bool WriteNew(const fs::path& path, const std::vector<std::uint8_t>& bytes, bool& existed, std::string& error) {
     const std::string utf8 = PathToUtf8(path);
-    std::FILE* file = CreateNewFile(utf8, error, existed);
-    if (file == nullptr) return false;
+    const Expected<std::FILE*, FileError> created = CreateNewFile(utf8);
+    if (!created) {
+        existed = NameTaken(created.Error());
+        error = ErrorText(created.Error());
+        return false;
+    }
+    std::FILE* file = *created;
     const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     const bool closed = std::fclose(file) == 0;
     if (written && closed) return true;

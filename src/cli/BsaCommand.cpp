@@ -6,6 +6,7 @@
 #include "merge/OutputFiles.h"
 #include "merge/OutputName.h"
 #include "merge/ReplacingFileWriter.h"
+#include "messages/ErrorText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
@@ -73,8 +74,7 @@ int RunBsaExtract(const std::string& archivePath, const std::string& path, const
     OutputFiles files;
     ReplacingFileWriter writer(files, output);
     if (!writer.Open() || (!contents->empty() && !writer.Write(contents->data(), contents->size())) || !writer.Commit()) {
-        err << "Cannot write " << ShownProgramText(writer.FailedPath()) << ": " << ShownProgramText(writer.Error())
-            << '\n';
+        err << "Cannot write " << ShownProgramText(ErrorText(writer.Failure())) << '\n';
         return kExitFailed;
     }
     if (json)

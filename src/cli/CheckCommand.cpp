@@ -19,6 +19,7 @@
 #include "check/TogetherCheck.h"
 #include "cli/CheckReport.h"
 #include "merge/RetargetFile.h"
+#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/TerminalText.h"
 
@@ -56,9 +57,9 @@ std::string Total(std::size_t problems, std::size_t warnings) {
 // when there is one; the contents stay for as long as the check that points into them.
 FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map,
                     std::shared_ptr<const FileContents>& contents) {
-    std::string error;
-    contents = FileContents::Open(path, error);
-    if (!contents) return CheckUnreadable(path, error);
+    Expected<std::shared_ptr<const FileContents>, FileError> opened = FileContents::Open(path);
+    if (!opened) return CheckUnreadable(path, ErrorText(opened.Error()));
+    contents = *std::move(opened);
     const ByteSpan bytes(contents->Data(), contents->Size());
     try {
         FileCheck check = CheckBytes(path, bytes, contents);
@@ -72,7 +73,7 @@ FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map,
         // break even what the first built.
         if (contents->UnchangedOnDisk()) throw;
         contents.reset();
-        return CheckUnreadable(path, ChangedWhileRead);
+        return CheckUnreadable(path, ErrorText(FileError{FileFault::ChangedWhileRead, 0}));
     }
 }
 
@@ -142,7 +143,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
         bool changed = false;
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (!contents[i] || contents[i]->UnchangedOnDisk()) continue;
-            checks[i] = CheckUnreadable(files[i], ChangedWhileRead);
+            checks[i] = CheckUnreadable(files[i], ErrorText(FileError{FileFault::ChangedWhileRead, 0}));
             contents[i].reset();
             changed = true;
         }

@@ -11,10 +11,9 @@ namespace {
 // told what the file is instead.
 void SayWhatForeignFilesAre(const std::vector<std::string>& opened, std::ostream& err) {
     for (const std::string& path : opened) {
-        std::vector<std::uint8_t> start;
-        std::string error;
-        if (!ReadFileStart(path, GameDetectionBytes, start, error)) continue;
-        const FileGame game = DetectGame(start);
+        const Expected<std::vector<std::uint8_t>, FileError> start = ReadFileStart(path, GameDetectionBytes);
+        if (!start) continue;
+        const FileGame game = DetectGame(*start);
         if (game != FileGame::Oblivion)
             err << "torvex-cli: " << ShownProgramText(path) << ": " << GameDescription(game) << '\n';
     }

@@ -2,6 +2,7 @@
 // from the command line; whatever it prints is what the window would show.
 #include "cli/Commands.h"
 #include "cli/CommandDriver.h"
+#include "messages/ErrorText.h"
 #include "platform/LargePageMemory.h"
 #include "platform/SystemFile.h"
 
@@ -33,7 +34,7 @@ int FinishOutput(int status) {
     std::cout.flush();  // flushes stdout too, which keeps the system's reason in errno
     const bool flushed = std::fflush(stdout) == 0;
     if (flushed && std::ferror(stdout) == 0 && std::cout.good()) return status;
-    std::cerr << "torvex-cli: cannot write the output: " << ErrorText(errno != 0 ? errno : EIO) << '\n';
+    std::cerr << "torvex-cli: cannot write the output: " << ErrorText(LastSystemError()) << '\n';
     return kExitFailed;
 }
 

@@ -9,6 +9,7 @@
 #include "merge/MergeMapOfReport.h"
 #include "merge/RetargetFile.h"
 #include "merge/SourceBytesOutput.h"
+#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/SystemFile.h"
 #include "platform/Windows1252.h"
@@ -156,14 +157,14 @@ std::optional<std::string> LoadOrderListPath(const TForm1& form, const Sources& 
     return std::nullopt;
 }
 
-bool ReadLoadOrderList(const std::string& path, GameReadyRequest& request, std::string& error) {
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error, false);
-    if (!contents) return false;
-    const std::string text(reinterpret_cast<const char*>(contents->Data()), contents->Size());
+Expected<void, FileError> ReadLoadOrderList(const std::string& path, GameReadyRequest& request) {
+    const Expected<std::shared_ptr<const FileContents>, FileError> contents = FileContents::Open(path, false);
+    if (!contents) return Unexpected(contents.Error());
+    const std::string text(reinterpret_cast<const char*>((*contents)->Data()), (*contents)->Size());
     std::vector<std::string>& names = request.loadOrderList.emplace();
     for (const std::string& name : ParseLoadOrderList(text)) names.push_back(GameName(name));
     request.loadOrderListName = path;
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -193,9 +194,8 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     }
     if (const std::optional<std::string> twice = SameFileTwice(sources)) return Failure(*twice);
     if (const std::optional<std::string> list = LoadOrderListPath(form, sources)) {
-        std::string error;
-        if (!ReadLoadOrderList(*list, request, error))
-            return Failure("the load order list " + *list + " cannot be read: " + error);
+        if (const Expected<void, FileError> read = ReadLoadOrderList(*list, request); !read)
+            return Failure("the load order list " + *list + " cannot be read: " + ErrorText(read.Error()));
     }
 
     std::string failure;
@@ -230,14 +230,14 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
             WriteMergeMap(MergeMapOf(file->report, FileNameOf(target)),
                           [&](std::string_view block) { return mapOut.Write(block); }) &&
             mapOut.Complete();
-        if (!mapWritten) return Failure(mapOut.FailedPath() + ": " + mapOut.Error());
+        if (!mapWritten) return Failure(ErrorText(mapOut.Failure()));
     }
     ReplacingFileWriter out(files, target);
     if (std::optional<FormOutcome> failed = CompleteFromSources(out, file->blocks, sources.contents)) return *failed;
-    if (withMap && !mapOut.Commit()) return Failure(mapOut.FailedPath() + ": " + mapOut.Error());
+    if (withMap && !mapOut.Commit()) return Failure(ErrorText(mapOut.Failure()));
     if (!out.Commit()) {
         if (withMap) files.Remove(mapPath);
-        return Failure(out.FailedPath() + ": " + out.Error());
+        return Failure(ErrorText(out.Failure()));
     }
     form.GameReadyResult = file->report;
     return {FormOutcomeKind::Merged, GameReadyStatus(file->report)};

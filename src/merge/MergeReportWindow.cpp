@@ -7,6 +7,7 @@
 #include "merge/MergeVoiceFiles.h"
 #include "merge/ReplacingFileWriter.h"
 #include "merge/RetargetFile.h"
+#include "messages/ErrorText.h"
 #include "platform/SystemFile.h"
 
 std::string SaveReportText(const std::vector<std::string>& lines, const std::string& path, OutputFiles& files) {
@@ -14,7 +15,7 @@ std::string SaveReportText(const std::vector<std::string>& lines, const std::str
     for (const std::string& line : lines) text.append(line).push_back('\n');
     ReplacingFileWriter out(files, path);
     const bool saved = out.Open() && out.Write(text) && out.Commit();
-    if (!saved) return "Report not saved: " + out.FailedPath() + ": " + out.Error();
+    if (!saved) return "Report not saved: " + ErrorText(out.Failure());
     return "Report saved to " + path;
 }
 

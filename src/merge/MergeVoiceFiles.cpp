@@ -3,6 +3,7 @@
 #include "formids/MergeMapJson.h"
 #include "merge/MergeMapOfReport.h"
 #include "merge/ReplacingFileWriter.h"
+#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/SystemFile.h"
 
@@ -12,9 +13,12 @@ std::string FileNameOf(const std::string& path) { return PathToUtf8(PathFromUtf8
 
 // The map as the merge wrote it, read back, so that whatever it holds stays as it is.
 std::optional<MergeMap> WrittenMap(const std::string& path, std::string& error) {
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(path, error, false);
-    if (!contents) return std::nullopt;
-    return ParseMergeMap({reinterpret_cast<const char*>(contents->Data()), contents->Size()}, error);
+    const Expected<std::shared_ptr<const FileContents>, FileError> contents = FileContents::Open(path, false);
+    if (!contents) {
+        error = ErrorText(contents.Error());
+        return std::nullopt;
+    }
+    return ParseMergeMap({reinterpret_cast<const char*>((*contents)->Data()), (*contents)->Size()}, error);
 }
 
 }  // namespace
@@ -32,7 +36,7 @@ VoiceResult PutMergeVoiceFiles(const std::string& target, const std::string& dat
     for (std::size_t s = 0; s < map->sources.size(); ++s) map->sources[s].voiceFiles = result.files[s];
     ReplacingFileWriter out(files, mapPath);
     if (!out.Open() || !WriteMergeMap(*map, [&](std::string_view block) { return out.Write(block); }) || !out.Commit())
-        result.problems.push_back("Cannot write " + out.FailedPath() + ": " + out.Error());
+        result.problems.push_back("Cannot write " + ErrorText(out.Failure()));
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/OutputName.h"
 #include "merge/SourceBytesOutput.h"
+#include "messages/ErrorText.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tags.h"
@@ -98,9 +99,7 @@ std::vector<const FileContents*> SourcesOf(const RecordStore& store, const std::
     return sources;
 }
 
-FormOutcome Failure(const std::string& target, const std::string& reason) {
-    return {FormOutcomeKind::NotMerged, MergeFailedText(target + ": " + reason)};
-}
+FormOutcome Failure(const std::string& reason) { return {FormOutcomeKind::NotMerged, MergeFailedText(reason)}; }
 }  // namespace
 
 bool HasGroupsToMerge(const TForm1& form) {
@@ -116,7 +115,7 @@ FormOutcome MergeToFile(TForm1& form, const std::string& target, bool master, Ou
     std::array<std::uint8_t, MergeHeaderSize> header = MergeHeaderTemplate;
     header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
     std::vector<ByteSpan> blocks{header};
-    if (!AttachGroupHeaders(form, blocks, error)) return Failure(target, error);
+    if (!AttachGroupHeaders(form, blocks, error)) return Failure(target + ": " + error);
     // docs/behaviour.md: Changed source. Looked at before anything is written, and again once
     // every byte is read.
     const std::vector<const FileContents*> sources = SourcesOf(form.Records, blocks);
@@ -125,7 +124,7 @@ FormOutcome MergeToFile(TForm1& form, const std::string& target, bool master, Ou
     // were fetched once, in the first pass.
     ReplacingFileWriter out(files, target);
     if (std::optional<FormOutcome> failed = CompleteFromSources(out, blocks, sources)) return *failed;
-    if (!out.Commit()) return Failure(out.FailedPath(), out.Error());  // docs/behaviour.md: A failed merge says why.
+    if (!out.Commit()) return Failure(ErrorText(out.Failure()));  // docs/behaviour.md: A failed merge says why.
     return {FormOutcomeKind::Merged, std::string(StatusMergeComplete)};
 }
 

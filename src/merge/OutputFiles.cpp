@@ -4,30 +4,22 @@
 
 #include <cerrno>
 
-namespace {
-std::string LastErrorText() { return ErrorText(errno != 0 ? errno : EIO); }
-}  // namespace
+Expected<std::FILE*, FileError> OutputFiles::CreateNew(const std::string& path) { return CreateNewFile(path); }
 
-std::FILE* OutputFiles::CreateNew(const std::string& path, std::string& error, bool& exists) {
-    return CreateNewFile(path, error, exists);
-}
-
-bool OutputFiles::Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error) {
+Expected<void, FileError> OutputFiles::Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count) {
     errno = 0;
-    if (std::fwrite(bytes, 1, count, file) == count) return true;
-    error = LastErrorText();
-    return false;
+    if (std::fwrite(bytes, 1, count, file) == count) return {};
+    return Unexpected(LastSystemError());
 }
 
-bool OutputFiles::Close(std::FILE* file, std::string& error) {
+Expected<void, FileError> OutputFiles::Close(std::FILE* file) {
     errno = 0;
-    if (std::fclose(file) == 0) return true;
-    error = LastErrorText();
-    return false;
+    if (std::fclose(file) == 0) return {};
+    return Unexpected(LastSystemError());
 }
 
-bool OutputFiles::Replace(const std::string& from, const std::string& to, std::string& error) {
-    return ReplaceFile(from, to, error);
+Expected<void, FileError> OutputFiles::Replace(const std::string& from, const std::string& to) {
+    return ReplaceFile(from, to);
 }
 
 void OutputFiles::Remove(const std::string& path) { RemoveFileQuietly(path); }

@@ -3,6 +3,9 @@
 // a failing device.
 #pragma once
 
+#include "base/Expected.h"
+#include "platform/FileError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,13 +14,13 @@
 class OutputFiles {
 public:
     virtual ~OutputFiles() = default;
-    // Creates a new file for writing where the name is free; nullptr on failure, with exists
-    // telling whether the name was taken.
-    virtual std::FILE* CreateNew(const std::string& path, std::string& error, bool& exists);
-    virtual bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error);
+    // Creates a new file for writing where the name is free; NameTaken tells a failure because
+    // the name was taken.
+    virtual Expected<std::FILE*, FileError> CreateNew(const std::string& path);
+    virtual Expected<void, FileError> Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
     // Flushes and closes; the file is closed afterwards even when this fails.
-    virtual bool Close(std::FILE* file, std::string& error);
+    virtual Expected<void, FileError> Close(std::FILE* file);
     // Puts from in the place of to at once; to is untouched on failure.
-    virtual bool Replace(const std::string& from, const std::string& to, std::string& error);
+    virtual Expected<void, FileError> Replace(const std::string& from, const std::string& to);
     virtual void Remove(const std::string& path);
 };

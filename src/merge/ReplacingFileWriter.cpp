@@ -1,5 +1,6 @@
 #include "merge/ReplacingFileWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -29,21 +30,21 @@ ReplacingFileWriter::~ReplacingFileWriter() { Abandon(); }
 bool ReplacingFileWriter::Open() {
     for (int attempt = 0; attempt < NamesTried; ++attempt) {
         const std::string name = TemporaryNameFor(target_);
-        bool taken = false;
-        file_ = files_.CreateNew(name, error_, taken);
-        if (file_ == nullptr && !taken) return Fail(name);
-        if (file_ == nullptr) continue;
+        const Expected<std::FILE*, FileError> created = files_.CreateNew(name);
+        if (!created && !NameTaken(created.Error())) return Fail(name, created.Error());
+        if (!created) continue;
+        file_ = *created;
         temporary_ = name;
         holdsTemporary_ = true;
         if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(BlockSize);
         return true;
     }
-    return Fail(target_ + ".*" + TemporarySuffix);  // every name tried was taken
+    return Fail(target_ + ".*" + TemporarySuffix, SystemError(EEXIST));  // every name tried was taken
 }
 
-bool ReplacingFileWriter::Fail(const std::string& path) {
+bool ReplacingFileWriter::Fail(const std::string& path, const FileError& error) {
     failed_ = true;
-    failedPath_ = path;
+    failure_ = {path, error};
     return false;
 }
 
@@ -51,10 +52,14 @@ bool ReplacingFileWriter::Write(std::string_view text) {
     return Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+bool ReplacingFileWriter::Done(const Expected<void, FileError>& step, const std::string& path) {
+    return step || Fail(path, step.Error());
+}
+
 bool ReplacingFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
     if (failed_ || file_ == nullptr) return false;
     if (buffered_ + count > BlockSize && !Flush()) return false;
-    if (count >= BlockSize) return files_.Write(file_, bytes, count, error_) || Fail(temporary_);
+    if (count >= BlockSize) return Done(files_.Write(file_, bytes, count), temporary_);
     std::memcpy(buffer_.get() + buffered_, bytes, count);
     buffered_ += count;
     return true;
@@ -63,28 +68,25 @@ bool ReplacingFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
 bool ReplacingFileWriter::Flush() {
     if (buffered_ == 0) return true;
     const std::size_t count = std::exchange(buffered_, 0);
-    return files_.Write(file_, buffer_.get(), count, error_) || Fail(temporary_);
+    return Done(files_.Write(file_, buffer_.get(), count), temporary_);
 }
 
 bool ReplacingFileWriter::Complete() {
     if (completed_) return !failed_;
     if (failed_ || file_ == nullptr || !Flush()) return false;
     completed_ = true;
-    return files_.Close(std::exchange(file_, nullptr), error_) || Fail(temporary_);
+    return Done(files_.Close(std::exchange(file_, nullptr)), temporary_);
 }
 
 bool ReplacingFileWriter::Commit() {
     if (committed_) return true;
-    committed_ = Complete() && (files_.Replace(temporary_, target_, error_) || Fail(target_));
+    committed_ = Complete() && Done(files_.Replace(temporary_, target_), target_);
     if (committed_) holdsTemporary_ = false;
     else Abandon();
     return committed_;
 }
 
 void ReplacingFileWriter::Abandon() {
-    if (file_ != nullptr) {
-        std::string ignored;
-        files_.Close(std::exchange(file_, nullptr), ignored);
-    }
+    if (file_ != nullptr) (void)files_.Close(std::exchange(file_, nullptr));
     if (std::exchange(holdsTemporary_, false)) files_.Remove(temporary_);
 }

@@ -4,7 +4,9 @@
 // nothing of that name exists, so that no other file, link or concurrent writer is touched.
 #pragma once
 
+#include "base/Expected.h"
 #include "merge/OutputFiles.h"
+#include "platform/FileError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,7 @@ public:
 
     // Creates the temporary file under a fresh name, trying further names while one is taken.
     bool Open();
-    // After the first failure every call fails at once and Error() keeps the first reason.
+    // After the first failure every call fails at once and Failure() keeps the first reason.
     bool Write(const std::uint8_t* bytes, std::size_t count);
     bool Write(std::string_view text);
     // Writes out what is buffered and closes the temporary file, leaving the target as it is: two
@@ -30,15 +32,16 @@ public:
     bool Complete();
     // Completes the file where that is not done yet and puts it in the target's place.
     bool Commit();
-    const std::string& Error() const { return error_; }
-    // The path whose operation failed: the temporary file, or the target when the replacing failed.
-    const std::string& FailedPath() const { return failedPath_; }
+    // The first failure, with the path whose operation failed: the temporary file, or the target
+    // when the replacing failed.
+    const PathError& Failure() const { return failure_; }
     // Empty until Open has made the file.
     const std::string& TemporaryPath() const { return temporary_; }
 
 private:
     bool Flush();
-    bool Fail(const std::string& path);
+    bool Fail(const std::string& path, const FileError& error);
+    bool Done(const Expected<void, FileError>& step, const std::string& path);
     void Abandon();
 
     OutputFiles& files_;
@@ -49,8 +52,7 @@ private:
     bool committed_ = false;
     bool holdsTemporary_ = false;  // the temporary file is ours, and still there
     bool failed_ = false;
-    std::string error_;
-    std::string failedPath_;
+    PathError failure_;
     // Records are small; gathering them into large blocks keeps the writing at the disk's pace.
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;

@@ -3,6 +3,7 @@
 #include "formids/FormIdLocator.h"
 #include "formids/MergeMapJson.h"
 #include "merge/ReplacingFileWriter.h"
+#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/Windows1252.h"
 
@@ -42,10 +43,10 @@ bool SpellAsPlugins(MergeMap& map, std::string& failure) {
 }  // namespace
 
 std::optional<MergeMap> ReadMergeMapForPlugins(const std::string& path, std::string& failure) {
-    std::string error;
-    const std::shared_ptr<const FileContents> file = FileContents::Open(path, error, false);
+    const Expected<std::shared_ptr<const FileContents>, FileError> file = FileContents::Open(path, false);
+    std::string error = file ? std::string() : ErrorText(file.Error());
     std::optional<MergeMap> map;
-    if (file) map = ParseMergeMap(std::string_view(reinterpret_cast<const char*>(file->Data()), file->Size()), error);
+    if (file) map = ParseMergeMap(std::string_view(reinterpret_cast<const char*>((*file)->Data()), (*file)->Size()), error);
     if (!map || !SpellAsPlugins(*map, error)) {
         failure = path + ": " + error;
         return std::nullopt;
@@ -59,10 +60,10 @@ RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, Outpu
     if (!map) return Failed(error);
 
     // Read, not mapped: the retargeted plugin may be written over the one it came from.
-    const std::shared_ptr<const FileContents> plugin = FileContents::Open(request.plugin, error, false);
-    if (!plugin) return Failed(request.plugin + ": " + error);
+    const Expected<std::shared_ptr<const FileContents>, FileError> plugin = FileContents::Open(request.plugin, false);
+    if (!plugin) return Failed(request.plugin + ": " + ErrorText(plugin.Error()));
     std::optional<RetargetedFile> file =
-        RetargetPlugin(ByteSpan(plugin->Data(), plugin->Size()), *map, SchemaFormIdLocator(), error);
+        RetargetPlugin(ByteSpan((*plugin)->Data(), (*plugin)->Size()), *map, SchemaFormIdLocator(), error);
     if (!file) return Failed(request.plugin + ": " + error);
 
     RetargetFileOutcome outcome;
@@ -77,7 +78,7 @@ RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, Outpu
     for (std::size_t i = 0; written && i < file->blocks.size(); ++i) {
         written = out.Write(file->blocks[i].data(), file->blocks[i].size());
     }
-    if (!written || !out.Commit()) return Failed(out.FailedPath() + ": " + out.Error());
+    if (!written || !out.Commit()) return Failed(ErrorText(out.Failure()));
     outcome.kind = RetargetFileOutcome::Kind::Written;
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "merge/SourceBytesOutput.h"
 
 #include "app/StatusTexts.h"
+#include "messages/ErrorText.h"
 
 FormOutcome ChangedSourceFailure(const std::string& path) {
     return {FormOutcomeKind::NotMerged, MergeFailedText(path + " changed on disk since it was opened; open it again")};
@@ -21,7 +22,7 @@ std::optional<FormOutcome> CompleteFromSources(ReplacingFileWriter& out, const s
     if (std::optional<FormOutcome> changed = ChangedSourceAmong(sources)) return changed;
     if (!written || !out.Complete()) {
         // docs/behaviour.md: A failed merge says why.
-        return FormOutcome{FormOutcomeKind::NotMerged, MergeFailedText(out.FailedPath() + ": " + out.Error())};
+        return FormOutcome{FormOutcomeKind::NotMerged, MergeFailedText(ErrorText(out.Failure()))};
     }
     return std::nullopt;
 }

@@ -8,11 +8,12 @@
 #include <sys/mman.h>
 #endif
 
-std::shared_ptr<const FileContents> FileContents::Open(const std::string& utf8Path, std::string& error,
-                                                       [[maybe_unused]] bool mapLarge) {
+Expected<std::shared_ptr<const FileContents>, FileError> FileContents::Open(const std::string& utf8Path,
+                                                                            [[maybe_unused]] bool mapLarge) {
     std::int64_t size = 0;
-    File file(OpenRegularFile(utf8Path, size, error), &std::fclose);
-    if (!file) return nullptr;
+    const Expected<std::FILE*, FileError> opened = OpenRegularFile(utf8Path, size);
+    if (!opened) return Unexpected(opened.Error());
+    File file(*opened, &std::fclose);
     std::shared_ptr<FileContents> contents(new FileContents);
     contents->path_ = utf8Path;
 #ifdef __linux__
@@ -21,7 +22,8 @@ std::shared_ptr<const FileContents> FileContents::Open(const std::string& utf8Pa
         return contents;
     }
 #endif
-    if (!contents->Read(file.get(), static_cast<std::size_t>(size), error)) return nullptr;
+    if (const Expected<void, FileError> read = contents->Read(file.get(), static_cast<std::size_t>(size)); !read)
+        return Unexpected(read.Error());
     return contents;
 }
 
@@ -45,12 +47,14 @@ bool FileContents::Map(std::FILE* file) {
 }
 #endif
 
-bool FileContents::Read(std::FILE* file, std::size_t size, std::string& error) {
+Expected<void, FileError> FileContents::Read(std::FILE* file, std::size_t size) {
     buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(size != 0 ? size : 1);
-    if (!ReadWholeFile(file, buffer_.get(), size, error)) return false;
-    data_ = buffer_.get();
-    size_ = size;
-    return true;
+    Expected<void, FileError> read = ReadWholeFile(file, buffer_.get(), size);
+    if (read) {
+        data_ = buffer_.get();
+        size_ = size;
+    }
+    return read;
 }
 
 FileContents::~FileContents() {

@@ -4,6 +4,8 @@
 // a mapping would keep the file from being replaced), is read into one buffer.
 #pragma once
 
+#include "base/Expected.h"
+#include "platform/FileError.h"
 #include "platform/SystemFile.h"
 
 #include <cstddef>
@@ -15,11 +17,11 @@
 
 class FileContents {
 public:
-    // The file at utf8Path; nullptr with the system's reason in error when it cannot be opened or
-    // read, or with ChangedWhileRead when it changed while it was read into memory. mapLarge
-    // false reads even a large file (the benchmark measures both ways).
-    static std::shared_ptr<const FileContents> Open(const std::string& utf8Path, std::string& error,
-                                                    bool mapLarge = true);
+    // The file at utf8Path; the system's reason when it cannot be opened or read, or
+    // FileFault::ChangedWhileRead when it changed while it was read into memory. mapLarge false
+    // reads even a large file (the benchmark measures both ways).
+    static Expected<std::shared_ptr<const FileContents>, FileError> Open(const std::string& utf8Path,
+                                                                         bool mapLarge = true);
     ~FileContents();
     FileContents(const FileContents&) = delete;
     FileContents& operator=(const FileContents&) = delete;
@@ -48,7 +50,7 @@ private:
     using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
     FileContents() = default;
     bool Map(std::FILE* file);
-    bool Read(std::FILE* file, std::size_t size, std::string& error);
+    Expected<void, FileError> Read(std::FILE* file, std::size_t size);
 
     std::string path_;
     const std::uint8_t* data_ = nullptr;

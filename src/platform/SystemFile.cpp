@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -35,79 +34,64 @@ std::string PathToUtf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::string ErrorText(int errorNumber) { return std::generic_category().message(errorNumber); }
+FileError SystemError(int errnoValue) { return {FileFault::System, errnoValue != 0 ? errnoValue : EIO}; }
+FileError LastSystemError() { return SystemError(errno); }
+bool NameTaken(const FileError& error) { return error == FileError{FileFault::System, EEXIST}; }
 
-std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& error) {
-    errno = 0;
-#ifdef _WIN32
-    const std::wstring widePath = PathFromUtf8(utf8Path).wstring();
-    const std::wstring wideMode(mode, mode + std::strlen(mode));
-    std::FILE* file = _wfopen(widePath.c_str(), wideMode.c_str());
-#else
-    std::FILE* file = std::fopen(utf8Path.c_str(), mode);
-#endif
-    if (file == nullptr) error = ErrorText(errno != 0 ? errno : EIO);
-    return file;
-}
+namespace {
+constexpr Unexpected<FileError> NotRegular{{FileFault::NotARegularFile, 0}};
+}  // namespace
 
 // docs/behaviour.md: Only regular files are read.
-std::FILE* OpenRegularFile(const std::string& utf8Path, std::int64_t& size, std::string& error) {
+Expected<std::FILE*, FileError> OpenRegularFile(const std::string& utf8Path, std::int64_t& size) {
 #ifdef _WIN32
     const std::wstring widePath = PathFromUtf8(utf8Path).wstring();
     const DWORD attributes = GetFileAttributesW(widePath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        error = NotARegularFile;  // which _wfopen would refuse as a denied access
-        return nullptr;
-    }
-    std::FILE* file = OpenFile(utf8Path, "rb", error);
-    if (file == nullptr) return nullptr;
+    // which _wfopen would refuse as a denied access
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotRegular;
+    errno = 0;
+    std::FILE* file = _wfopen(widePath.c_str(), L"rb");
+    if (file == nullptr) return Unexpected(LastSystemError());
     struct _stat64 status {};
     if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
         std::fclose(file);
-        error = NotARegularFile;
-        return nullptr;
+        return NotRegular;
     }
     size = status.st_size;
     return file;
 #else
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const int descriptor = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor == -1) {
-        error = ErrorText(errno);
-        return nullptr;
-    }
+    if (descriptor == -1) return Unexpected(LastSystemError());
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        error = NotARegularFile;
-        return nullptr;
+        return NotRegular;
     }
     const int flags = ::fcntl(descriptor, F_GETFL);
     std::FILE* file = flags == -1 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1
                           ? nullptr
                           : ::fdopen(descriptor, "rb");
     if (file == nullptr) {
-        error = ErrorText(errno != 0 ? errno : EIO);
+        const FileError error = LastSystemError();
         ::close(descriptor);
-        return nullptr;
+        return Unexpected(error);
     }
     size = static_cast<std::int64_t>(status.st_size);
     return file;
 #endif
 }
 
-bool ReadFileStart(const std::string& utf8Path, std::size_t count, std::vector<std::uint8_t>& bytes,
-                   std::string& error) {
+Expected<std::vector<std::uint8_t>, FileError> ReadFileStart(const std::string& utf8Path, std::size_t count) {
     std::int64_t size = 0;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenRegularFile(utf8Path, size, error), &std::fclose);
-    if (!file) return false;
-    bytes.assign(count, 0);
+    const Expected<std::FILE*, FileError> opened = OpenRegularFile(utf8Path, size);
+    if (!opened) return Unexpected(opened.Error());
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(*opened, &std::fclose);
+    std::vector<std::uint8_t> bytes(count, 0);
+    errno = 0;
     bytes.resize(std::fread(bytes.data(), 1, count, file.get()));
-    if (std::ferror(file.get())) {
-        error = ErrorText(errno);
-        return false;
-    }
-    return true;
+    if (std::ferror(file.get())) return Unexpected(LastSystemError());
+    return bytes;
 }
 
 bool VersionOfFile(std::FILE* file, FileVersion& version) {
@@ -136,25 +120,17 @@ bool SameContent(const FileVersion& before, const FileVersion& now) {
 }
 
 // docs/behaviour.md: Changed source.
-bool ReadWholeFile(std::FILE* file, std::uint8_t* into, std::size_t size, std::string& error) {
+Expected<void, FileError> ReadWholeFile(std::FILE* file, std::uint8_t* into, std::size_t size) {
     FileVersion before;
     FileVersion after;
     errno = 0;
-    if (!VersionOfFile(file, before)) {
-        error = ErrorText(errno != 0 ? errno : EIO);
-        return false;
-    }
+    if (!VersionOfFile(file, before)) return Unexpected(LastSystemError());
     const std::size_t got = std::fread(into, 1, size, file);
-    if (std::ferror(file)) {
-        error = ErrorText(errno != 0 ? errno : EIO);
-        return false;
-    }
+    if (std::ferror(file)) return Unexpected(LastSystemError());
     if (got != size || before.size != static_cast<std::int64_t>(size) || !VersionOfFile(file, after) ||
-        !SameContent(before, after)) {
-        error = ChangedWhileRead;
-        return false;
-    }
-    return true;
+        !SameContent(before, after))
+        return Unexpected(FileError{FileFault::ChangedWhileRead, 0});
+    return {};
 }
 
 #ifdef _WIN32
@@ -183,63 +159,51 @@ int ErrnoOf(DWORD windowsError) {
     }
 }
 
-std::string WindowsErrorText(DWORD windowsError) {
+FileError WindowsError(DWORD windowsError) {
     const int errnoValue = ErrnoOf(windowsError);
-    return errnoValue != 0 ? ErrorText(errnoValue) : std::system_category().message(static_cast<int>(windowsError));
+    return errnoValue != 0 ? SystemError(errnoValue) : FileError{FileFault::WindowsSystem, static_cast<int>(windowsError)};
 }
 }  // namespace
 #endif
 
-std::FILE* CreateNewFile(const std::string& utf8Path, std::string& error, bool& exists) {
-    exists = false;
+Expected<std::FILE*, FileError> CreateNewFile(const std::string& utf8Path) {
 #ifdef _WIN32
     const std::wstring widePath = PathFromUtf8(utf8Path).wstring();
     // CREATE_NEW fails on any name that is taken, a link included, rather than open it.
     const HANDLE handle =
         CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD reason = GetLastError();
-        exists = ErrnoOf(reason) == EEXIST;
-        error = WindowsErrorText(reason);
-        return nullptr;
-    }
+    if (handle == INVALID_HANDLE_VALUE) return Unexpected(WindowsError(GetLastError()));
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor == -1) {
         CloseHandle(handle);
-        error = ErrorText(EMFILE);
-        return nullptr;
+        return Unexpected(SystemError(EMFILE));
     }
     std::FILE* file = _fdopen(descriptor, "wb");
     if (file == nullptr) _close(descriptor);
 #else
     // O_EXCL with O_CREAT fails on any name that is taken, a symbolic link included.
     const int descriptor = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor == -1) {
-        exists = errno == EEXIST;
-        error = ErrorText(errno);
-        return nullptr;
-    }
+    if (descriptor == -1) return Unexpected(LastSystemError());
     std::FILE* file = ::fdopen(descriptor, "wb");
     if (file == nullptr) ::close(descriptor);
 #endif
     if (file == nullptr) {
-        error = ErrorText(errno != 0 ? errno : EIO);
+        const FileError error = LastSystemError();
         RemoveFileQuietly(utf8Path);  // made just now by this call, so nobody else's
+        return Unexpected(error);
     }
     return file;
 }
 
-bool ReplaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::string& error) {
+Expected<void, FileError> ReplaceFile(const std::string& fromUtf8, const std::string& toUtf8) {
 #ifdef _WIN32
     const std::wstring from = PathFromUtf8(fromUtf8).wstring();
     const std::wstring to = PathFromUtf8(toUtf8).wstring();
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    error = std::system_category().message(static_cast<int>(GetLastError()));
-    return false;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    return Unexpected(FileError{FileFault::WindowsSystem, static_cast<int>(GetLastError())});
 #else
-    if (std::rename(fromUtf8.c_str(), toUtf8.c_str()) == 0) return true;
-    error = ErrorText(errno);
-    return false;
+    if (std::rename(fromUtf8.c_str(), toUtf8.c_str()) == 0) return {};
+    return Unexpected(LastSystemError());
 #endif
 }
 

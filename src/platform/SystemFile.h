@@ -2,6 +2,9 @@
 // the rest stays standard C++ on every platform. Paths are UTF-8 text as the dialogs give them.
 #pragma once
 
+#include "base/Expected.h"
+#include "platform/FileError.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,20 +15,14 @@
 std::filesystem::path PathFromUtf8(const std::string& utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
-// fopen with a UTF-8 path (wide on Windows). On failure returns nullptr and sets error to the
-// system's reason.
-std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string& error);
-
 // Opens an existing regular file for reading raw bytes and sets size to its size. A device, FIFO
-// or folder is refused at once, before anything is read from it or waits on it, with the reason
-// NotARegularFile.
-std::FILE* OpenRegularFile(const std::string& utf8Path, std::int64_t& size, std::string& error);
-inline constexpr const char* NotARegularFile = "not a regular file";
+// or folder is refused at once, before anything is read from it or waits on it, with
+// FileFault::NotARegularFile.
+Expected<std::FILE*, FileError> OpenRegularFile(const std::string& utf8Path, std::int64_t& size);
 
-// The first count bytes of a regular file, fewer when the file is shorter; false with the system's
-// reason in error when it cannot be opened or read. (FileContents holds a whole file.)
-bool ReadFileStart(const std::string& utf8Path, std::size_t count, std::vector<std::uint8_t>& bytes,
-                   std::string& error);
+// The first count bytes of a regular file, fewer when the file is shorter, or why it cannot be
+// opened or read. (FileContents holds a whole file.)
+Expected<std::vector<std::uint8_t>, FileError> ReadFileStart(const std::string& utf8Path, std::size_t count);
 
 // What tells one state of a file's content from another: its size, the time it was last written,
 // and the time anything about it last changed, which every write, cut or touch sets to the
@@ -45,19 +42,17 @@ bool VersionOfFile(std::FILE* file, FileVersion& version);
 // change time and nothing else: a file with no name left is judged by its size and write time.
 bool SameContent(const FileVersion& before, const FileVersion& now);
 // Reads the size bytes of an open file from its start into `into`, and makes sure that it did not
-// change meanwhile (what was read would mix its old and new bytes). False with the system's reason,
-// or with ChangedWhileRead.
-bool ReadWholeFile(std::FILE* file, std::uint8_t* into, std::size_t size, std::string& error);
-inline constexpr const char* ChangedWhileRead = "changed on disk while it was read";
+// change meanwhile (what was read would mix its old and new bytes): the system's reason, or
+// FileFault::ChangedWhileRead.
+Expected<void, FileError> ReadWholeFile(std::FILE* file, std::uint8_t* into, std::size_t size);
 
 // Creates a new file for writing raw bytes, only where no file, folder or link of that name exists
-// (a link there is never followed). On failure returns nullptr with the system's reason; exists
-// tells whether the name was taken.
-std::FILE* CreateNewFile(const std::string& utf8Path, std::string& error, bool& exists);
+// (a link there is never followed); the system's reason on failure, which NameTaken tells when the
+// name was taken.
+Expected<std::FILE*, FileError> CreateNewFile(const std::string& utf8Path);
 
-// Moves from over to, replacing an existing file at once. On failure returns false with the
-// system's reason; to is then untouched.
-bool ReplaceFile(const std::string& fromUtf8, const std::string& toUtf8, std::string& error);
+// Moves from over to, replacing an existing file at once; on failure to is untouched.
+Expected<void, FileError> ReplaceFile(const std::string& fromUtf8, const std::string& toUtf8);
 
 // Removes a file if it is there; errors are ignored (used to clean up after a failure).
 void RemoveFileQuietly(const std::string& utf8Path);
@@ -67,9 +62,6 @@ std::optional<std::int64_t> FileModifiedSeconds(const std::string& utf8Path);
 
 // Whether two paths name one file: the same device and file number, through any link.
 bool SameFileOnDisk(const std::string& utf8A, const std::string& utf8B);
-
-// The system's text for an errno value.
-std::string ErrorText(int errorNumber);
 
 // Moves a file's position to an absolute byte offset, also beyond 2 GB (fseek takes a long,
 // which is 32 bits on Windows). Returns false when the system refuses.

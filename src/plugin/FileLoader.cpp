@@ -7,6 +7,7 @@
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tags.h"
+#include "messages/ErrorText.h"
 #include "plugin/PluginStream.h"
 
 #include <cstdint>
@@ -94,8 +95,7 @@ void ResetLoadState(TForm1& form) {
 void LoadOneFile(TForm1& form, const std::string& path) {
     form.FileName = path;
     PluginStream stream;
-    std::string reason;
-    if (stream.Open(path, reason)) {
+    if (const Expected<void, FileError> opened = stream.Open(path); opened) {
         form.FileSize = static_cast<double>(stream.Size());
         form.PercentPerByte = form.FileSize > 0 ? 100.0 / form.FileSize : 0.0;  // docs/behaviour.md: An empty file.
         WalkTopLevel(form, stream, path);
@@ -107,7 +107,7 @@ void LoadOneFile(TForm1& form, const std::string& path) {
         form.ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
     } else {
         // docs/behaviour.md: A file that cannot be opened.
-        form.ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, reason)});
+        form.ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, ErrorText(opened.Error()))});
     }
     ResetLoadState(form);
 }

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
-bool PluginStream::Open(const std::string& path, std::string& error) {
+Expected<void, FileError> PluginStream::Open(const std::string& path) {
     Close();
-    contents_ = FileContents::Open(path, error);
-    if (contents_ == nullptr) return false;
+    Expected<std::shared_ptr<const FileContents>, FileError> opened = FileContents::Open(path);
+    if (!opened) return Unexpected(opened.Error());
+    contents_ = *std::move(opened);
     data_ = contents_->Data();
     size_ = static_cast<std::int64_t>(contents_->Size());
     if (contents_->Size() >= TagPositions::SmallestFile) {
@@ -16,7 +17,7 @@ bool PluginStream::Open(const std::string& path, std::string& error) {
         const unsigned workers = std::min(UsableProcessors(), 8u) - 1;
         tags_ = std::make_unique<TagPositions>(data_, contents_->Size(), workers);
     }
-    return true;
+    return {};
 }
 
 void PluginStream::Close() {

@@ -5,7 +5,9 @@
 // record's bytes are not read at all but pointed at (BytesAt).
 #pragma once
 
+#include "base/Expected.h"
 #include "platform/FileContents.h"
+#include "platform/FileError.h"
 #include "plugin/TagPositions.h"
 
 #include <algorithm>
@@ -17,8 +19,8 @@
 
 class PluginStream {
 public:
-    // Opens path (UTF-8) for reading raw bytes. On failure returns false with the system's reason.
-    bool Open(const std::string& path, std::string& error);
+    // Opens path (UTF-8) for reading raw bytes; the system's reason when it cannot.
+    Expected<void, FileError> Open(const std::string& path);
     void Close();
     bool IsOpen() const { return contents_ != nullptr; }
 

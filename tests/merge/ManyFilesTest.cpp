@@ -4,6 +4,7 @@
 #include "BrowserTree.h"
 #include "app/MergeReport.h"
 #include "merge/MergeReportWindow.h"
+#include "messages/ErrorText.h"
 #include "platform/SystemFile.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
@@ -70,8 +71,8 @@ TEST_F(ManyFilesTest, FilesThatCannotBeOpenedAreSaidAtTheEndAndTheOthersOpen) {
     EXPECT_EQ(outcome.kind, FormOutcomeKind::NotOpened);
     EXPECT_EQ(TopTexts(browser), (std::vector<std::string>{a.Path(), b.Path()}));
     EXPECT_EQ(form.StatusBar1->SimpleText(),
-              "Cannot open " + missing + ": " + ErrorText(ENOENT) + "; 2 of 4 files could not be opened");
-    EXPECT_EQ(driver.OpenTogether({a.Path(), gone}).message, "Cannot open " + gone + ": " + ErrorText(ENOENT));
+              "Cannot open " + missing + ": " + ErrorText(SystemError(ENOENT)) + "; 2 of 4 files could not be opened");
+    EXPECT_EQ(driver.OpenTogether({a.Path(), gone}).message, "Cannot open " + gone + ": " + ErrorText(SystemError(ENOENT)));
     EXPECT_EQ(driver.OpenTogether({}).kind, FormOutcomeKind::None);
 }
 

@@ -4,6 +4,7 @@
 #include "BrowserTree.h"
 #include "formids/MergeMapJson.h"
 #include "merge/GameReadyWriter.h"
+#include "messages/ErrorText.h"
 #include "platform/SystemFile.h"
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
@@ -77,32 +78,29 @@ public:
     enum Fault { WriteFails, CloseFails, ReplaceFails };
     FaultyFiles(Fault fault, std::string failing) : fault_(fault), failing_(std::move(failing)) {}
 
-    std::FILE* CreateNew(const std::string& path, std::string& error, bool& exists) override {
-        std::FILE* file = OutputFiles::CreateNew(path, error, exists);
-        if (file != nullptr) faulty_[file] = Fails(path);
+    Expected<std::FILE*, FileError> CreateNew(const std::string& path) override {
+        Expected<std::FILE*, FileError> file = OutputFiles::CreateNew(path);
+        if (file) faulty_[*file] = Fails(path);
         return file;
     }
-    bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error) override {
-        if (fault_ == WriteFails && faulty_[file]) return Failed(ENOSPC, error);
-        return OutputFiles::Write(file, bytes, count, error);
+    Expected<void, FileError> Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count) override {
+        if (fault_ == WriteFails && faulty_[file]) return Unexpected(SystemError(ENOSPC));
+        return OutputFiles::Write(file, bytes, count);
     }
-    bool Close(std::FILE* file, std::string& error) override {
-        const bool closed = OutputFiles::Close(file, error);
-        return fault_ == CloseFails && faulty_[file] ? Failed(EIO, error) : closed;
+    Expected<void, FileError> Close(std::FILE* file) override {
+        Expected<void, FileError> closed = OutputFiles::Close(file);
+        if (fault_ == CloseFails && faulty_[file]) return Unexpected(SystemError(EIO));
+        return closed;
     }
-    bool Replace(const std::string& from, const std::string& to, std::string& error) override {
-        if (fault_ == ReplaceFails && Fails(from)) return Failed(EXDEV, error);
-        return OutputFiles::Replace(from, to, error);
+    Expected<void, FileError> Replace(const std::string& from, const std::string& to) override {
+        if (fault_ == ReplaceFails && Fails(from)) return Unexpected(SystemError(EXDEV));
+        return OutputFiles::Replace(from, to);
     }
 
 private:
     // The temporary file of the failing target is its name, a dot, eight digits and ".torvex-part".
     bool Fails(const std::string& path) const {
         return path.rfind(failing_ + ".", 0) == 0 && path.size() == failing_.size() + 21;
-    }
-    static bool Failed(int reason, std::string& error) {
-        error = ErrorText(reason);
-        return false;
     }
     Fault fault_;
     std::string failing_;
@@ -139,7 +137,7 @@ TEST_P(MergeMapFault, FailsTheMergeAndLeavesNeitherNewFile) {
 
     const FormOutcome outcome = GameReadyMergeToFile(form, target, false, files);
     EXPECT_EQ(outcome.kind, FormOutcomeKind::NotMerged);
-    EXPECT_NE(outcome.message.find(ErrorText(fault.reason)), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find(ErrorText(SystemError(fault.reason))), std::string::npos) << outcome.message;
     EXPECT_NE(outcome.message.find(fault.inTheMap ? mapPath : target), std::string::npos) << outcome.message;
     EXPECT_FALSE(form.GameReadyResult);
     EXPECT_EQ(TextOf(target), "older file");

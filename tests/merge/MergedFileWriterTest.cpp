@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/ErrorText.h"
 #include "platform/SystemFile.h"
 
 namespace {
@@ -279,7 +280,7 @@ TEST_F(MergedFileWriterTest, FolderThatDoesNotExist) {
     Drop("one.esp/ACTI-Group");
     const std::string target = folder / "missing/Test";
     const std::string status = Merge(false, target);
-    EXPECT_TRUE(NamesTemporaryFile(status, target + ".esp", ErrorText(ENOENT))) << status;
+    EXPECT_TRUE(NamesTemporaryFile(status, target + ".esp", ErrorText(SystemError(ENOENT)))) << status;
     EXPECT_TRUE(folder.Names().empty());
 }
 
@@ -300,26 +301,23 @@ public:
     enum Fault { DiskFull, CloseFails, ReplaceFails };
     FaultyFiles(Fault fault, std::size_t room) : fault_(fault), room_(room) {}
 
-    bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error) override {
+    Expected<void, FileError> Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count) override {
         if (fault_ != DiskFull || count <= room_) {
             room_ -= fault_ == DiskFull ? count : 0;
-            return OutputFiles::Write(file, bytes, count, error);
+            return OutputFiles::Write(file, bytes, count);
         }
-        OutputFiles::Write(file, bytes, room_, error);  // what fits lands on the disk
+        (void)OutputFiles::Write(file, bytes, room_);  // what fits lands on the disk
         room_ = 0;
-        error = ErrorText(ENOSPC);
-        return false;
+        return Unexpected(SystemError(ENOSPC));
     }
-    bool Close(std::FILE* file, std::string& error) override {
-        const bool closed = OutputFiles::Close(file, error);
+    Expected<void, FileError> Close(std::FILE* file) override {
+        Expected<void, FileError> closed = OutputFiles::Close(file);
         if (fault_ != CloseFails) return closed;
-        error = ErrorText(EIO);
-        return false;
+        return Unexpected(SystemError(EIO));
     }
-    bool Replace(const std::string& from, const std::string& to, std::string& error) override {
-        if (fault_ != ReplaceFails) return OutputFiles::Replace(from, to, error);
-        error = ErrorText(EXDEV);
-        return false;
+    Expected<void, FileError> Replace(const std::string& from, const std::string& to) override {
+        if (fault_ != ReplaceFails) return OutputFiles::Replace(from, to);
+        return Unexpected(SystemError(EXDEV));
     }
 
 private:
@@ -355,9 +353,9 @@ TEST_P(MergedFileFaultCase, LeavesNoFileAndKeepsTheOlderOne) {
         FaultyFiles files(fault.fault, fault.room);
         const std::string status = MergeToFile(form, target, false, files).message;
         if (fault.namesTarget)
-            EXPECT_EQ(status, "Merge failed: " + target + ": " + ErrorText(fault.reason));
+            EXPECT_EQ(status, "Merge failed: " + target + ": " + ErrorText(SystemError(fault.reason)));
         else
-            EXPECT_TRUE(NamesTemporaryFile(status, target, ErrorText(fault.reason))) << status;
+            EXPECT_TRUE(NamesTemporaryFile(status, target, ErrorText(SystemError(fault.reason)))) << status;
         if (older) {
             EXPECT_EQ(folder.Names(), std::vector<std::string>{"Test.esp"});
             EXPECT_EQ(ReadFileBytes(target), (Bytes{'o', 'l', 'd', 'e', 'r'}));

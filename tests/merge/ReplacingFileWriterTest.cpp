@@ -43,7 +43,7 @@ TEST(ReplacingFileWriter, ConcurrentWritersIntoOneTargetLeaveOneCompleteFile) {
     ASSERT_TRUE(second.Commit());
     EXPECT_EQ(ReadFileBytes(target), BytesOf(secondText));
     ASSERT_TRUE(WriteText(first, firstText.substr(1000)));
-    ASSERT_TRUE(first.Commit()) << first.Error();
+    ASSERT_TRUE(first.Commit()) << first.Failure().path;
     EXPECT_EQ(ReadFileBytes(target), BytesOf(firstText));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Test.esp"});
 }
@@ -52,10 +52,10 @@ TEST(ReplacingFileWriter, ConcurrentWritersIntoOneTargetLeaveOneCompleteFile) {
 class ObstructedFiles : public OutputFiles {
 public:
     explicit ObstructedFiles(std::function<void(const std::string&)> obstruct) : obstruct_(std::move(obstruct)) {}
-    std::FILE* CreateNew(const std::string& path, std::string& error, bool& exists) override {
+    Expected<std::FILE*, FileError> CreateNew(const std::string& path) override {
         tried.push_back(path);
         if (tried.size() == 1) obstruct_(path);
-        return OutputFiles::CreateNew(path, error, exists);
+        return OutputFiles::CreateNew(path);
     }
     std::vector<std::string> tried;
 
@@ -94,11 +94,11 @@ TEST_P(TakenTemporaryName, IsLeftAloneAndAnotherNameTaken) {
     });
     {
         ReplacingFileWriter writer(files, target);
-        ASSERT_TRUE(writer.Open()) << writer.Error();
+        ASSERT_TRUE(writer.Open()) << writer.Failure().path;
         ASSERT_EQ(files.tried.size(), 2u);
         EXPECT_NE(writer.TemporaryPath(), obstructed);
         ASSERT_TRUE(WriteText(writer, "merged"));
-        ASSERT_TRUE(writer.Commit()) << writer.Error();
+        ASSERT_TRUE(writer.Commit()) << writer.Failure().path;
     }
     EXPECT_EQ(ReadFileBytes(target), BytesOf("merged"));
     EXPECT_EQ(ReadFileBytes(folder / "victim"), BytesOf("victim"));
@@ -132,11 +132,9 @@ TEST(ReplacingFileWriter, FileUnderTheOldTemporaryNameIsKept) {
 // Every name taken: the writer gives up after its tries, creates nothing and removes nothing.
 TEST(ReplacingFileWriter, GivesUpWhenEveryNameIsTaken) {
     struct AllTaken : OutputFiles {
-        std::FILE* CreateNew(const std::string&, std::string& error, bool& exists) override {
+        Expected<std::FILE*, FileError> CreateNew(const std::string&) override {
             ++tries;
-            exists = true;
-            error = "File exists";
-            return nullptr;
+            return Unexpected(SystemError(EEXIST));
         }
         void Remove(const std::string& path) override { removed.push_back(path); }
         int tries = 0;
@@ -147,8 +145,8 @@ TEST(ReplacingFileWriter, GivesUpWhenEveryNameIsTaken) {
     EXPECT_FALSE(WriteText(writer, "merged"));
     EXPECT_FALSE(writer.Commit());
     EXPECT_EQ(files.tries, 100);
-    EXPECT_EQ(writer.Error(), "File exists");
-    EXPECT_EQ(writer.FailedPath(), "Test.esp.*.torvex-part");
+    EXPECT_EQ(writer.Failure().error, SystemError(EEXIST));
+    EXPECT_EQ(writer.Failure().path, "Test.esp.*.torvex-part");
     EXPECT_TRUE(files.removed.empty());
 }
 

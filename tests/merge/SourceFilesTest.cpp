@@ -38,8 +38,7 @@ protected:
         return form.StatusBar1->SimpleText();
     }
     bool SourceIsMapped() const {
-        std::string error;
-        return FileContents::Open(source, error)->IsMapped();
+        return (*FileContents::Open(source))->IsMapped();
     }
 
     ScratchFolder folder;
@@ -151,13 +150,13 @@ enum class ChangeMoment { WhileReading, AfterReading };
 class ChangingFiles : public OutputFiles {
 public:
     ChangingFiles(ChangeMoment moment, std::function<void()> change) : moment_(moment), change_(std::move(change)) {}
-    bool Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count, std::string& error) override {
+    Expected<void, FileError> Write(std::FILE* file, const std::uint8_t* bytes, std::size_t count) override {
         if (moment_ == ChangeMoment::WhileReading) Change();
-        return OutputFiles::Write(file, bytes, count, error);
+        return OutputFiles::Write(file, bytes, count);
     }
-    bool Replace(const std::string& from, const std::string& to, std::string& error) override {
+    Expected<void, FileError> Replace(const std::string& from, const std::string& to) override {
         if (moment_ == ChangeMoment::AfterReading) Change();
-        return OutputFiles::Replace(from, to, error);
+        return OutputFiles::Replace(from, to);
     }
     bool Changed() const { return changed_; }
 

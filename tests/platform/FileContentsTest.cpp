@@ -1,6 +1,7 @@
 // A file's bytes as they were opened, whatever another program does to the file afterwards: a
 // mapped file that is cut short never ends the process (its lost pages read as zeros), and every
 // change that can reach the mapped bytes is told by UnchangedOnDisk; a read file is a copy.
+#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/SystemFile.h"
 #include "support/ScratchFolder.h"
@@ -75,10 +76,9 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::shared_ptr<const FileContents> Open() const {
-        std::string error;
-        std::shared_ptr<const FileContents> contents = FileContents::Open(path, error);
-        EXPECT_NE(contents, nullptr) << error;
-        return contents;
+        Expected<std::shared_ptr<const FileContents>, FileError> contents = FileContents::Open(path);
+        EXPECT_TRUE(contents) << ErrorText(contents.Error());
+        return contents ? *std::move(contents) : nullptr;
     }
     ScratchFolder folder;
     const std::string path = folder / "Large.esm";
@@ -139,9 +139,9 @@ TEST(FileContents, CutOfOneMappedFileLeavesTheOthersSound) {
     for (int i = 0; i < 8; ++i) {
         const std::string path = folder / ("File" + std::to_string(i) + ".esm");
         WriteAt(path, 0, Pattern(FileContents::MappingThreshold + 4096, static_cast<std::uint8_t>(i)), "wb");
-        std::string error;
-        files.push_back(FileContents::Open(path, error));
-        ASSERT_NE(files.back(), nullptr) << error;
+        Expected<std::shared_ptr<const FileContents>, FileError> contents = FileContents::Open(path);
+        ASSERT_TRUE(contents) << ErrorText(contents.Error());
+        files.push_back(*std::move(contents));
     }
     fs::resize_file(folder / "File3.esm", 100);
     for (const auto& file : files) ReadEveryByte(*file);
@@ -183,9 +183,8 @@ TEST(FileContentsDeathTest, FaultOutsideAGuardedMappingStillEndsTheProcess) {
     const std::string plain = folder / "Plain.bin";
     WriteAt(guarded, 0, Pattern(kLargeSize, 1), "wb");
     WriteAt(plain, 0, Pattern(kLargeSize, 2), "wb");
-    std::string error;
-    const std::shared_ptr<const FileContents> contents = FileContents::Open(guarded, error);  // the guard is in place
-    ASSERT_NE(contents, nullptr) << error;
+    const Expected<std::shared_ptr<const FileContents>, FileError> contents = FileContents::Open(guarded);  // the guard is in place
+    ASSERT_TRUE(contents) << ErrorText(contents.Error());
     EXPECT_DEATH(
         {
             const int descriptor = ::open(plain.c_str(), O_RDONLY);

@@ -45,8 +45,7 @@ struct DirectGroupLoad {
     DirectGroupLoad(const plugin_builder::Bytes& prefix, const plugin_builder::Bytes& group,
                     const plugin_builder::Bytes& after = {})
         : bytes(prefix + group + after), file(bytes), groupStart(static_cast<std::int64_t>(prefix.size())) {
-        std::string error;
-        EXPECT_TRUE(stream.Open(file.Path(), error)) << error;
+        EXPECT_TRUE(stream.Open(file.Path()));
         stream.Seek(groupStart + 16);
         const std::int64_t headerDataSize = prefix.empty() ? 0 : groupStart - RecordHeaderSize;
         form().GroupEnd = static_cast<std::int32_t>(headerDataSize + group.size());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <vector>
 
@@ -65,8 +66,7 @@ TEST_P(PluginStreamOfSize, AgreesWithAPlainArrayUnderRandomReadsSeeksAndSkips) {
     const Bytes bytes = RandomFile(random, GetParam());
     TempFile file(bytes);
     PluginStream stream;
-    std::string error;
-    ASSERT_TRUE(stream.Open(file.Path(), error)) << error;
+    ASSERT_TRUE(stream.Open(file.Path()));
     ASSERT_EQ(stream.Size(), static_cast<std::int64_t>(bytes.size()));
     ModelStream model{bytes};
 
@@ -126,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P(ReadAndMapped, PluginStreamOfSize,
 TEST(PluginStream, ReadsShortAtTheEndAndNothingPastIt) {
     TempFile file(Bytes{1, 2, 3, 4, 5, 6});
     PluginStream stream;
-    std::string error;
-    ASSERT_TRUE(stream.Open(file.Path(), error));
+    ASSERT_TRUE(stream.Open(file.Path()));
     std::uint8_t word[4] = {};
     EXPECT_EQ(stream.Read(word, 4), 4u);
     EXPECT_EQ(stream.Read(word, 4), 2u);
@@ -141,9 +140,9 @@ TEST(PluginStream, ReadsShortAtTheEndAndNothingPastIt) {
 
 TEST(PluginStream, OpenFailsWithTheSystemsReason) {
     PluginStream stream;
-    std::string error;
-    EXPECT_FALSE(stream.Open("/nonexistent-folder/none.esp", error));
-    EXPECT_FALSE(error.empty());
+    const Expected<void, FileError> opened = stream.Open("/nonexistent-folder/none.esp");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.Error(), SystemError(ENOENT));
     EXPECT_FALSE(stream.IsOpen());
     std::uint8_t word[4];
     EXPECT_EQ(stream.Read(word, 4), 0u);

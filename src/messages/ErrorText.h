@@ -1,0 +1,13 @@
+// The English of the errors that the other layers return as values: each kind is worded here once,
+// for the command line, the window and the reports alike.
+#pragma once
+
+#include "platform/FileError.h"
+
+#include <string>
+
+// The system's reason ("No such file or directory"), or ours for a file that is no regular file or
+// changed while it was read.
+std::string ErrorText(const FileError& error);
+// "PATH: REASON"
+std::string ErrorText(const PathError& error);
