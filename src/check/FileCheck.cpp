@@ -119,9 +119,9 @@ FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes) {
     return CheckBytes(std::move(path), span, std::move(held));
 }
 
-FileCheck CheckUnreadable(std::string path, std::string error) {
+FileCheck CheckUnreadable(std::string path, const FileError& error) {
     FileCheck check;
-    check.findings.emplace_back(UnreadableFile{path, std::move(error)});
+    check.findings.emplace_back(UnreadableFile{path, error});
     check.path = std::move(path);
     return check;
 }

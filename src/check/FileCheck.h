@@ -6,6 +6,7 @@
 #include "check/PluginStructure.h"
 #include "format/ByteSpan.h"
 #include "format/GameDetection.h"
+#include "platform/FileError.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,5 +32,5 @@ inline std::uint64_t ItemsPresent(const PluginStructure& s) { return s.records.s
 FileCheck CheckBytes(std::string path, ByteSpan bytes, std::shared_ptr<const void> owner);
 // Checks bytes held in memory.
 FileCheck CheckFileBytes(std::string path, std::vector<std::uint8_t> bytes);
-// A file that could not be read, with the system's reason.
-FileCheck CheckUnreadable(std::string path, std::string error);
+// A file that could not be read, and why.
+FileCheck CheckUnreadable(std::string path, const FileError& error);

@@ -10,6 +10,7 @@
 
 #include "check/PluginStructure.h"
 #include "format/GameDetection.h"
+#include "platform/FileError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ enum class Severity { Problem, Warning };
 struct UnreadableFile {
     static constexpr Severity severity = Severity::Problem;
     std::string path;
-    std::string error;  // the system's reason
+    FileError error;
 };
 
 // Another game's file, or no plugin at all: it is not checked further.

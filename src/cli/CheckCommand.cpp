@@ -19,7 +19,6 @@
 #include "check/TogetherCheck.h"
 #include "cli/CheckReport.h"
 #include "merge/RetargetFile.h"
-#include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/TerminalText.h"
 
@@ -58,7 +57,7 @@ std::string Total(std::size_t problems, std::size_t warnings) {
 FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map,
                     std::shared_ptr<const FileContents>& contents) {
     Expected<std::shared_ptr<const FileContents>, FileError> opened = FileContents::Open(path);
-    if (!opened) return CheckUnreadable(path, ErrorText(opened.Error()));
+    if (!opened) return CheckUnreadable(path, opened.Error());
     contents = *std::move(opened);
     const ByteSpan bytes(contents->Data(), contents->Size());
     try {
@@ -73,7 +72,7 @@ FileCheck CheckPath(const std::string& path, const std::optional<MergeMap>& map,
         // break even what the first built.
         if (contents->UnchangedOnDisk()) throw;
         contents.reset();
-        return CheckUnreadable(path, ErrorText(FileError{FileFault::ChangedWhileRead, 0}));
+        return CheckUnreadable(path, FileError{FileFault::ChangedWhileRead, 0});
     }
 }
 
@@ -143,7 +142,7 @@ int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) 
         bool changed = false;
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (!contents[i] || contents[i]->UnchangedOnDisk()) continue;
-            checks[i] = CheckUnreadable(files[i], ErrorText(FileError{FileFault::ChangedWhileRead, 0}));
+            checks[i] = CheckUnreadable(files[i], FileError{FileFault::ChangedWhileRead, 0});
             contents[i].reset();
             changed = true;
         }

@@ -2,6 +2,7 @@
 
 #include "cli/BreakText.h"
 #include "cli/FormIdText.h"
+#include "messages/ErrorText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
@@ -69,7 +70,7 @@ const char* LossKey(LossKind kind) {
 }
 
 std::string Put(const UnreadableFile& f, json& report) {
-    report["error"] = f.error;
+    report["error"] = ErrorText(f.error);
     return "/error";
 }
 

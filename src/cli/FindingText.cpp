@@ -5,6 +5,7 @@
 #include "cli/GameText.h"
 #include "cli/ShownText.h"
 #include "format/Compression.h"
+#include "messages/ErrorText.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string List(const std::vector<std::string>& paths) {
 
 std::string Masters(std::uint32_t count) { return Plural(count, "master", "masters"); }
 
-std::string Line(const UnreadableFile& f) { return "Cannot open " + f.path + ": " + f.error; }
+std::string Line(const UnreadableFile& f) { return "Cannot open " + ErrorText(PathError{f.path, f.error}); }
 const char* More(const UnreadableFile&) { return "files that cannot be read"; }
 
 std::string Line(const NotOblivion& f) { return "format: " + GameDescription(f.game) + "; it is not checked further"; }
