@@ -1,21 +1,46 @@
 #include "formids/PrettyJsonWriter.h"
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace {
 constexpr std::size_t BlockSize = std::size_t{1} << 16;
-
-bool NeedsEscape(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; }
+constexpr std::size_t EscapedLength = 6;  // the longest a character becomes: \u001f
 }  // namespace
 
-PrettyJsonWriter::PrettyJsonWriter(BlockWriter write) : write_(std::move(write)) { buffer_.reserve(BlockSize * 2); }
+PrettyJsonWriter::PrettyJsonWriter(BlockWriter write)
+    : write_(std::move(write)), buffer_(std::make_unique<char[]>(BlockSize)), capacity_(BlockSize) {}
+
+void PrettyJsonWriter::GiveOut() {
+    failed_ = failed_ || !write_(std::string_view(buffer_.get(), held_));
+    held_ = 0;
+}
+
+char* PrettyJsonWriter::Room(std::size_t count) {
+    if (held_ + count > capacity_) {
+        GiveOut();
+        if (count > capacity_) {  // a string longer than a block
+            buffer_ = std::make_unique<char[]>(count);
+            capacity_ = count;
+        }
+    }
+    return buffer_.get() + held_;
+}
+
+void PrettyJsonWriter::Indent(char* out) {
+    const std::size_t spaces = 2 * levels_.size();
+    *out++ = '\n';
+    std::memset(out, ' ', spaces);
+    held_ = static_cast<std::size_t>(out + spaces - buffer_.get());
+}
 
 void PrettyJsonWriter::NextLine() {
+    char* out = Room(2 + 2 * levels_.size());
     Level& level = levels_.back();
-    buffer_ += level.empty ? "\n" : ",\n";
+    if (!level.empty) *out++ = ',';
     level.empty = false;
-    buffer_.append(2 * levels_.size(), ' ');
+    Indent(out);
 }
 
 void PrettyJsonWriter::BeforeValue() {
@@ -27,38 +52,37 @@ void PrettyJsonWriter::BeforeValue() {
 
 void PrettyJsonWriter::BeginObject() {
     BeforeValue();
-    buffer_ += '{';
+    *Room(1) = '{';
+    ++held_;
     levels_.push_back({'}'});
 }
 
 void PrettyJsonWriter::BeginArray() {
     BeforeValue();
-    buffer_ += '[';
+    *Room(1) = '[';
+    ++held_;
     levels_.push_back({']'});
 }
 
 void PrettyJsonWriter::End() {
     const Level level = levels_.back();
     levels_.pop_back();
-    if (!level.empty) {
-        buffer_ += '\n';
-        buffer_.append(2 * levels_.size(), ' ');
-    }
-    buffer_ += level.close;
-    GiveOutWhenFull();
+    if (!level.empty) Indent(Room(2 + 2 * levels_.size()));
+    *Room(1) = level.close;
+    ++held_;
 }
 
 void PrettyJsonWriter::Key(std::string_view key) {
     NextLine();
     Escaped(key);
-    buffer_ += ": ";
+    std::memcpy(Room(2), ": ", 2);
+    held_ += 2;
     afterKey_ = true;
 }
 
 void PrettyJsonWriter::String(std::string_view text) {
     BeforeValue();
     Escaped(text);
-    GiveOutWhenFull();
 }
 
 void PrettyJsonWriter::Member(std::string_view key, std::string_view text) {
@@ -68,47 +92,43 @@ void PrettyJsonWriter::Member(std::string_view key, std::string_view text) {
 
 void PrettyJsonWriter::Number(std::uint64_t value) {
     BeforeValue();
-    char digits[20];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    buffer_.append(digits, end.ptr);
+    char* out = Room(20);
+    held_ = static_cast<std::size_t>(std::to_chars(out, out + 20, value).ptr - buffer_.get());
 }
 
 void PrettyJsonWriter::Escaped(std::string_view text) {
     static constexpr char Hex[] = "0123456789abcdef";
-    buffer_ += '"';
-    std::size_t plain = 0;  // start of the run of characters written as they are
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!NeedsEscape(c)) continue;
-        buffer_.append(text, plain, i - plain);
-        plain = i + 1;
+    char* out = Room(2 + EscapedLength * text.size());
+    *out++ = '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && c != '"' && c != '\\') {
+            *out++ = c;
+            continue;
+        }
+        *out++ = '\\';
         switch (c) {
-            case '"': buffer_ += "\\\""; break;
-            case '\\': buffer_ += "\\\\"; break;
-            case '\b': buffer_ += "\\b"; break;
-            case '\f': buffer_ += "\\f"; break;
-            case '\n': buffer_ += "\\n"; break;
-            case '\r': buffer_ += "\\r"; break;
-            case '\t': buffer_ += "\\t"; break;
+            case '"': *out++ = '"'; break;
+            case '\\': *out++ = '\\'; break;
+            case '\b': *out++ = 'b'; break;
+            case '\f': *out++ = 'f'; break;
+            case '\n': *out++ = 'n'; break;
+            case '\r': *out++ = 'r'; break;
+            case '\t': *out++ = 't'; break;
             default:
-                buffer_ += "\\u00";
-                buffer_ += Hex[static_cast<unsigned char>(c) >> 4];
-                buffer_ += Hex[static_cast<unsigned char>(c) & 0xF];
+                std::memcpy(out, "u00", 3);
+                out[3] = Hex[byte >> 4];
+                out[4] = Hex[byte & 0xF];
+                out += 5;
         }
     }
-    buffer_.append(text, plain);
-    buffer_ += '"';
-}
-
-void PrettyJsonWriter::GiveOutWhenFull() {
-    if (buffer_.size() < BlockSize) return;
-    failed_ = failed_ || !write_(buffer_);
-    buffer_.clear();
+    *out++ = '"';
+    held_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 bool PrettyJsonWriter::Finish() {
-    buffer_ += '\n';
-    failed_ = failed_ || !write_(buffer_);
-    buffer_.clear();
+    *Room(1) = '\n';
+    ++held_;
+    GiveOut();
     return !failed_;
 }

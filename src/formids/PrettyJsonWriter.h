@@ -4,9 +4,10 @@
 // text goes out in blocks, so that a large document is never held whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -29,12 +30,18 @@ public:
 private:
     void BeforeValue();
     void NextLine();
+    void Indent(char* out);
     void Escaped(std::string_view text);
-    void GiveOutWhenFull();
+    // Where the next count bytes go: after the held text, which is given out first when they would
+    // not fit beside it.
+    char* Room(std::size_t count);
+    void GiveOut();
 
     BlockWriter write_;
     bool failed_ = false;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t held_ = 0;
     struct Level {
         char close;
         bool empty = true;

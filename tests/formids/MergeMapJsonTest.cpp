@@ -125,13 +125,14 @@ TEST(MergeMapJson, EscapesNamesAsJsonDoes) {
               "}\n");
 }
 
-// Every character of ASCII in a name, and a map of every kind of entry: the text is what
-// nlohmann-json makes of the document it holds, byte for byte.
+// Every character of ASCII in a name, a name longer than the blocks the text goes out in, and a
+// map of every kind of entry: the text is what nlohmann-json makes of the document it holds, byte
+// for byte.
 TEST(MergeMapJson, TheTextIsJsonsOwnLayoutOfIt) {
     std::string ascii;
     for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
     MergeMap everyCharacter = SmallMap();
-    everyCharacter.output = ascii;
+    for (int i = 0; i < 2000; ++i) everyCharacter.output += ascii;
     everyCharacter.sources[1].masters = {ascii, "\xC3\xA4\xE2\x80\xA8\xF4\x8F\xBF\xBF", ""};
     everyCharacter.sources[1].voiceFiles = {{ascii, ascii, MergeMap::VoiceFileStatus::Differs}};
     for (const MergeMap& map : {MergeMap{}, SmallMap(), MapOfAwkwardNames(), everyCharacter}) {
