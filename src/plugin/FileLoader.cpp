@@ -10,6 +10,7 @@
 #include "messages/ErrorText.h"
 #include "plugin/PluginStream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -90,6 +91,16 @@ void ResetLoadState(TForm1& form) {
     form.PercentPerByte = 0.0;
 }
 
+// docs/behaviour.md: A file changed while it loads. Takes away every node this load added: the
+// top-level nodes from firstTop on (the file node, or the group nodes of a file without a
+// recognised header), with everything below them.
+void ForgetLoad(TForm1& form, int firstTop, std::size_t firstFileRoot) {
+    TTreeNodes& browser = *form.TreeView1->Items();
+    while (browser.TopCount() > firstTop) browser.TopItem(browser.TopCount() - 1)->Delete();
+    form.FileRootNodes.resize(firstFileRoot);
+    form.CurObj = nullptr;  // made by this load, from bytes that are not kept
+}
+
 // One chosen file, read as "Open File" reads it; the loaders' state is then left as a fresh click
 // finds it.
 void LoadOneFile(TForm1& form, const std::string& path) {
@@ -98,13 +109,23 @@ void LoadOneFile(TForm1& form, const std::string& path) {
     if (const Expected<void, FileError> opened = stream.Open(path); opened) {
         form.FileSize = static_cast<double>(stream.Size());
         form.PercentPerByte = form.FileSize > 0 ? 100.0 / form.FileSize : 0.0;  // docs/behaviour.md: An empty file.
+        const int firstTop = form.TreeView1->Items()->TopCount();
+        const std::size_t firstFileRoot = form.FileRootNodes.size();
         WalkTopLevel(form, stream, path);
-        // The new record objects point into the file's bytes; the game-ready merge takes a dropped
-        // group's bytes from them also where the browser shows none of its records (behaviour.md
-        // "Game-ready: groups the browser shows empty").
-        form.Records.Keep(stream.Contents());
+        // Asked after the last byte was read: true means that every byte read was the file's.
+        const bool readAsOpened = stream.Contents()->UnchangedOnDisk();
+        if (readAsOpened) {
+            // The new record objects point into the file's bytes; the game-ready merge takes a
+            // dropped group's bytes from them also where the browser shows none of its records
+            // (behaviour.md "Game-ready: groups the browser shows empty").
+            form.Records.Keep(stream.Contents());
+        } else {
+            ForgetLoad(form, firstTop, firstFileRoot);
+        }
         stream.Close();
-        form.ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
+        const FileError changed{FileFault::ChangedWhileRead, 0};
+        form.ShowOutcome(readAsOpened ? FormOutcome{FormOutcomeKind::Loaded, std::string(StatusLoadComplete)}
+                                      : FormOutcome{FormOutcomeKind::NotOpened, CannotOpenText(path, ErrorText(changed))});
     } else {
         // docs/behaviour.md: A file that cannot be opened.
         form.ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, ErrorText(opened.Error()))});

@@ -2,6 +2,15 @@
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tags.h"
+#include "messages/ErrorText.h"
+#include "platform/FileContents.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <utility>
 
 using namespace plugin_builder;
 
@@ -225,5 +234,72 @@ TEST(LoadPluginFile, WithoutARecognisedHeaderGroupNodesStandAtTheTop) {
         ASSERT_EQ(TopTexts(loaded.form()), std::vector<std::string>{"BOOK-Group"});
         EXPECT_EQ(ChildTexts(loaded.fileNode()), std::vector<std::string>{"Top"});
         EXPECT_EQ(loaded.form().StatusBar1->SimpleText(), Complete);
+    }
+}
+
+// Another program cuts the file short or rewrites part of it while it loads, the moment the first
+// group's progress shows; the file is large enough to be mapped. The bytes read past that moment
+// are zeros or new bytes, not the file as opened: the load fails, names the file, and leaves
+// nothing of it in the browser, while an earlier file's nodes stay.
+TEST(LoadPluginFile, AFileChangedWhileItLoadsIsNotOpenedAndLeavesNoNode) {
+    struct Case {
+        const char* what;
+        bool header;
+        std::function<void(const std::string& path, std::size_t cut)> change;
+    };
+    const auto cutShort = [](const std::string& path, std::size_t cut) { std::filesystem::resize_file(path, cut); };
+    const auto rewrite = [](const std::string& path, std::size_t cut) {
+        const auto written = std::filesystem::last_write_time(path);
+        std::FILE* file = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        const Bytes other = Group("BOOK", Record("BOOK", Edid("Forged")));
+        std::fseek(file, static_cast<long>(cut), SEEK_SET);
+        std::fwrite(other.data(), 1, other.size(), file);
+        std::fclose(file);
+        std::filesystem::last_write_time(path, written);  // as a tool that keeps a load order does
+    };
+    const Case cases[] = {
+        {"cut short", true, cutShort},
+        {"rewritten in place, its write time put back", true, rewrite},
+        {"cut short, without a header record", false, cutShort},
+    };
+    Bytes misc;
+    for (int i = 0; i < 24; ++i)
+        misc += Record("MISC", Edid("Misc" + std::to_string(i)) + Subrecord("DATA", Zeros(60000)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes =
+            (c.header ? HeaderRecord() : Bytes{}) + Group("BOOK", Record("BOOK", Edid("Book"))) + Group("MISC", misc);
+        TempFile earlier(HeaderRecord() + Group("BOOK", Record("BOOK", Edid("Kept"))), "Earlier.esp");
+        TempFile changing(bytes, "Changing.esp");
+        const Expected<std::shared_ptr<const FileContents>, FileError> probe = FileContents::Open(changing.Path());
+        ASSERT_TRUE(probe) << ErrorText(probe.Error());
+        if (!(*probe)->IsMapped()) GTEST_SKIP() << "files are read into memory on this system";
+        // Past the clock step of the file's times, so that the change gets a later change time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+        FormHarness harness;
+        harness.Open(earlier.Path());
+        struct ChangeOnFirstGroup : TControlObserver {
+            std::function<void()> change;
+            void ControlChanged(TControl&) override {
+                if (change) std::exchange(change, nullptr)();
+            }
+        } trigger;
+        trigger.change = [&] { c.change(changing.Path(), bytes.size() / 2); };
+        harness.form->StatusBar1->SetObserver(&trigger);
+        harness.Open(changing.Path());
+        harness.form->StatusBar1->SetObserver(nullptr);
+
+        EXPECT_FALSE(trigger.change) << "the change was made during the load";
+        EXPECT_EQ(harness.form->LastOutcome.kind, FormOutcomeKind::NotOpened);
+        EXPECT_EQ(harness.form->StatusBar1->SimpleText(),
+                  "Cannot open " + changing.Path() + ": changed on disk while it was read");
+        ASSERT_EQ(TopTexts(*harness.form), std::vector<std::string>{earlier.Path()});
+        const TTreeNode* kept = harness.form->TreeView1->Items()->TopItem(0);
+        EXPECT_EQ(harness.form->TreeView1->Items()->Count(), 3);
+        EXPECT_TRUE(harness.form->IsFileNode(kept));
+        EXPECT_EQ(harness.form->FileRootNodes.size(), 1u);
+        EXPECT_EQ(harness.form->FileNode, nullptr);
     }
 }
