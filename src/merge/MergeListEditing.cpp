@@ -1,5 +1,5 @@
 // The merge list: group nodes of the file browser are dropped onto it and gathered by name; the
-// Delete key removes a whole group entry. A file node's menu, or the Insert key on it, drops each
+// Delete key removes a whole group entry, also one without records. A file node's menu, or the Insert key on it, drops each
 // of its group nodes in turn.
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
@@ -38,8 +38,9 @@ void TForm1::DropOnMergeList(TTreeNode* group) {
 void TForm1::TreeView2KeyDown(TObject*, Word& Key, TShiftState) {
     if (Key != VK_DELETE) return;
     TTreeNode* entry = TreeView2->Selected();
-    // Only a group entry with its records goes; single record entries cannot be removed.
-    if (entry == nullptr || !entry->HasChildren()) return;
+    // A group entry goes with its records; single record entries cannot be removed.
+    // docs/behaviour.md: A group entry without records can be deleted.
+    if (entry == nullptr || !(entry->HasChildren() || entry->Level() == 0)) return;
     const std::string text = entry->Text();
     std::erase_if(DroppedGroupNodes, [&](const TTreeNode* group) { return group->Text() == text; });
     entry->DeleteChildren();

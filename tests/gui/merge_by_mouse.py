@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """torvex on a real X server, used with the mouse and the keyboard as a person uses it: open two
 plugins, drag groups of both onto the merge list, delete one entry again, choose a master file,
-merge, and check the written file from its bytes. The same steps drive the Linux window and the
-Windows one (torvex.exe under Wine, with --wine): both must write the same file, byte for byte.
+merge, and check the written file from its bytes; then, in a window of its own, drop a group in
+which the file browser shows no record and delete its entry, which has none. The same steps drive
+the Linux window and the Windows one (torvex.exe under Wine, with --wine): both must write the
+same file, byte for byte.
 
 Controls are found from the window's layout (positions in its client area) and the file
 browser's row geometry, measured on the screen; every wait is a short bounded poll of what the
@@ -11,6 +13,7 @@ screen shows. A failure says what did not appear and leaves a screenshot in the 
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -41,6 +44,7 @@ FILES = ["OOArena.esp", "OblivionOnline.esp"]
 DROPS = {0: ["SCPT-Group", "GLOB-Group"], 1: ["GLOB-Group", "BOOK-Group"]}
 DELETED = "BOOK-Group"
 OUTPUT_STEM = "gui-merged"  # the master merge appends ".esm"
+UNSHOWN_FILE = "unshown-group.esp"  # written by the test: its CELL group shows no record
 
 
 def centre(box):
@@ -300,13 +304,15 @@ class TorvexWindow:
             self.display.release()
         return results
 
-    def drag_to_merge_list(self, row, text, merge_rows_after):
-        """Presses on a row of the file browser, drags it onto the merge list and releases there."""
+    def drag_to_merge_list(self, row, text, merge_rows_after, adds_records=True):
+        """Presses on a row of the file browser, drags it onto the merge list and releases there. A
+        group that adds no record leaves the status line as the drag left it."""
         status = self.look(STATUS_BAR)
         over, = self.drag(self.row_point(FILE_BROWSER, row, 1), (centre(MERGE_LIST), lambda: self.wait_changed(
             f"the status line while dragging {text} over the merge list", STATUS_BAR, status, timeout=5)))
         self.wait_rows(f"the merge list after dropping {text}", MERGE_LIST, merge_rows_after)
-        self.wait_changed(f"the status line after dropping {text}", STATUS_BAR, over)
+        if adds_records:
+            self.wait_changed(f"the status line after dropping {text}", STATUS_BAR, over)
 
     def delete_entry(self, row, rows_after, text):
         """Selects a group entry of the merge list with a click and presses Delete."""
@@ -361,6 +367,43 @@ def walk_through(window, sources, paths, out_dir, written):
     window.merge(os.path.join(out_dir, OUTPUT_STEM), written)
     window.screenshot(os.path.join(out_dir, "window-merged.png"))
     return merge_list
+
+
+def write_unshown_group_plugin(path):
+    """A plugin of Oblivion.esm with a GLOB group of one global and a CELL group that holds the
+    placed objects of one of the master's interior cells without the cell record: the file browser
+    shows the CELL group with no record."""
+    def record(tag, form_id, data):
+        return struct.pack("<4sIIII", tag, len(data), 0, form_id, 0) + data
+
+    def subrecord(tag, data):
+        return struct.pack("<4sH", tag, len(data)) + data
+
+    def group(label, group_type, contents):
+        return struct.pack("<4sI4siI", b"GRUP", 20 + len(contents), label, group_type, 0) + contents
+
+    cell = struct.pack("<I", 0x00001000)  # a cell of the master, which this plugin does not hold
+    placed = record(b"REFR", 0x01000801, subrecord(b"NAME", struct.pack("<I", 7)))
+    children = group(cell, 6, group(cell, 9, placed))
+    header = (subrecord(b"HEDR", struct.pack("<fII", 1.0, 8, 0x802)) + subrecord(b"MAST", b"Oblivion.esm\0") +
+              subrecord(b"DATA", bytes(8)))
+    plugin = (record(b"TES4", 0, header) +
+              group(b"GLOB", 0, record(b"GLOB", 0x01000800, subrecord(b"EDID", b"Shown\0"))) +
+              group(b"CELL", 0, group(struct.pack("<i", 0), 2, group(struct.pack("<i", 0), 3, children))))
+    with open(path, "wb") as out:
+        out.write(plugin)
+
+
+def delete_unshown_entry(window, path):
+    """Opens the plugin, drops its CELL group (an entry without record entries) and its GLOB group
+    onto the merge list, and takes the CELL entry off again with the Delete key."""
+    window.open_file(path)
+    window.measure_rows()
+    window.wait_rows(f"the file node of {path}", FILE_BROWSER, 1)
+    window.expand(FILE_BROWSER, 0, 0, 3, "the file node")
+    window.drag_to_merge_list(1, "GLOB-Group", 1)
+    window.drag_to_merge_list(2, "CELL-Group", 2, adds_records=False)
+    window.delete_entry(0, 1, "CELL-Group")  # sorted first
 
 
 def run_in_window(program, out_dir, failure_shot, steps, window_class=TorvexWindow):
@@ -438,7 +481,14 @@ def main():
     summary = ", ".join(f"{text} {len(records)}" for text, records in merge_list)
     print(f"merged by mouse: {written} ({len(data)} bytes; {summary})")
     print(f"screenshots: {os.path.join(out_dir, 'window-loaded.png')}, {os.path.join(out_dir, 'window-merged.png')}")
-    return 0
+
+    unshown = os.path.join(out_dir, UNSHOWN_FILE)
+    write_unshown_group_plugin(unshown)
+    status, _ = run_in_window(program, out_dir, os.path.join(out_dir, "unshown-failure.png"),
+                              lambda window: delete_unshown_entry(window, unshown))
+    if status == 0:
+        print("a group entry without records deleted by the Delete key")
+    return status
 
 
 if __name__ == "__main__":

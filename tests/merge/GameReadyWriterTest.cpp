@@ -77,11 +77,12 @@ TEST_F(GameReadyWriterTest, AFailureWritesNothingAndKeepsNoReport) {
 
 // A group in which the browser shows no record (here the placed objects of a master's cell,
 // without the cell record) is merged as it was dropped, after the parent another file holds, and
-// left out once its entry is deleted.
+// left out once its entry is deleted, also an entry that holds no record entry.
 struct UnshownGroupCase {
     const char* name;
-    bool withGlobals;    // the second file also has a group whose record the browser shows
-    bool deleteEntry;    // the CELL entry is deleted before the merge
+    bool withGlobals;     // the second file also has a group whose record the browser shows
+    bool firstHoldsCell;  // the first file holds the cell record, so the CELL entry has a record entry
+    bool deleteEntry;     // the CELL entry is deleted before the merge
     bool childrenMerged;
 };
 
@@ -93,7 +94,7 @@ TEST_P(GameReadyUnshownGroup, IsMergedAsDropped) {
         CellChildren(0x1000, TemporaryChildren(0x1000, Record("REFR", Subrecord("NAME", U32(7)), 0, 0x01000802)));
     const Bytes globals = Group("GLOB", Record("GLOB", Edid("Global"), 0, 0x01000801));
     const TempFile a(HeaderRecord(Masters({"Oblivion.esm"})) + globals +
-                         Group("CELL", InteriorBlock(0, InteriorSubBlock(0, cell))),
+                         (GetParam().firstHoldsCell ? Group("CELL", InteriorBlock(0, InteriorSubBlock(0, cell))) : Bytes{}),
                      "A.esp");
     const TempFile b(HeaderRecord(Masters({"Oblivion.esm"})) + (GetParam().withGlobals ? globals : Bytes{}) +
                          Group("CELL", InteriorBlock(0, InteriorSubBlock(0, children))),
@@ -108,21 +109,24 @@ TEST_P(GameReadyUnshownGroup, IsMergedAsDropped) {
     if (GetParam().deleteEntry) {
         TTreeNode* entry = form.TreeView2->Items()->FindLastWithText("CELL-Group");
         ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->HasChildren(), GetParam().firstHoldsCell);
         form.TreeView2->SetSelected(entry);
         Word key = VK_DELETE;
         form.TreeView2->OnKeyDown(form.TreeView2, key, 0);
     }
     ASSERT_EQ(Merge(true, "Merged").rfind("Merge Complete", 0), 0u) << form.StatusBar1->SimpleText();
     const Bytes merged = ReadFileBytes(folder / "Merged.esp");
-    const Bytes placed = cell + children;
+    const Bytes placed = GetParam().firstHoldsCell ? cell + children : children;
     EXPECT_EQ(std::search(merged.begin(), merged.end(), placed.begin(), placed.end()) != merged.end(),
               GetParam().childrenMerged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameReadyUnshownGroup,
-                         testing::Values(UnshownGroupCase{"BesideAShownGroup", true, false, true},
-                                         UnshownGroupCase{"TheFilesOnlyGroup", false, false, true},
-                                         UnshownGroupCase{"EntryDeleted", true, true, false}),
+                         testing::Values(UnshownGroupCase{"BesideAShownGroup", true, true, false, true},
+                                         UnshownGroupCase{"TheFilesOnlyGroup", false, true, false, true},
+                                         UnshownGroupCase{"EntryDeleted", true, true, true, false},
+                                         UnshownGroupCase{"EntryWithoutRecords", true, false, false, true},
+                                         UnshownGroupCase{"EntryWithoutRecordsDeleted", true, false, true, false}),
                          [](const testing::TestParamInfo<UnshownGroupCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

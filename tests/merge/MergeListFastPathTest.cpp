@@ -130,7 +130,7 @@ TEST_P(MergeListFastPath, AgreesWithScanAndFullSort) {
     for (int step = 0; step < 300; ++step) {
         TTreeNodes& list = *form.TreeView2->Items();
         if (random() % 5 == 0 && list.Count() > 0) {
-            // The Delete key on a random entry: only one with children goes.
+            // The Delete key on a random entry: one with children goes, and a group entry without.
             const int index = static_cast<int>(random() % static_cast<unsigned>(list.Count()));
             std::vector<PlainNode*> plain;
             Preorder(model.root, plain);
@@ -138,7 +138,7 @@ TEST_P(MergeListFastPath, AgreesWithScanAndFullSort) {
             Word key = VK_DELETE;
             form.TreeView2->OnKeyDown(form.TreeView2, key, 0);
             PlainNode* removed = plain[static_cast<std::size_t>(index)];
-            if (!removed->children.empty()) {
+            if (!removed->children.empty() || removed->parent == &model.root) {
                 if (plainAdded != nullptr) {
                     for (PlainNode* up = plainAdded; up != nullptr; up = up->parent)
                         if (up == removed) plainAdded = nullptr;
