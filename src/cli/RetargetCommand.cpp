@@ -41,6 +41,12 @@ std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
     if (json) {
         lines.push_back(nlohmann::ordered_json{{"sources", FileNames(report.sourcesNamed)}}.dump());
         lines.push_back(nlohmann::ordered_json{{"masters", FileNames(report.masters)}}.dump());
+        if (report.pluginMaster) {
+            lines.push_back(nlohmann::ordered_json{{"warning",
+                                                    {{"kind", "masterOnPlugin"},
+                                                     {"master", Windows1252ToUtf8(*report.pluginMaster)}}}}
+                                .dump());
+        }
         for (const auto& r : report.renumbered) {
             lines.push_back(nlohmann::ordered_json{{"renumbered",
                                                     {{"source", Windows1252ToUtf8(r.source)},
@@ -64,6 +70,7 @@ std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
     }
     lines.push_back(Words("sources", report.sourcesNamed));
     lines.push_back(Words("masters", report.masters));
+    for (const std::string& warning : RetargetWarnings(report)) lines.push_back(EscapeControlCharacters(warning));
     for (const auto& r : report.renumbered) {
         lines.push_back("renumbered: " + EscapeControlCharacters(Windows1252ToUtf8(r.source)) + " " +
                         FormIdText(r.from) + " -> " + FormIdText(r.to) + " (" + std::to_string(r.references) +

@@ -28,6 +28,11 @@ bool SameFileName(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool NamesMasterFile(std::string_view name) {
+    constexpr std::string_view extension = ".esm";
+    return name.size() >= extension.size() && SameFileName(name.substr(name.size() - extension.size()), extension);
+}
+
 std::string FileNameKey(std::string_view name) {
     std::string key(name);
     for (char& c : key) c = Folded(c);

@@ -10,3 +10,7 @@ bool SameFileName(std::string_view a, std::string_view b);
 
 // The name with every letter in lower case: equal keys for every two names SameFileName matches.
 std::string FileNameKey(std::string_view name);
+
+// True when the name ends in ".esm" (without case), as a master file's does: all that is known of
+// a file that is only named.
+bool NamesMasterFile(std::string_view name);

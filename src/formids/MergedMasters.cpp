@@ -102,7 +102,7 @@ MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
     const auto rank = [&](std::size_t m) {
         const std::string& name = index.names[m];
         if (SameFileName(name, "Oblivion.esm")) return 0;
-        return name.size() >= 4 && SameFileName(std::string_view(name).substr(name.size() - 4), ".esm") ? 1 : 2;
+        return NamesMasterFile(name) ? 1 : 2;
     };
     const auto later = [&](std::size_t a, std::size_t b) { return std::pair(rank(a), a) > std::pair(rank(b), b); };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> free(later);

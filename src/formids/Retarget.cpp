@@ -140,6 +140,7 @@ std::optional<RetargetedFile> RetargetPlugin(ByteSpan plugin, const MergeMap& ma
     RetargetedFile file;
     file.report.masters = mapping->Masters();
     file.report.sourcesNamed = MergedSourcesNamed(map, masters);
+    if (structure->header.master && !NamesMasterFile(map.output)) file.report.pluginMaster = map.output;
     file.blocks.emplace_back();  // the header record, once the count is known
     RetargetWriter writer(map, *mapping, locate, file);
     std::uint64_t size = 0;

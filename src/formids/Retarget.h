@@ -47,6 +47,10 @@ struct RetargetReport {
         bool meetsAnother = false;
     };
     std::vector<Dangling> dangling;
+    // The merged file, when the plugin is a master file (its header's flag) and the merged file a
+    // plugin, which the game loads after every master (behaviour.md "Retarget: a master onto a
+    // plugin").
+    std::optional<std::string> pluginMaster;
 };
 
 struct RetargetedFile {

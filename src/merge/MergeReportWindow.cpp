@@ -38,7 +38,9 @@ void TMergeReportForm::RetargetClick(TObject*) {
     OutputFiles files;
     const RetargetFileOutcome outcome = RetargetPluginFile(
         {MapPath, RetargetOpenDialog->Files.front(), RetargetSaveDialog->Files.front(), false}, files);
-    SaveResult->SetLines({RetargetStatus(outcome)});
+    std::vector<std::string> result{RetargetStatus(outcome)};
+    for (std::string& warning : RetargetWarnings(outcome.report)) result.push_back(std::move(warning));
+    SaveResult->SetLines(result);
 }
 
 void TMergeReportForm::SaveReportClick(TObject*) {

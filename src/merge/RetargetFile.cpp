@@ -83,6 +83,15 @@ RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, Outpu
     return outcome;
 }
 
+// behaviour.md "Retarget: a master onto a plugin".
+std::vector<std::string> RetargetWarnings(const RetargetReport& report) {
+    if (!report.pluginMaster) return {};
+    return {"warning: the retargeted file is a master file and its new master " +
+            Windows1252ToUtf8(*report.pluginMaster) +
+            " a plugin: the game loads every master file before every plugin, so it would load before its own "
+            "master (a merged master file, .esm, would not)"};
+}
+
 std::string RetargetStatus(const RetargetFileOutcome& outcome) {
     const RetargetReport& report = outcome.report;
     switch (outcome.kind) {

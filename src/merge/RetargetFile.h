@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct RetargetFileRequest {
     std::string map;     // the merged file's OUTPUT.merge.json
@@ -37,3 +38,6 @@ RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, Outpu
 // The status line after a retarget: "Retarget Complete (...)" with the counts, or
 // "Retarget failed: WHAT".
 std::string RetargetStatus(const RetargetFileOutcome& outcome);
+
+// What the retargeted file may meet in the game, one line each: "warning: ..." (UTF-8).
+std::vector<std::string> RetargetWarnings(const RetargetReport& report);

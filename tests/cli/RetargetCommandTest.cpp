@@ -27,9 +27,11 @@ Bytes CellWithChild(std::uint32_t cell, const Bytes& children) {
                                                           CellChildren(cell, TemporaryChildren(cell, children)))));
 }
 
-Bytes PatchHeader(std::uint32_t count, std::initializer_list<std::string_view> masters) {
-    return Record("TES4", Subrecord("HEDR", U32(0x3F800000) + U32(count) + U32(0x802)) +
-                              Subrecord("CNAM", Text("Dee")) + Subrecord("SNAM", Text("")) + Masters(masters));
+Bytes PatchHeader(std::uint32_t count, std::initializer_list<std::string_view> masters, std::uint32_t flags = 0) {
+    return Record("TES4",
+                  Subrecord("HEDR", U32(0x3F800000) + U32(count) + U32(0x802)) + Subrecord("CNAM", Text("Dee")) +
+                      Subrecord("SNAM", Text("")) + Masters(masters),
+                  flags);
 }
 
 class RetargetCommand : public ::testing::Test {
@@ -120,6 +122,44 @@ TEST_F(RetargetCommand, WritesThePatchOntoTheMergedFileAndReportsWhatMoved) {
                           std::string("renumbered: B.esp ") + from + " -> " + to + " (2 references)",
                           "records: 0 unchanged, 4 retargeted; group labels: 2 retargeted", "status: " + status}));
         }
+    }
+}
+
+// A master file (its header's flag) retargeted onto a merged plugin would load before it: the game
+// loads every master file first. The file is still written, with a warning; onto a merged master
+// file there is none.
+TEST_F(RetargetCommand, AMasterOntoAMergedPluginIsWarnedOf) {
+    const TempFile patch(PatchHeader(1, {"Oblivion.esm", "A.esp"}, 1) + Group("ACTI", Acti(0x02000800, "PActi", 0)),
+                         "Patch.esm");
+    const CliRun merged = RunCli({"merge", "--game-ready", "--master", "-o", folder_ / "Merged", a_.Path(), b_.Path()});
+    ASSERT_EQ(merged.status, 0) << merged.out << merged.err;
+    struct Case {
+        std::string map;
+        bool warned;
+    };
+    for (const Case& c : {Case{map_, true}, Case{folder_ / "Merged.esm.merge.json", false}}) {
+        SCOPED_TRACE(c.map);
+        const std::string output = folder_ / "Retargeted.esm";
+        const CliRun text = RunCli({"retarget", "--map", c.map, "-o", output, patch.Path()});
+        ASSERT_EQ(text.status, 0) << text.out << text.err;
+        EXPECT_FALSE(ReadFileBytes(output).empty());
+        const std::vector<std::string> lines = text.Lines();
+        ASSERT_GE(lines.size(), 3u);
+        const std::string warning =
+            "warning: the retargeted file is a master file and its new master Merged.esp a plugin: the game loads "
+            "every master file before every plugin, so it would load before its own master (a merged master file, "
+            ".esm, would not)";
+        EXPECT_EQ(lines[2] == warning, c.warned) << text.out;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("warning:", 0) == 0; }),
+                  c.warned ? 1 : 0);
+
+        const CliRun json = RunCli({"retarget", "--json", "--map", c.map, "-o", output, patch.Path()});
+        ASSERT_EQ(json.status, 0) << json.out << json.err;
+        const std::vector<nlohmann::json> objects = json.JsonLines();
+        ASSERT_GE(objects.size(), 3u);
+        EXPECT_EQ(objects[2] == (nlohmann::json{{"warning", {{"kind", "masterOnPlugin"}, {"master", "Merged.esp"}}}}),
+                  c.warned)
+            << json.out;
     }
 }
 

@@ -15,4 +15,13 @@ TEST(FileNames, CompareWithoutCaseInTheGamesCodePage) {
     EXPECT_EQ(FileNameKey("B\xC4SE.Esp"), "b\xE4se.esp");
 }
 
+TEST(FileNames, AMasterFileIsNamedByItsExtension) {
+    EXPECT_TRUE(NamesMasterFile("Merged.esm"));
+    EXPECT_TRUE(NamesMasterFile("MERGED.ESM"));
+    EXPECT_TRUE(NamesMasterFile(".esm"));
+    EXPECT_FALSE(NamesMasterFile("Merged.esp"));
+    EXPECT_FALSE(NamesMasterFile("Merged.esm.bak"));
+    EXPECT_FALSE(NamesMasterFile("esm"));
+}
+
 }  // namespace
