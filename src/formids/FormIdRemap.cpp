@@ -6,21 +6,18 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 inline constexpr const char* EngineMaster = "Oblivion.esm";
 
-std::uint64_t ObjectKey(std::size_t owner, std::uint32_t objectId) {
-    return (std::uint64_t{owner} << 32) | objectId;
-}
-
 // A reference of a file without masters, with index 0 below the plugins' first object ID, to an
 // object the file itself holds no record of.
-bool IsEngineReference(bool namesNoMaster, const std::unordered_set<std::uint32_t>& ownRecords,
-                       std::uint32_t formId) {
+bool IsEngineReference(bool namesNoMaster, const std::vector<std::uint32_t>& ownRecords, std::uint32_t formId) {
     return namesNoMaster && ModIndex(formId) == 0 && ObjectId(formId) < FirstPluginObjectId &&
-           ownRecords.count(ObjectId(formId)) == 0;
+           !std::binary_search(ownRecords.begin(), ownRecords.end(), ObjectId(formId));
 }
 
 }  // namespace
@@ -42,8 +39,10 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
         mapped.ownIndex = static_cast<std::uint32_t>(source.masters.size());
         mapped.namesNoMaster = source.masters.empty();
         for (std::uint32_t formId : source.records) {
-            if (ModIndex(formId) >= mapped.ownIndex) mapped.ownRecords.insert(ObjectId(formId));
+            if (ModIndex(formId) >= mapped.ownIndex) mapped.ownRecords.push_back(ObjectId(formId));
         }
+        std::sort(mapped.ownRecords.begin(), mapped.ownRecords.end());
+        mapped.ownRecords.erase(std::unique(mapped.ownRecords.begin(), mapped.ownRecords.end()), mapped.ownRecords.end());
         for (std::uint32_t formId : source.references) {
             engineReferenced = engineReferenced || IsEngineReference(mapped.namesNoMaster, mapped.ownRecords, formId);
         }
@@ -88,22 +87,26 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
             return std::tie(referencedOnly, owner, objectId) < std::tie(other.referencedOnly, other.owner, other.objectId);
         }
     };
-    std::unordered_map<std::uint64_t, bool> met;  // by ObjectKey: whether a record holds it
+    std::size_t met = 0;
     for (std::size_t s = 0; s < sources.size(); ++s) {
         const auto meet = [&](std::uint32_t formId, bool record) {
             const MergeObject object = remap.Resolve(s, formId);
             if (object.kind != MergeObject::Kind::Own) return;
-            bool& held = met.try_emplace(ObjectKey(object.file, object.objectId), false).first->second;
-            held = held || record;
+            FlatTable<std::uint64_t, OwnObject>& own = remap.sources_[object.file].own;
+            const auto [entry, fresh] = own.TryEmplace(object.objectId, {object.objectId, false});
+            entry->defined = entry->defined || record;
+            met += fresh ? 1 : 0;
         };
+        remap.sources_[s].own.Reserve(sources[s].records.size());
         for (std::uint32_t formId : sources[s].records) meet(formId, true);
         for (std::uint32_t formId : sources[s].references) meet(formId, false);
     }
     std::vector<Object> objects;
-    objects.reserve(met.size());
-    for (const auto& [key, held] : met) {
-        objects.push_back({!held, static_cast<std::size_t>(key >> 32), static_cast<std::uint32_t>(key)});
-        if (held) remap.sources_[key >> 32].defined.insert(static_cast<std::uint32_t>(key));
+    objects.reserve(met);
+    for (std::size_t s = 0; s < remap.sources_.size(); ++s) {
+        remap.sources_[s].own.ForEach([&](std::uint64_t objectId, const OwnObject& object) {
+            objects.push_back({!object.defined, s, static_cast<std::uint32_t>(objectId)});
+        });
     }
     std::sort(objects.begin(), objects.end());
     // The objects an earlier merge held keep their IDs from it; the others claim theirs in turn.
@@ -142,7 +145,7 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
     for (std::size_t w = 0; w < wanting.size(); ++w) assigned[wanting[w]] = (*claimed)[w];
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (assigned[i] == objects[i].objectId) continue;
-        remap.sources_[objects[i].owner].renumbered.emplace(objects[i].objectId, assigned[i]);
+        remap.sources_[objects[i].owner].own.Find(objects[i].objectId)->mergedId = assigned[i];
         remap.renumberings_.push_back({objects[i].owner, objects[i].objectId, assigned[i]});
     }
     std::sort(remap.renumberings_.begin(), remap.renumberings_.end(), [](const Renumbering& a, const Renumbering& b) {
@@ -175,14 +178,14 @@ std::uint32_t FormIdRemap::Map(const MergeObject& object) const {
         case MergeObject::Kind::Master:
             return MakeFormId(static_cast<std::uint32_t>(object.file), object.objectId);
         case MergeObject::Kind::Own: {
-            const auto& renumbered = sources_[object.file].renumbered;
-            const auto found = renumbered.find(object.objectId);
-            return MakeFormId(OwnIndex(), found != renumbered.end() ? found->second : object.objectId);
+            const OwnObject* own = sources_[object.file].own.Find(object.objectId);
+            return MakeFormId(OwnIndex(), own != nullptr ? own->mergedId : object.objectId);
         }
     }
     return 0;
 }
 
 bool FormIdRemap::Defined(std::size_t owner, std::uint32_t objectId) const {
-    return sources_[owner].defined.count(objectId) > 0;
+    const OwnObject* own = sources_[owner].own.Find(objectId);
+    return own != nullptr && own->defined;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "formids/EarlierMerge.h"
+#include "formids/FlatTable.h"
 #include "formids/MergedMasters.h"
 #include "formids/ObjectIds.h"
 
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 struct SourceObjects {
@@ -69,13 +68,18 @@ private:
         std::uint32_t mergedIndex = 0;
         std::optional<std::size_t> source;  // a source whose objects it names
     };
+    // An own object met in the sources: the object ID the merged file gives it, and whether some
+    // record holds it.
+    struct OwnObject {
+        std::uint32_t mergedId = 0;
+        bool defined = false;
+    };
     struct Source {
         std::uint32_t ownIndex = 0;  // its own records' mod index
         bool namesNoMaster = false;
-        std::vector<Target> masters;                                 // by the source's mod index
-        std::unordered_set<std::uint32_t> ownRecords;                // object IDs of its own records
-        std::unordered_map<std::uint32_t, std::uint32_t> renumbered;  // own object ID -> merged one
-        std::unordered_set<std::uint32_t> defined;                   // own objects some record holds
+        std::vector<Target> masters;             // by the source's mod index
+        std::vector<std::uint32_t> ownRecords;   // object IDs of its own records, sorted
+        FlatTable<std::uint64_t, OwnObject> own;  // by own object ID
     };
     MergeObject ResolveTarget(const Target& target, std::uint32_t objectId) const;
 

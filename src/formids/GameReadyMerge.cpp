@@ -5,6 +5,7 @@
 #include "format/RecordSchema.h"
 #include "format/Tags.h"
 #include "formids/FileNames.h"
+#include "formids/FlatTable.h"
 #include "formids/FormIdRemap.h"
 #include "formids/MergedHeader.h"
 #include "formids/MessageText.h"
@@ -19,17 +20,6 @@
 #include <unordered_set>
 
 namespace {
-
-// One record or group of the merged file: where its bytes come from, and for a group what it
-// holds, with its groups and records found by their place so that a later source's meet them.
-struct MergedNode {
-    std::size_t source;  // by load order
-    const SourceItem* item;
-    std::uint32_t label = 0;  // a group's label, a record's FormID, as the merged file spells them
-    std::vector<MergedNode> children;
-    std::unordered_map<std::uint64_t, std::size_t> groups;   // by type and label
-    std::unordered_map<std::uint64_t, std::size_t> records;  // by type and FormID
-};
 
 std::uint64_t PlaceKey(std::uint32_t kind, std::uint32_t value) { return (std::uint64_t{kind} << 32) | value; }
 
@@ -187,11 +177,81 @@ std::optional<std::vector<SourceObjects>> CollectObjects(const Sources& sources,
     return objects;
 }
 
+constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
+
+// One record or group of the merged file: where its bytes come from, its place among its parent's
+// children, and for a group its children and its size once planned. All of them lie in one array.
+struct Node {
+    const SourceItem* item;
+    std::uint32_t source;  // by load order
+    std::uint32_t label;   // a group's label, a record's FormID, as the merged file spells them
+    std::uint32_t parent = None;
+    std::uint32_t first = None, last = None, next = None;  // children, and the next sibling
+    std::uint32_t size = 0;                                 // a group's, once planned
+};
+
+// References of one kind counted, with the place in the file (its records in order) of the first
+// of each record type, so that counts made by separate passes join as one pass makes them.
+struct ReferenceCounts {
+    std::vector<GameReadyReport::References> counts;
+    std::vector<std::size_t> firstAt;
+
+    void Count(std::uint32_t recordType, std::size_t at, const std::string& source, std::uint32_t record,
+               std::uint32_t read) {
+        for (GameReadyReport::References& counted : counts) {
+            if (counted.recordType != recordType) continue;
+            ++counted.count;
+            return;
+        }
+        counts.push_back({recordType, 1, source, record, read});
+        firstAt.push_back(at);
+    }
+    // Both passes' counts, each record type's first the earlier of the two.
+    void Join(const ReferenceCounts& other) {
+        for (std::size_t o = 0; o < other.counts.size(); ++o) {
+            bool joined = false;
+            for (std::size_t c = 0; c < counts.size() && !joined; ++c) {
+                if (counts[c].recordType != other.counts[o].recordType) continue;
+                counts[c].count += other.counts[o].count;
+                if (other.firstAt[o] < firstAt[c]) {
+                    const std::size_t count = counts[c].count;
+                    counts[c] = other.counts[o];
+                    counts[c].count = count;
+                    firstAt[c] = other.firstAt[o];
+                }
+                joined = true;
+            }
+            if (!joined) {
+                counts.push_back(other.counts[o]);
+                firstAt.push_back(other.firstAt[o]);
+            }
+        }
+        std::vector<std::size_t> order(counts.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return firstAt[a] < firstAt[b]; });
+        ReferenceCounts sorted;
+        for (std::size_t i : order) {
+            sorted.counts.push_back(counts[i]);
+            sorted.firstAt.push_back(firstAt[i]);
+        }
+        *this = std::move(sorted);
+    }
+};
+
+struct References {
+    ReferenceCounts brokenByPartialMerge, unresolved, pastMasters;
+    void Join(const References& other) {
+        brokenByPartialMerge.Join(other.brokenByPartialMerge);
+        unresolved.Join(other.unresolved);
+        pastMasters.Join(other.pastMasters);
+    }
+};
+
 class MergedFileWriter {
 public:
     MergedFileWriter(const Sources& sources, const FormIdRemap& remap, const FormIdLocator& locate,
-                     GameReadyFile& file)
-        : sources_(sources), remap_(remap), locate_(locate), file_(file) {}
+                     GameReadyReport& report)
+        : sources_(sources), remap_(remap), locate_(locate), report_(report) {}
 
     // Notes, for every object, the last source in load order with a record of it, and where.
     void NoteLast(std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
@@ -199,50 +259,65 @@ public:
             if (item.group) {
                 NoteLast(source, item.children, Within(container, source, item));
             } else {
-                last_[ObjectKey(remap_.Resolve(source, RecordFormIdOf(item)))] = {source, container};
+                Object& object =
+                    *objects_.TryEmplace(ObjectKey(remap_.Resolve(source, RecordFormIdOf(item))), {}).first;
+                object.container = container;
+                object.lastSource = static_cast<std::uint32_t>(source);
             }
         }
     }
 
+    // A top-level group of the merged file, first met in source's group.
+    std::uint32_t Top(std::size_t source, const SourceItem& group, std::uint32_t label) {
+        nodes_.push_back({&group, static_cast<std::uint32_t>(source), label});
+        tops_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
+        return tops_.back();
+    }
+
     // Groups and records of one source's items into node, at every depth.
-    void Merge(MergedNode& node, std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
+    void Merge(std::uint32_t node, std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
         for (const SourceItem& item : items) {
             if (item.group) {
                 const std::int32_t type = GroupTypeOf(item);
                 const std::uint32_t label = MergedLabel(source, item);
-                const auto [place, fresh] =
-                    node.groups.try_emplace(PlaceKey(static_cast<std::uint32_t>(type), label), node.children.size());
-                if (fresh) node.children.push_back({source, &item, label, {}, {}, {}});
-                Merge(node.children[place->second], source, item.children, Within(container, source, item));
+                const auto [place, fresh] = groups_.TryEmplace(GroupPlace(node, type, label), 0);
+                if (fresh) *place = Append(node, source, item, label);
+                Merge(*place, source, item.children, Within(container, source, item));
                 continue;
             }
             const std::uint32_t type = RecordTypeOf(item);
-            const MergeObject object = remap_.Resolve(source, RecordFormIdOf(item));
-            const std::uint32_t formId = remap_.Map(object);
-            written_.insert(ObjectKey(object));
-            const Last& last = last_.at(ObjectKey(object));
-            if (last.source != source && last.container != container) {
+            const MergeObject resolved = remap_.Resolve(source, RecordFormIdOf(item));
+            const std::uint32_t formId = remap_.Map(resolved);
+            const std::uint64_t key = ObjectKey(resolved);
+            Object& object = *objects_.Find(key);
+            if (object.lastSource != source && object.container != container) {
                 // A later source holds the object's record in another group (a reference moved to
                 // another cell): that one is the merged file's (behaviour.md "Game-ready: overrides").
-                file_.report.overridden.push_back({type, formId, sources_.Name(last.source), sources_.Name(source),
-                                                   source, RecordFormIdOf(item)});
+                report_.overridden.push_back({type, formId, sources_.Name(object.lastSource), sources_.Name(source),
+                                              source, RecordFormIdOf(item)});
                 continue;
             }
-            const auto [place, fresh] = node.records.try_emplace(PlaceKey(type, formId), node.children.size());
-            if (!fresh) {
-                MergedNode& earlier = node.children[place->second];
+            std::uint32_t* place = PlaceOf(object, key, node, type);
+            if (place != nullptr) {
+                Node& earlier = nodes_[*place];
                 if (earlier.source != source) {
                     // The same record overridden by two sources: the later in the load order wins,
                     // in the place of the first (behaviour.md "Game-ready: overrides").
-                    file_.report.overridden.push_back({type, formId, sources_.Name(source), sources_.Name(earlier.source),
-                                                       earlier.source, RecordFormIdOf(*earlier.item)});
-                    earlier.source = source;
+                    report_.overridden.push_back({type, formId, sources_.Name(source), sources_.Name(earlier.source),
+                                                  earlier.source, RecordFormIdOf(*earlier.item)});
+                    earlier.source = static_cast<std::uint32_t>(source);
                     earlier.item = &item;
                     continue;
                 }
-                place->second = node.children.size();  // one source with a record twice: both kept, as read
+                *place = Append(node, source, item, formId);  // one source with a record twice: both kept, as read
+                continue;
             }
-            node.children.push_back({source, &item, formId, {}, {}, {}});
+            const std::uint32_t added = Append(node, source, item, formId);
+            if (object.placed == None) {
+                object.placed = added;
+            } else {
+                *otherPlaces_.TryEmplace(RecordPlace(node, type, key), added).first = added;
+            }
         }
     }
 
@@ -254,58 +329,110 @@ public:
             for (const SourceItem* group : sources_.left[s]) {
                 ForEachRecord(group->children, [&](const SourceItem& record) {
                     const std::uint64_t key = ObjectKey(remap_.Resolve(s, RecordFormIdOf(record)));
-                    const auto written = last_.find(key);
-                    if (written == last_.end() || written->second.source < s) leftOut_.insert(key);
+                    const Object* written = objects_.Find(key);
+                    if (written == nullptr || written->lastSource < s) leftOut_.TryEmplace(key, true);
                 });
             }
         }
     }
 
-    // Writes node's blocks; adds the bytes written to size. Each children group directly follows
-    // its parent record (behaviour.md "Game-ready: children groups").
-    bool Write(const MergedNode& node, std::uint64_t& size, std::string& failure) {
-        ++file_.report.recordsAndGroups;
-        if (!node.item->group) return WriteRecord(node, size, failure);
-        const std::size_t headerBlock = file_.blocks.size();
-        file_.blocks.emplace_back();
-        std::uint64_t groupSize = GroupHeaderSize;
-        std::vector<bool> placed(node.children.size(), false);
-        for (const MergedNode& child : node.children) {
-            if (child.item->group && IsChildrenGroup(GroupTypeOf(*child.item))) continue;
-            if (!Write(child, groupSize, failure)) return false;
-            const std::optional<std::int32_t> childrenType =
-                child.item->group ? std::nullopt : ChildrenGroupTypeOf(RecordTypeOf(*child.item));
-            if (!childrenType) continue;
-            const auto found = node.groups.find(PlaceKey(static_cast<std::uint32_t>(*childrenType), child.label));
-            if (found == node.groups.end() || placed[found->second]) continue;
-            placed[found->second] = true;
-            if (!Write(node.children[found->second], groupSize, failure)) return false;
+    // Lays out the merged file: every node in the order it is written, each group's size, and what
+    // the report says of the records; compressed records are rewritten now, as their size may
+    // change. Each children group directly follows its parent record (behaviour.md "Game-ready:
+    // children groups").
+    bool Plan(std::string& failure) {
+        placed_.assign(nodes_.size(), false);
+        for (std::uint32_t top : tops_) {
+            std::uint64_t size = 0;
+            if (!Plan(top, size, failure)) return false;
         }
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            const MergedNode& child = node.children[i];
-            if (!child.item->group || !IsChildrenGroup(GroupTypeOf(*child.item)) || placed[i]) continue;
-            ++file_.report.childrenWithoutParent;
-            if (!Write(child, groupSize, failure)) return false;
+        placed_ = {};
+        return true;
+    }
+
+    // Writes the file: header, then every node in order.
+    bool Write(ByteSpan header, GameReadyOutput& out) {
+        if (!out.Write(header, false)) return false;
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t groupHeader[GroupHeaderSize];
+        std::string failure;
+        for (std::size_t at = 0; at < order_.size(); ++at) {
+            const Node& node = nodes_[order_[at]];
+            if (node.item->group) {
+                std::copy(node.item->bytes.begin(), node.item->bytes.end(), groupHeader);
+                StoreUInt32LE(groupHeader + GroupSizeOffset, node.size);
+                StoreUInt32LE(groupHeader + GroupLabelOffset, node.label);
+                if (!out.Write(ByteSpan(groupHeader, GroupHeaderSize), false)) return false;
+                continue;
+            }
+            if (const std::uint32_t* made = made_.Find(order_[at])) {
+                if (!out.Write(made_bytes_[*made], false)) return false;
+                continue;
+            }
+            if (Compressed(*node.item)) {  // planned, and written as read
+                if (!out.Write(node.item->bytes, true)) return false;
+                continue;
+            }
+            // An uncompressed record keeps its size, and cannot fail to be rewritten.
+            const std::optional<RewrittenRecord> record =
+                RewriteRecordInto(node.item->bytes, Mapping(node, at, written_), locate_, bytes, failure);
+            ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
+            if (!out.Write(record->bytes, !record->changed)) return false;
         }
-        if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
-            failure = "a merged group would be larger than 4 GB";
-            return false;
-        }
-        std::vector<std::uint8_t>& header =
-            file_.storage.emplace_back(node.item->bytes.begin(), node.item->bytes.end());
-        StoreUInt32LE(header.data() + GroupSizeOffset, static_cast<std::uint32_t>(groupSize));
-        StoreUInt32LE(header.data() + GroupLabelOffset, node.label);
-        file_.blocks[headerBlock] = header;
-        size += groupSize;
+        planned_.Join(written_);
+        report_.brokenByPartialMerge = planned_.brokenByPartialMerge.counts;
+        report_.unresolved = planned_.unresolved.counts;
+        report_.pastMasters = planned_.pastMasters.counts;
         return true;
     }
 
     std::uint32_t HighestOwnObjectId() const { return highestOwn_; }
     bool Written(std::size_t source, std::uint32_t objectId) const {
-        return written_.count(ObjectKey({MergeObject::Kind::Own, source, objectId, false})) > 0;
+        return objects_.Find(ObjectKey({MergeObject::Kind::Own, source, objectId, false})) != nullptr;
     }
 
 private:
+    // What the merge knows of an object with records in the dropped groups: the last source in
+    // load order with one, the group container it is in there, and the node its record is
+    // placed in first.
+    struct Object {
+        std::uint64_t container = 0;
+        std::uint32_t lastSource = 0;
+        std::uint32_t placed = None;
+    };
+    using Place = std::pair<std::uint64_t, std::uint64_t>;
+
+    static Place GroupPlace(std::uint32_t node, std::int32_t type, std::uint32_t label) {
+        return {(std::uint64_t{node} << 32) | static_cast<std::uint32_t>(type), label};
+    }
+    static Place RecordPlace(std::uint32_t node, std::uint32_t type, std::uint64_t object) {
+        return {(std::uint64_t{node} << 32) | type, object};
+    }
+    static bool Compressed(const SourceItem& record) {
+        return (U32At(record.bytes, RecordFlagsOffset) & RecordFlagCompressed) != 0;
+    }
+
+    // The node holding the record of object of that type in node, if one does.
+    std::uint32_t* PlaceOf(Object& object, std::uint64_t key, std::uint32_t node, std::uint32_t type) {
+        if (object.placed == None) return nullptr;
+        const Node& placed = nodes_[object.placed];
+        if (placed.parent == node && RecordTypeOf(*placed.item) == type) return &object.placed;
+        return otherPlaces_.Find(RecordPlace(node, type, key));
+    }
+
+    std::uint32_t Append(std::uint32_t parent, std::size_t source, const SourceItem& item, std::uint32_t label) {
+        const auto added = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back({&item, static_cast<std::uint32_t>(source), label, parent});
+        Node& holder = nodes_[parent];
+        if (holder.last == None) {
+            holder.first = added;
+        } else {
+            nodes_[holder.last].next = added;
+        }
+        holder.last = added;
+        return added;
+    }
+
     std::uint32_t MergedLabel(std::size_t source, const SourceItem& group) const {
         const std::uint32_t label = GroupLabelOf(group);
         return GroupLabelHoldsFormId(GroupTypeOf(group)) ? remap_.Map(source, label) : label;
@@ -317,61 +444,106 @@ private:
         return (container ^ place) * 0x100000001B3ull + (place >> 7);
     }
 
-    bool WriteRecord(const MergedNode& node, std::uint64_t& size, std::string& failure) {
-        const std::size_t source = node.source;
-        const std::uint32_t recordType = RecordTypeOf(*node.item);
-        const FormIdMapping map = [&](std::uint32_t formId) {
-            const MergeObject object = remap_.Resolve(source, formId);
-            Classify(node, recordType, object, formId);
-            return remap_.Map(object);
-        };
-        const std::optional<RewrittenRecord> record = RewriteRecord(node.item->bytes, map, locate_, file_.storage, failure);
-        if (!record) {
-            failure = RecordFailure(sources_.Name(source), *node.item, failure);
+    bool Plan(std::uint32_t index, std::uint64_t& size, std::string& failure) {
+        ++report_.recordsAndGroups;
+        const Node& node = nodes_[index];
+        if (!node.item->group) return PlanRecord(index, size, failure);
+        order_.push_back(index);
+        std::uint64_t groupSize = GroupHeaderSize;
+        for (std::uint32_t c = node.first; c != None; c = nodes_[c].next) {
+            const Node& child = nodes_[c];
+            if (child.item->group && IsChildrenGroup(GroupTypeOf(*child.item))) continue;
+            if (!Plan(c, groupSize, failure)) return false;
+            const std::optional<std::int32_t> childrenType =
+                child.item->group ? std::nullopt : ChildrenGroupTypeOf(RecordTypeOf(*child.item));
+            if (!childrenType) continue;
+            const std::uint32_t* found = groups_.Find(GroupPlace(index, *childrenType, child.label));
+            if (found == nullptr || placed_[*found]) continue;
+            placed_[*found] = true;
+            if (!Plan(*found, groupSize, failure)) return false;
+        }
+        for (std::uint32_t c = node.first; c != None; c = nodes_[c].next) {
+            const Node& child = nodes_[c];
+            if (!child.item->group || !IsChildrenGroup(GroupTypeOf(*child.item)) || placed_[c]) continue;
+            ++report_.childrenWithoutParent;
+            if (!Plan(c, groupSize, failure)) return false;
+        }
+        if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
+            failure = "a merged group would be larger than 4 GB";
             return false;
         }
-        ++(record->changed ? file_.report.recordsRemapped : file_.report.recordsUnchanged);
-        const std::uint32_t merged = U32At(record->bytes, RecordFormIdOffset);
-        file_.report.carried.push_back({source, recordType, RecordFormIdOf(*node.item), merged});
-        if (ModIndex(merged) == remap_.OwnIndex()) highestOwn_ = std::max(highestOwn_, ObjectId(merged));
-        file_.blocks.push_back(record->bytes);
-        size += record->bytes.size();
+        nodes_[index].size = static_cast<std::uint32_t>(groupSize);
+        size += groupSize;
         return true;
+    }
+
+    bool PlanRecord(std::uint32_t index, std::uint64_t& size, std::string& failure) {
+        const Node& node = nodes_[index];
+        const std::size_t at = order_.size();
+        order_.push_back(index);
+        const std::uint32_t merged = remap_.Map(node.source, RecordFormIdOf(*node.item));
+        report_.carried.push_back({node.source, RecordTypeOf(*node.item), RecordFormIdOf(*node.item), merged});
+        if (ModIndex(merged) == remap_.OwnIndex()) highestOwn_ = std::max(highestOwn_, ObjectId(merged));
+        if (!Compressed(*node.item)) {
+            size += node.item->bytes.size();
+            return true;
+        }
+        std::vector<std::uint8_t> bytes;
+        const std::optional<RewrittenRecord> record =
+            RewriteRecordInto(node.item->bytes, Mapping(node, at, planned_), locate_, bytes, failure);
+        if (!record) {
+            failure = RecordFailure(sources_.Name(node.source), *node.item, failure);
+            return false;
+        }
+        ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
+        size += record->bytes.size();
+        if (record->changed) {
+            made_.TryEmplace(index, static_cast<std::uint32_t>(made_bytes_.size()));
+            made_bytes_.push_back(std::move(bytes));
+        }
+        return true;
+    }
+
+    // The merged file's FormID of each one a node's record holds, counting into counts those whose
+    // meaning does not reach the merged file.
+    FormIdMapping Mapping(const Node& node, std::size_t at, References& counts) const {
+        const std::uint32_t recordType = RecordTypeOf(*node.item);
+        return [this, &node, at, &counts, recordType](std::uint32_t formId) {
+            const MergeObject object = remap_.Resolve(node.source, formId);
+            Classify(node, at, recordType, object, formId, counts);
+            return remap_.Map(object);
+        };
     }
 
     // Counts a FormID of a written record that its source's meaning does not reach in the merged
     // file (behaviour.md "Game-ready: references the merge cannot keep").
-    void Classify(const MergedNode& node, std::uint32_t recordType, const MergeObject& object, std::uint32_t read) {
+    void Classify(const Node& node, std::size_t at, std::uint32_t recordType, const MergeObject& object,
+                  std::uint32_t read, References& counts) const {
         if (object.kind == MergeObject::Kind::None) return;
-        if (object.pastMasters) Count(file_.report.pastMasters, node, recordType, read);
+        const std::string& source = sources_.Name(node.source);
+        if (object.pastMasters) counts.pastMasters.Count(recordType, at, source, node.label, read);
         if (object.kind == MergeObject::Kind::Own && !remap_.Defined(object.file, object.objectId)) {
-            Count(file_.report.unresolved, node, recordType, read);
-        } else if (read != RecordFormIdOf(*node.item) && leftOut_.count(ObjectKey(object)) > 0) {
-            Count(file_.report.brokenByPartialMerge, node, recordType, read);
+            counts.unresolved.Count(recordType, at, source, node.label, read);
+        } else if (read != RecordFormIdOf(*node.item) && leftOut_.Find(ObjectKey(object)) != nullptr) {
+            counts.brokenByPartialMerge.Count(recordType, at, source, node.label, read);
         }
-    }
-
-    void Count(std::vector<GameReadyReport::References>& counts, const MergedNode& node, std::uint32_t recordType,
-               std::uint32_t read) {
-        for (GameReadyReport::References& counted : counts) {
-            if (counted.recordType != recordType) continue;
-            ++counted.count;
-            return;
-        }
-        counts.push_back({recordType, 1, sources_.Name(node.source), node.label, read});
     }
 
     const Sources& sources_;
     const FormIdRemap& remap_;
     const FormIdLocator& locate_;
-    GameReadyFile& file_;
-    std::unordered_set<std::uint64_t> written_;  // every object a written record is, by ObjectKey
-    std::unordered_set<std::uint64_t> leftOut_;  // objects only records left out are
-    struct Last {
-        std::size_t source;
-        std::uint64_t container;
-    };
-    std::unordered_map<std::uint64_t, Last> last_;  // by ObjectKey
+    GameReadyReport& report_;
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> tops_;
+    FlatTable<Place, std::uint32_t> groups_;       // a node's child groups by type and label
+    FlatTable<std::uint64_t, Object> objects_;     // by ObjectKey
+    FlatTable<Place, std::uint32_t> otherPlaces_;  // records of an object placed past its first place
+    FlatTable<std::uint64_t, bool> leftOut_;       // objects only records left out are
+    std::vector<bool> placed_;                     // children groups planned after their parent
+    std::vector<std::uint32_t> order_;             // the nodes in the file's order
+    FlatTable<std::uint64_t, std::uint32_t> made_;  // compressed records rewritten: node -> made_bytes_
+    std::vector<std::vector<std::uint8_t>> made_bytes_;
+    References planned_, written_;
     std::uint32_t highestOwn_ = 0;
 };
 
@@ -401,16 +573,13 @@ MergedHeaderFields HeaderFields(const GameReadyRequest& request, const Sources& 
 // One above the highest own object ID written and at least the plugins' first, within the 24 bits
 // of an object ID: past the last one, the lowest one free (behaviour.md "Game-ready: next object
 // ID").
-std::optional<std::uint32_t> NextObjectId(const MergedFileWriter& writer, const GameReadyFile& file,
+std::optional<std::uint32_t> NextObjectId(const MergedFileWriter& writer, const GameReadyReport& report,
                                           std::uint32_t ownIndex) {
     const std::uint32_t highest = writer.HighestOwnObjectId();
     if (highest < LastObjectId) return std::max(FirstPluginObjectId, highest + 1);
     std::vector<bool> used(LastObjectId + 1, false);
-    for (std::size_t b = 1; b < file.blocks.size(); ++b) {
-        const ByteSpan block = file.blocks[b];
-        if (block.size() >= RecordHeaderSize && U32At(block, 0) != TagValue("GRUP") &&
-            ModIndex(U32At(block, RecordFormIdOffset)) == ownIndex)
-            used[ObjectId(U32At(block, RecordFormIdOffset))] = true;
+    for (const GameReadyReport::Carried& record : report.carried) {
+        if (ModIndex(record.to) == ownIndex) used[ObjectId(record.to)] = true;
     }
     for (std::uint32_t id = FirstPluginObjectId; id <= LastObjectId; ++id) {
         if (!used[id]) return id;
@@ -434,44 +603,77 @@ void NoteEarlierMerge(const EarlierMerge& earlier, std::uint32_t ownIndex, std::
     if (next && highest >= *next && highest < LastObjectId) next = highest + 1;
 }
 
+// The blocks of a file written into memory: the sources' bytes where they are written as read.
+class BlocksOutput : public GameReadyOutput {
+public:
+    explicit BlocksOutput(GameReadyFile& file) : file_(file) {}
+    bool Write(ByteSpan bytes, bool fromSource) override {
+        file_.blocks.push_back(fromSource ? bytes : ByteSpan(file_.storage.emplace_back(bytes.begin(), bytes.end())));
+        return true;
+    }
+
+private:
+    GameReadyFile& file_;
+};
+
 }  // namespace
 
-std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate,
-                                                std::string& failure) {
-    GameReadyFile file;
-    const std::optional<Sources> sources = ReadSources(request, file.report, failure);
+struct GameReadyMerge::Planned {
+    Planned(const FormIdLocator& locator, Sources read, FormIdRemap built, GameReadyReport begun)
+        : locate(locator), sources(std::move(read)), remap(std::move(built)), report(std::move(begun)),
+          writer(sources, remap, locate, report) {}
+    FormIdLocator locate;
+    Sources sources;
+    FormIdRemap remap;
+    GameReadyReport report;
+    MergedFileWriter writer;
+    std::vector<std::uint8_t> header;
+};
+
+GameReadyMerge::GameReadyMerge(std::unique_ptr<Planned> planned) : planned_(std::move(planned)) {}
+GameReadyMerge::GameReadyMerge(GameReadyMerge&&) noexcept = default;
+GameReadyMerge& GameReadyMerge::operator=(GameReadyMerge&&) noexcept = default;
+GameReadyMerge::~GameReadyMerge() = default;
+
+const GameReadyReport& GameReadyMerge::Report() const { return planned_->report; }
+
+bool GameReadyMerge::Write(GameReadyOutput& out) { return planned_->writer.Write(planned_->header, out); }
+
+std::optional<GameReadyMerge> GameReadyMerge::Plan(const GameReadyRequest& request, const FormIdLocator& locate,
+                                                   std::string& failure) {
+    GameReadyReport begun;
+    std::optional<Sources> sources = ReadSources(request, begun, failure);
     if (!sources) return std::nullopt;
     const std::optional<std::vector<SourceObjects>> objects = CollectObjects(*sources, locate, failure);
     if (!objects) return std::nullopt;
-    const std::optional<FormIdRemap> remap = FormIdRemap::Build(*objects, failure, request.earlier);
+    std::optional<FormIdRemap> remap = FormIdRemap::Build(*objects, failure, request.earlier);
     if (!remap) return std::nullopt;
 
-    file.blocks.emplace_back();  // the header record, once the counts are known
-    MergedFileWriter writer(*sources, *remap, locate, file);
-    for (std::size_t s = 0; s < sources->dropped.size(); ++s) {
-        for (const SourceItem* item : sources->dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
+    auto planned = std::make_unique<Planned>(locate, std::move(*sources), std::move(*remap), std::move(begun));
+    MergedFileWriter& writer = planned->writer;
+    const Sources& read = planned->sources;
+    GameReadyReport& report = planned->report;
+    for (std::size_t s = 0; s < read.dropped.size(); ++s) {
+        for (const SourceItem* item : read.dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
     }
-    std::vector<std::optional<MergedNode>> tops;
     for (const GameReadyGroup& group : request.groups) {
-        std::optional<MergedNode>& top = tops.emplace_back();
-        for (std::size_t s = 0; s < sources->dropped.size(); ++s) {
-            for (const SourceItem* item : sources->dropped[s]) {
+        std::optional<std::uint32_t> top;
+        for (std::size_t s = 0; s < read.dropped.size(); ++s) {
+            for (const SourceItem* item : read.dropped[s]) {
                 if (GroupLabelOf(*item) != group.label) continue;
-                if (!top) top = MergedNode{s, item, group.label, {}, {}, {}};
+                if (!top) top = writer.Top(s, *item, group.label);
                 writer.Merge(*top, s, item->children, group.label);
             }
         }
     }
     writer.NoteLeftOut();
-    for (const std::optional<MergedNode>& top : tops) {
-        std::uint64_t size = 0;
-        if (top && !writer.Write(*top, size, failure)) return std::nullopt;
-    }
+    if (!writer.Plan(failure)) return std::nullopt;
 
-    MergedHeaderFields fields = HeaderFields(request, *sources, *remap);
-    fields.recordCount = file.report.recordsAndGroups;
-    std::optional<std::uint32_t> next = NextObjectId(writer, file, remap->OwnIndex());
-    if (request.earlier) NoteEarlierMerge(*request.earlier, remap->OwnIndex(), next, file.report);
+    const FormIdRemap& mapped = planned->remap;
+    MergedHeaderFields fields = HeaderFields(request, read, mapped);
+    fields.recordCount = report.recordsAndGroups;
+    std::optional<std::uint32_t> next = NextObjectId(writer, report, mapped.OwnIndex());
+    if (request.earlier) NoteEarlierMerge(*request.earlier, mapped.OwnIndex(), next, report);
     if (!next) {
         failure = "the merged file's own objects use every object ID a FormID holds";
         return std::nullopt;
@@ -482,14 +684,25 @@ std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request,
         failure = "the merged file's header record cannot hold the names of its sources and masters";
         return std::nullopt;
     }
-    file.blocks.front() = file.storage.emplace_back(std::move(*header));
+    planned->header = std::move(*header);
 
-    file.report.masters = remap->Masters();
-    for (const Renumbering& r : remap->Renumberings()) {
+    report.masters = mapped.Masters();
+    for (const Renumbering& r : mapped.Renumberings()) {
         if (!writer.Written(r.source, r.from)) continue;
-        const auto sourceIndex = static_cast<std::uint32_t>(sources->structures[r.source].header.masters.size());
-        file.report.renumbered.push_back(
-            {sources->Name(r.source), MakeFormId(sourceIndex, r.from), MakeFormId(remap->OwnIndex(), r.to)});
+        const auto sourceIndex = static_cast<std::uint32_t>(read.structures[r.source].header.masters.size());
+        report.renumbered.push_back(
+            {read.Name(r.source), MakeFormId(sourceIndex, r.from), MakeFormId(mapped.OwnIndex(), r.to)});
     }
+    return GameReadyMerge(std::move(planned));
+}
+
+std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate,
+                                                std::string& failure) {
+    std::optional<GameReadyMerge> merge = GameReadyMerge::Plan(request, locate, failure);
+    if (!merge) return std::nullopt;
+    GameReadyFile file;
+    BlocksOutput out(file);
+    merge->Write(out);
+    file.report = merge->Report();
     return file;
 }

@@ -1,7 +1,8 @@
 // The game-ready merge: the dropped top-level groups of the sources with everything they hold at
 // every depth, in the game's load order, groups of the same place merged, every FormID spelled as
 // the merged file's masters want it, under a header built from the sources. Plain data in, the
-// file's bytes out.
+// file's bytes out: planned whole first (which records go where, and the header), then written in
+// order to an output, records rewritten as they go, so that no copy of the file is held.
 #pragma once
 
 #include "format/ByteSpan.h"
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +54,39 @@ struct GameReadyFile {
     GameReadyReport report;
 };
 
-// nullopt with failure set (naming the files to blame) when a source cannot be read, the sources
-// cannot be ordered, the game could not load the merged file, or it could not hold what it must.
+// Where a merged file's bytes go, in order.
+class GameReadyOutput {
+public:
+    virtual ~GameReadyOutput() = default;
+    // Bytes of a source, which stay as long as the sources do (fromSource), or bytes made for the
+    // merged file, which stay only during the call. False stops the writing.
+    virtual bool Write(ByteSpan bytes, bool fromSource) = 0;
+};
+
+class GameReadyMerge {
+public:
+    // nullopt with failure set (naming the files to blame) when a source cannot be read, the
+    // sources cannot be ordered, the game could not load the merged file, or it could not hold what
+    // it must. The request's sources must stay until the merge is written.
+    static std::optional<GameReadyMerge> Plan(const GameReadyRequest& request, const FormIdLocator& locate,
+                                              std::string& failure);
+    GameReadyMerge(GameReadyMerge&&) noexcept;
+    GameReadyMerge& operator=(GameReadyMerge&&) noexcept;
+    ~GameReadyMerge();
+
+    // What the merge does; the counts of records remapped and of references the merge cannot keep
+    // are complete once the file is written.
+    const GameReadyReport& Report() const;
+    // The merged file, to out; false when out refused bytes.
+    bool Write(GameReadyOutput& out);
+
+private:
+    struct Planned;
+    explicit GameReadyMerge(std::unique_ptr<Planned> planned);
+    std::unique_ptr<Planned> planned_;
+};
+
+// The merge planned and written into memory: blocks into the sources' bytes where a record is
+// written as read. nullopt with failure set as for GameReadyMerge::Plan.
 std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate,
                                                 std::string& failure);

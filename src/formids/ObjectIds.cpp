@@ -11,13 +11,17 @@ std::optional<std::vector<std::uint32_t>> AssignObjectIds(std::span<const std::u
     std::uint64_t next = std::uint64_t{highest} + 1;
     // Past the last ID, the lowest ones that no object wants and none is in use: still none that a
     // reference of a source means.
-    const std::unordered_set<std::uint32_t> meant(wanted.begin(), wanted.end());
+    // Object IDs are 24 bits: a bit for each is 2 MB, less than a set of a large merge's objects.
+    std::vector<bool> meant(std::size_t{LastObjectId} + 1, false);
+    for (std::uint32_t id : wanted) meant[id & LastObjectId] = true;
     std::uint32_t lowest = FirstPluginObjectId;
-    std::unordered_set<std::uint32_t> taken = inUse;
+    std::vector<bool> taken(std::size_t{LastObjectId} + 1, false);
+    for (std::uint32_t id : inUse) taken[id & LastObjectId] = true;
     std::vector<std::uint32_t> assigned;
     assigned.reserve(wanted.size());
     for (std::uint32_t id : wanted) {
-        if (taken.insert(id).second) {
+        if (!taken[id & LastObjectId]) {
+            taken[id & LastObjectId] = true;
             assigned.push_back(id);
             continue;
         }
@@ -25,9 +29,9 @@ std::optional<std::vector<std::uint32_t>> AssignObjectIds(std::span<const std::u
             assigned.push_back(static_cast<std::uint32_t>(next++));
             continue;
         }
-        while (lowest <= LastObjectId && (meant.count(lowest) > 0 || taken.count(lowest) > 0)) ++lowest;
+        while (lowest <= LastObjectId && (meant[lowest] || taken[lowest])) ++lowest;
         if (lowest > LastObjectId) return std::nullopt;
-        taken.insert(lowest);
+        taken[lowest] = true;
         assigned.push_back(lowest++);
     }
     return assigned;

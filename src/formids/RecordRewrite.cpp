@@ -5,33 +5,32 @@
 
 namespace {
 
-// Maps every FormID the locator finds in data; the copy is made at the first one that changes.
-// Returns whether one did.
+// Maps every FormID the locator finds in data; at the first one that changes, source is copied into
+// mapped, in which data starts at base. Returns whether one did.
 bool MapData(std::uint32_t recordType, ByteSpan data, const FormIdMapping& map, const FormIdLocator& locate,
-             std::vector<std::uint8_t>& mapped) {
+             ByteSpan source, std::size_t base, std::vector<std::uint8_t>& mapped) {
     bool changed = false;
     locate(recordType, data, [&](std::uint32_t, std::size_t offset) {
         if (!Fits(data, offset, 4)) return;
         const std::uint32_t read = U32At(data, offset);
         const std::uint32_t merged = map(read);
         if (merged == read) return;
-        if (!changed) mapped.assign(data.begin(), data.end());
+        if (!changed) mapped.assign(source.begin(), source.end());
         changed = true;
-        StoreUInt32LE(mapped.data() + offset, merged);
+        StoreUInt32LE(mapped.data() + base + offset, merged);
     });
     return changed;
 }
 
 }  // namespace
 
-std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
-                                             std::vector<std::vector<std::uint8_t>>& storage, std::string& failure) {
+std::optional<RewrittenRecord> RewriteRecordInto(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
+                                                 std::vector<std::uint8_t>& bytes, std::string& failure) {
     const std::uint32_t type = U32At(record, 0);
     const std::uint32_t formId = U32At(record, RecordFormIdOffset);
     const std::uint32_t mergedFormId = map(formId);
     const ByteSpan stored = record.subspan(RecordHeaderSize);
 
-    std::vector<std::uint8_t> data;
     bool dataChanged = false;
     if ((U32At(record, RecordFlagsOffset) & RecordFlagCompressed) != 0) {
         // docs/behaviour.md: Compressed records that declare too much.
@@ -45,20 +44,27 @@ std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMappin
             return std::nullopt;
         }
         std::vector<std::uint8_t> mapped;
-        dataChanged = MapData(type, *inflated, map, locate, mapped);
-        if (dataChanged) data = DeflateRecordData(mapped);
+        dataChanged = MapData(type, *inflated, map, locate, *inflated, 0, mapped);
+        if (dataChanged) {
+            const std::vector<std::uint8_t> data = DeflateRecordData(mapped);
+            bytes.assign(record.begin(), record.begin() + RecordHeaderSize);
+            bytes.insert(bytes.end(), data.begin(), data.end());
+            StoreUInt32LE(bytes.data() + RecordDataSizeOffset, static_cast<std::uint32_t>(data.size()));
+        }
     } else {
-        dataChanged = MapData(type, stored, map, locate, data);
+        // The data keeps its size: the whole record is copied at the first FormID that changes.
+        dataChanged = MapData(type, stored, map, locate, record, RecordHeaderSize, bytes);
     }
     if (!dataChanged && mergedFormId == formId) return RewrittenRecord{record, false};
-
-    std::vector<std::uint8_t>& bytes = storage.emplace_back(record.begin(), record.begin() + RecordHeaderSize);
-    if (dataChanged) {
-        bytes.insert(bytes.end(), data.begin(), data.end());
-    } else {
-        bytes.insert(bytes.end(), stored.begin(), stored.end());
-    }
-    StoreUInt32LE(bytes.data() + RecordDataSizeOffset, static_cast<std::uint32_t>(bytes.size() - RecordHeaderSize));
+    if (!dataChanged) bytes.assign(record.begin(), record.end());
     StoreUInt32LE(bytes.data() + RecordFormIdOffset, mergedFormId);
     return RewrittenRecord{bytes, true};
+}
+
+std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
+                                             std::vector<std::vector<std::uint8_t>>& storage, std::string& failure) {
+    std::vector<std::uint8_t> bytes;
+    std::optional<RewrittenRecord> rewritten = RewriteRecordInto(record, map, locate, bytes, failure);
+    if (rewritten && rewritten->changed) rewritten->bytes = storage.emplace_back(std::move(bytes));
+    return rewritten;
 }

@@ -23,3 +23,7 @@ struct RewrittenRecord {
 // FormIDs cannot be mapped.
 std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
                                              std::vector<std::vector<std::uint8_t>>& storage, std::string& failure);
+// The same with new bytes made in bytes, whose memory a writer of many records reuses; they hold
+// the record until bytes is next changed.
+std::optional<RewrittenRecord> RewriteRecordInto(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
+                                                 std::vector<std::uint8_t>& bytes, std::string& failure);

@@ -115,6 +115,16 @@ std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
     return groups;
 }
 
+// The merged file's bytes into the replacing writer, which gathers them into large writes.
+class FileOutput : public GameReadyOutput {
+public:
+    explicit FileOutput(ReplacingFileWriter& out) : out_(out) {}
+    bool Write(ByteSpan bytes, bool) override { return out_.Write(bytes.data(), bytes.size()); }
+
+private:
+    ReplacingFileWriter& out_;
+};
+
 FormOutcome Failure(const std::string& reason) { return {FormOutcomeKind::NotMerged, MergeFailedText(reason)}; }
 
 std::string FileNameOf(const std::string& path) { return PathToUtf8(PathFromUtf8(path).filename()); }
@@ -209,14 +219,14 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     }
     // docs/behaviour.md: Changed source. What broke may be the change's doing: bytes that change
     // between two readings of them can break even what the first reading built.
-    std::optional<GameReadyFile> file;
+    std::optional<GameReadyMerge> merge;
     try {
-        file = BuildGameReadyFile(request, SchemaFormIdLocator(), failure);
+        merge = GameReadyMerge::Plan(request, SchemaFormIdLocator(), failure);
     } catch (const std::exception&) {
         if (std::optional<FormOutcome> changed = ChangedSourceAmong(sources.contents)) return *changed;
         throw;
     }
-    if (!file) return ChangedSourceAmong(sources.contents).value_or(Failure(failure));
+    if (!merge) return ChangedSourceAmong(sources.contents).value_or(Failure(failure));
 
     // behaviour.md "Game-ready: merge map": the map and the file are both completed under their
     // temporary names before either replaces its target; the map goes first, and is taken away
@@ -227,18 +237,27 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     if (withMap) {
         const bool mapWritten =
             mapOut.Open() &&
-            WriteMergeMap(MergeMapOf(file->report, FileNameOf(target)),
+            WriteMergeMap(MergeMapOf(merge->Report(), FileNameOf(target)),
                           [&](std::string_view block) { return mapOut.Write(block); }) &&
             mapOut.Complete();
         if (!mapWritten) return Failure(ErrorText(mapOut.Failure()));
     }
     ReplacingFileWriter out(files, target);
-    if (std::optional<FormOutcome> failed = CompleteFromSources(out, file->blocks, sources.contents)) return *failed;
+    const auto write = [&](ReplacingFileWriter& to) {
+        FileOutput output(to);
+        try {
+            return merge->Write(output);
+        } catch (const std::exception&) {
+            if (ChangedSourceAmong(sources.contents)) return false;  // named as the change below
+            throw;
+        }
+    };
+    if (std::optional<FormOutcome> failed = CompleteFromSources(out, write, sources.contents)) return *failed;
     if (withMap && !mapOut.Commit()) return Failure(ErrorText(mapOut.Failure()));
     if (!out.Commit()) {
         if (withMap) files.Remove(mapPath);
         return Failure(ErrorText(out.Failure()));
     }
-    form.GameReadyResult = file->report;
-    return {FormOutcomeKind::Merged, GameReadyStatus(file->report)};
+    form.GameReadyResult = merge->Report();
+    return {FormOutcomeKind::Merged, GameReadyStatus(merge->Report())};
 }

@@ -16,8 +16,18 @@ std::optional<FormOutcome> ChangedSourceAmong(const std::vector<const FileConten
 
 std::optional<FormOutcome> CompleteFromSources(ReplacingFileWriter& out, const std::vector<ByteSpan>& blocks,
                                                const std::vector<const FileContents*>& sources) {
-    bool written = out.Open();
-    for (std::size_t i = 0; written && i < blocks.size(); ++i) written = out.Write(blocks[i].data(), blocks[i].size());
+    const auto write = [&](ReplacingFileWriter& to) {
+        bool written = true;
+        for (std::size_t i = 0; written && i < blocks.size(); ++i) written = to.Write(blocks[i].data(), blocks[i].size());
+        return written;
+    };
+    return CompleteFromSources(out, write, sources);
+}
+
+std::optional<FormOutcome> CompleteFromSources(ReplacingFileWriter& out,
+                                               const std::function<bool(ReplacingFileWriter& out)>& write,
+                                               const std::vector<const FileContents*>& sources) {
+    const bool written = out.Open() && write(out);
     // Every byte of the sources is read now: copied into the writer, or written.
     if (std::optional<FormOutcome> changed = ChangedSourceAmong(sources)) return changed;
     if (!written || !out.Complete()) {

@@ -9,6 +9,7 @@
 #include "merge/ReplacingFileWriter.h"
 #include "platform/FileContents.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,4 +27,9 @@ std::optional<FormOutcome> ChangedSourceAmong(const std::vector<const FileConten
 // is named before any other failure: a write that failed on a page the source no longer holds is
 // the change's doing.
 std::optional<FormOutcome> CompleteFromSources(ReplacingFileWriter& out, const std::vector<ByteSpan>& blocks,
+                                               const std::vector<const FileContents*>& sources);
+// The same with the bytes given by write, which writes them to out in order and says whether
+// every write succeeded.
+std::optional<FormOutcome> CompleteFromSources(ReplacingFileWriter& out,
+                                               const std::function<bool(ReplacingFileWriter& out)>& write,
                                                const std::vector<const FileContents*>& sources);
