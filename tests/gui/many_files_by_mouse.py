@@ -168,8 +168,11 @@ def main():
         window.add_by_insert_key(1 + GROUP_TYPES[0], GROUP_TYPES[1])
         window.check_game_ready()
         report = window.merge_game_ready(os.path.join(out_dir, OUTPUT_STEM), written)
-        window.display.save(os.path.join(out_dir, "report-window.png"), *window.display.window_geometry(report))
         window.save_report(report, saved)
+        # With the box under the report saying where the report went.
+        geometry = window.display.window_geometry(report)
+        window.display.wait_settled("the report window after saving", geometry)
+        window.display.save(os.path.join(out_dir, "report-window.png"), *geometry)
         window.close_report(report)
         if read(written) != read(cli_written):
             raise TestFailure(f"{written} is not the file torvex-cli writes for the same files ({cli_written})")
