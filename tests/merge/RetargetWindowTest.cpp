@@ -1,7 +1,7 @@
 // "Retarget a plugin..." in the report window of a game-ready merge: the plugin chosen in an open
 // dialog and the new file in a save dialog are retargeted through the merge's map, as the command
-// line does it; what came of it is said under the report, wrapped; without a map the button is
-// disabled.
+// line does it; what came of it is said under the report, wrapped, with what the game would make
+// of the file; without a map the button is disabled.
 #include "app/MergeReport.h"
 #include "merge/RetargetFile.h"
 #include "support/FormHarness.h"
@@ -15,14 +15,15 @@ namespace {
 using namespace plugin_builder;
 
 struct RetargetWindowTest : testing::Test {
-    // Blank.esm's books, overridden by its real dependent, merged with OOArena.esp into a master.
-    void MergeBlankAndArena(bool withMap) {
+    // Blank.esm's books, overridden by its real dependent, merged with OOArena.esp into a master
+    // file, or a plugin.
+    void MergeBlankAndArena(bool withMap, bool master = true) {
         driver.OpenTogether({TestData("oblivion/Blank.esm"), TestData("oblivion/OOArena.esp")});
         for (int file = 0; file < 2; ++file) {
             const TTreeNode* root = form.TreeView1->Items()->TopItem(file);
             for (int g = 0; g < root->Count(); ++g) driver.Drop(root->Item(g));
         }
-        ASSERT_EQ(driver.Merge(true, folder / "Merged", true, withMap).kind, FormOutcomeKind::Merged);
+        ASSERT_EQ(driver.Merge(master, folder / "Merged", true, withMap).kind, FormOutcomeKind::Merged);
         ASSERT_NE(form.MergeReportForm, nullptr);
     }
 
@@ -80,6 +81,21 @@ TEST_F(RetargetWindowTest, AsksForThePluginAndTheNewFileAndWritesWhatTheCommandL
     EXPECT_TRUE(report.SaveResult->ReadOnly);
     EXPECT_EQ(report.SaveResult->Width(), report.ReportText->Width());
     EXPECT_TRUE(ReadFileBytes(folder / "Refused.esp").empty());
+}
+
+// The dependent is a master file: onto a merged plugin it would load before its new master.
+TEST_F(RetargetWindowTest, AMasterRetargetedOntoAMergedPluginIsWarnedOfUnderTheResult) {
+    MergeBlankAndArena(true, false);
+    harness.platform.Answer(dependent);
+    harness.platform.Answer(folder / "Dependent.esm");
+    form.MergeReportForm->Button("RetargetButton")->Click();
+    const std::vector<std::string> lines = form.MergeReportForm->SaveResult->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Retarget Complete (", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "warning: the retargeted file is a master file and its new master Merged.esp a plugin: the game "
+                        "loads every master file before every plugin, so it would load before its own master (a merged "
+                        "master file, .esm, would not)");
+    EXPECT_FALSE(ReadFileBytes(folder / "Dependent.esm").empty());
 }
 
 TEST_F(RetargetWindowTest, WithoutAMergeMapThereIsNothingToRetargetBy) {
