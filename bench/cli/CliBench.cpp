@@ -16,10 +16,11 @@
 //      grows linearly.
 // Every figure is the best of several runs, with the range of the runs beside it.
 //
-//   bench_cli [FOLDER [TORVEX_CLI [game-ready|colliding]]]   (default /tmp/torvex-cli-bench and the
-//                                     torvex-cli built with it; the large inputs are made once and kept
-//                                     in FOLDER; "game-ready" runs the rows of 5 alone, "colliding"
-//                                     those of 6)
+//   bench_cli [FOLDER [TORVEX_CLI [game-ready|colliding|small-game-ready]]]   (default
+//                                     /tmp/torvex-cli-bench and the torvex-cli built with it; the large
+//                                     inputs are made once and kept in FOLDER; "game-ready" runs the
+//                                     rows of 5 alone, "colliding" those of 6, "small-game-ready" those
+//                                     of 7)
 #include "LoadOrderSet.h"
 #include "MasterGenerator.h"
 #include "PluginSets.h"
@@ -123,17 +124,23 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::vec
     return arguments;
 }
 
-// The merge (with options, such as --game-ready) against the tree of the same files.
+// The merge (with options, such as --game-ready) against the tree of the same files, with the
+// peak memory of both against the files' bytes.
 void MergeAgainstTree(const std::string& cli, const std::string& what, const std::vector<std::string>& files,
                       const std::string& output, double* mergeSeconds = nullptr,
                       const std::vector<std::string>& options = {}) {
-    const Timing tree = Time(With({cli, "tree"}, files));
+    long treeKb = 0, mergeKb = 0;
+    const Timing tree = Time(With({cli, "tree"}, files), "", &treeKb);
     std::vector<std::string> merging{cli, "merge"};
     merging.insert(merging.end(), options.begin(), options.end());
     merging.insert(merging.end(), {"-o", output});
-    const Timing merge = Time(With(merging, files), output);
-    std::printf("%s: merge %s, tree %s, ratio %.2f (target: at most 3)\n", what.c_str(), Range(merge).c_str(),
-                Range(tree).c_str(), merge.best / tree.best);
+    const Timing merge = Time(With(merging, files), output, &mergeKb);
+    double bytes = 0;
+    for (const std::string& file : files) bytes += static_cast<double>(std::filesystem::file_size(file));
+    std::printf("%s: merge %s, tree %s, ratio %.2f (target: at most 3); peak memory %.1f MB (tree %.1f MB), %.1f x "
+                "the files' bytes\n",
+                what.c_str(), Range(merge).c_str(), Range(tree).c_str(), merge.best / tree.best, mergeKb / 1024.0,
+                treeKb / 1024.0, mergeKb * 1024.0 / bytes);
     if (mergeSeconds != nullptr) *mergeSeconds = merge.best;
     std::filesystem::remove(output + ".merge.json");
 }
@@ -187,6 +194,18 @@ void CollidingMasters(const std::string& cli, const std::filesystem::path& folde
     for (const std::string& written : {ready, ready + ".merge.json", joined}) std::filesystem::remove(written);
 }
 
+// Game-ready merges of 1000 and 2000 of the small plugins against their tree, to show that it grows
+// linearly.
+void SmallPluginsGameReady(const std::string& cli, const std::vector<std::string>& small, const std::string& output) {
+    const std::vector<std::string> thousand(small.begin(), small.begin() + 1000);
+    const std::vector<std::string> twoThousand(small.begin(), small.begin() + 2000);
+    double ready1000 = 0, ready2000 = 0;
+    MergeAgainstTree(cli, "1000 small plugins, game-ready", thousand, output, &ready1000, {"--game-ready"});
+    MergeAgainstTree(cli, "2000 small plugins, game-ready", twoThousand, output, &ready2000, {"--game-ready"});
+    std::printf("twice the plugins, game-ready: %.2f x the merge time (linear: 2)\n", ready2000 / ready1000);
+    std::filesystem::remove(output);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +218,11 @@ int main(int argc, char** argv) {
     }
     const std::string master = (folder / "master.esm").string();
     if (!std::filesystem::exists(master)) WriteLargeMaster(master, 256ull << 20);
+    if (argc > 3 && std::string(argv[3]) == "small-game-ready") {  // its rows alone
+        SmallPluginsGameReady(cli, WriteSmallPlugins((folder / "small").string(), 2000),
+                              (folder / "merged.esp").string());
+        return 0;
+    }
     if (argc > 3 && std::string(argv[3]) == "colliding") {  // its rows alone
         CollidingMasters(cli, folder, master);
         return 0;
@@ -253,12 +277,6 @@ int main(int argc, char** argv) {
     CollidingMasters(cli, folder, master);
 
     // 7. Game-ready merges of many small plugins, at two counts.
-    const std::vector<std::string> thousand(small.begin(), small.begin() + 1000);
-    const std::vector<std::string> twoThousand(small.begin(), small.begin() + 2000);
-    double ready1000 = 0, ready2000 = 0;
-    MergeAgainstTree(cli, "1000 small plugins, game-ready", thousand, output, &ready1000, {"--game-ready"});
-    MergeAgainstTree(cli, "2000 small plugins, game-ready", twoThousand, output, &ready2000, {"--game-ready"});
-    std::printf("twice the plugins, game-ready: %.2f x the merge time (linear: 2)\n", ready2000 / ready1000);
-    std::filesystem::remove(output);
+    SmallPluginsGameReady(cli, small, output);
     return 0;
 }

@@ -171,21 +171,21 @@ MergeObject FormIdRemap::Resolve(std::size_t source, std::uint32_t formId) const
     return {MergeObject::Kind::Own, source, objectId, index > from.ownIndex};
 }
 
-std::uint32_t FormIdRemap::Map(const MergeObject& object) const {
+FormIdRemap::Looked FormIdRemap::Look(const MergeObject& object) const {
     switch (object.kind) {
         case MergeObject::Kind::None:
-            return 0;
+            return {};
         case MergeObject::Kind::Master:
-            return MakeFormId(static_cast<std::uint32_t>(object.file), object.objectId);
+            return {MakeFormId(static_cast<std::uint32_t>(object.file), object.objectId), false};
         case MergeObject::Kind::Own: {
             const OwnObject* own = sources_[object.file].own.Find(object.objectId);
-            return MakeFormId(OwnIndex(), own != nullptr ? own->mergedId : object.objectId);
+            if (own == nullptr) return {MakeFormId(OwnIndex(), object.objectId), false};
+            return {MakeFormId(OwnIndex(), own->mergedId), own->defined};
         }
     }
-    return 0;
+    return {};
 }
 
 bool FormIdRemap::Defined(std::size_t owner, std::uint32_t objectId) const {
-    const OwnObject* own = sources_[owner].own.Find(objectId);
-    return own != nullptr && own->defined;
+    return Look({MergeObject::Kind::Own, owner, objectId, false}).defined;
 }

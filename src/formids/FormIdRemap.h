@@ -55,7 +55,13 @@ public:
     std::uint32_t OwnIndex() const { return static_cast<std::uint32_t>(masters_.size()); }
 
     MergeObject Resolve(std::size_t source, std::uint32_t formId) const;
-    std::uint32_t Map(const MergeObject& object) const;
+    std::uint32_t Map(const MergeObject& object) const { return Look(object).formId; }
+    // Map and, for a source's own object, Defined, from one look-up.
+    struct Looked {
+        std::uint32_t formId = 0;
+        bool defined = false;
+    };
+    Looked Look(const MergeObject& object) const;
     // formId as read in source `source`, as the merged file spells it; FormID 0 (none) stays 0.
     std::uint32_t Map(std::size_t source, std::uint32_t formId) const { return Map(Resolve(source, formId)); }
     // Whether some source holds a record of that own object of source owner.

@@ -13,6 +13,8 @@
 #include "formids/SourceStructure.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <limits>
 #include <map>
 #include <set>
@@ -350,35 +352,25 @@ public:
         return true;
     }
 
-    // Writes the file: header, then every node in order.
+    // Writes the file: header, then every node in order. Records are rewritten in slices on
+    // threads ahead of the writing, which takes the slices in order, so that the bytes and the
+    // counts are the same as one pass in order makes them.
     bool Write(ByteSpan header, GameReadyOutput& out) {
         if (!out.Write(header, false)) return false;
-        std::vector<std::uint8_t> bytes;
-        std::uint8_t groupHeader[GroupHeaderSize];
-        std::string failure;
-        for (std::size_t at = 0; at < order_.size(); ++at) {
-            const Node& node = nodes_[order_[at]];
-            if (node.item->group) {
-                std::copy(node.item->bytes.begin(), node.item->bytes.end(), groupHeader);
-                StoreUInt32LE(groupHeader + GroupSizeOffset, node.size);
-                StoreUInt32LE(groupHeader + GroupLabelOffset, node.label);
-                if (!out.Write(ByteSpan(groupHeader, GroupHeaderSize), false)) return false;
-                continue;
+        std::deque<std::future<Slice>> ahead;
+        std::size_t next = 0;
+        bool written = true;
+        while (written && (next < order_.size() || !ahead.empty())) {
+            while (next < order_.size() && ahead.size() < SlicesAhead) {
+                const std::size_t begin = next;
+                next = SliceEnd(begin);
+                ahead.push_back(std::async(std::launch::async, [this, begin, end = next] { return Rewrite(begin, end); }));
             }
-            if (const std::uint32_t* made = made_.Find(order_[at])) {
-                if (!out.Write(made_bytes_[*made], false)) return false;
-                continue;
-            }
-            if (Compressed(*node.item)) {  // planned, and written as read
-                if (!out.Write(node.item->bytes, true)) return false;
-                continue;
-            }
-            // An uncompressed record keeps its size, and cannot fail to be rewritten.
-            const std::optional<RewrittenRecord> record =
-                RewriteRecordInto(node.item->bytes, Mapping(node, at, written_), locate_, bytes, failure);
-            ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
-            if (!out.Write(record->bytes, !record->changed)) return false;
+            const Slice slice = ahead.front().get();
+            ahead.pop_front();
+            written = WriteSlice(slice, out);
         }
+        if (!written) return false;
         planned_.Join(written_);
         report_.brokenByPartialMerge = planned_.brokenByPartialMerge.counts;
         report_.unresolved = planned_.unresolved.counts;
@@ -401,6 +393,77 @@ private:
         std::uint32_t placed = None;
     };
     using Place = std::pair<std::uint64_t, std::uint64_t>;
+
+    // A run of nodes in the file's order, written: each one's bytes, in a source or made here.
+    struct Piece {
+        ByteSpan lasting;                 // a source's bytes, or a compressed record made when planned
+        bool fromSource = false;
+        std::size_t begin = 0, size = 0;  // else in made
+    };
+    struct Slice {
+        std::vector<std::uint8_t> made;
+        std::vector<Piece> pieces;
+        References counts;
+        std::size_t remapped = 0, unchanged = 0;
+    };
+    // Slices of about this many bytes, this many rewritten ahead of the one being written.
+    static constexpr std::size_t SliceBytes = std::size_t{4} << 20;
+    static constexpr std::size_t SlicesAhead = 2;
+
+    std::size_t SliceEnd(std::size_t begin) const {
+        std::size_t bytes = 0, end = begin;
+        while (end < order_.size() && bytes < SliceBytes) bytes += nodes_[order_[end++]].item->bytes.size();
+        return end;
+    }
+
+    // The nodes from begin to end in the file's order; reads nothing the writing changes.
+    Slice Rewrite(std::size_t begin, std::size_t end) const {
+        Slice slice;
+        std::vector<std::uint8_t> bytes;
+        std::string failure;
+        const auto make = [&](ByteSpan made) {
+            slice.pieces.push_back({{}, false, slice.made.size(), made.size()});
+            slice.made.insert(slice.made.end(), made.begin(), made.end());
+        };
+        for (std::size_t at = begin; at < end; ++at) {
+            const Node& node = nodes_[order_[at]];
+            if (node.item->group) {
+                std::uint8_t groupHeader[GroupHeaderSize];
+                std::copy(node.item->bytes.begin(), node.item->bytes.end(), groupHeader);
+                StoreUInt32LE(groupHeader + GroupSizeOffset, node.size);
+                StoreUInt32LE(groupHeader + GroupLabelOffset, node.label);
+                make(ByteSpan(groupHeader, GroupHeaderSize));
+            } else if (const std::uint32_t* made = made_.Find(order_[at])) {
+                slice.pieces.push_back({made_bytes_[*made], false});
+            } else if (Compressed(*node.item)) {  // planned, and written as read
+                slice.pieces.push_back({node.item->bytes, true});
+            } else {
+                // An uncompressed record keeps its size, and cannot fail to be rewritten.
+                const std::optional<RewrittenRecord> record =
+                    RewriteRecordInto(node.item->bytes, Mapping(node, at, slice.counts), locate_, bytes, failure);
+                ++(record->changed ? slice.remapped : slice.unchanged);
+                if (record->changed) {
+                    make(record->bytes);
+                } else {
+                    slice.pieces.push_back({record->bytes, true});
+                }
+            }
+        }
+        return slice;
+    }
+
+    bool WriteSlice(const Slice& slice, GameReadyOutput& out) {
+        report_.recordsRemapped += slice.remapped;
+        report_.recordsUnchanged += slice.unchanged;
+        written_.Join(slice.counts);
+        for (const Piece& piece : slice.pieces) {
+            const ByteSpan bytes = piece.lasting.data() != nullptr
+                                       ? piece.lasting
+                                       : ByteSpan(slice.made.data() + piece.begin, piece.size);
+            if (!out.Write(bytes, piece.fromSource)) return false;
+        }
+        return true;
+    }
 
     static Place GroupPlace(std::uint32_t node, std::int32_t type, std::uint32_t label) {
         return {(std::uint64_t{node} << 32) | static_cast<std::uint32_t>(type), label};
@@ -510,19 +573,20 @@ private:
         const std::uint32_t recordType = RecordTypeOf(*node.item);
         return [this, &node, at, &counts, recordType](std::uint32_t formId) {
             const MergeObject object = remap_.Resolve(node.source, formId);
-            Classify(node, at, recordType, object, formId, counts);
-            return remap_.Map(object);
+            const FormIdRemap::Looked looked = remap_.Look(object);
+            Classify(node, at, recordType, object, looked.defined, formId, counts);
+            return looked.formId;
         };
     }
 
     // Counts a FormID of a written record that its source's meaning does not reach in the merged
     // file (behaviour.md "Game-ready: references the merge cannot keep").
     void Classify(const Node& node, std::size_t at, std::uint32_t recordType, const MergeObject& object,
-                  std::uint32_t read, References& counts) const {
+                  bool defined, std::uint32_t read, References& counts) const {
         if (object.kind == MergeObject::Kind::None) return;
         const std::string& source = sources_.Name(node.source);
         if (object.pastMasters) counts.pastMasters.Count(recordType, at, source, node.label, read);
-        if (object.kind == MergeObject::Kind::Own && !remap_.Defined(object.file, object.objectId)) {
+        if (object.kind == MergeObject::Kind::Own && !defined) {
             counts.unresolved.Count(recordType, at, source, node.label, read);
         } else if (read != RecordFormIdOf(*node.item) && leftOut_.Find(ObjectKey(object)) != nullptr) {
             counts.brokenByPartialMerge.Count(recordType, at, source, node.label, read);
