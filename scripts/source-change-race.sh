@@ -2,8 +2,9 @@
 # Changes a large master on disk while torvex-cli opens and merges it with five plugins, a number of
 # times for each kind of merge and change, and counts what came of each try: the file a merge of
 # the sources as they were writes, the file a merge of them after the change writes (the change came
-# before the master was opened), the changed-source refusal with nothing written, or anything else
-# (a process ended by a signal, another outcome, a file that differs), which is shown.
+# before the master was opened), the changed-source refusal with nothing written (by the merge, or by
+# "Open File" when the change came while the master loaded), or anything else (a process ended by a
+# signal, another outcome, a file that differs), which is shown.
 #
 #   scripts/source-change-race.sh CLI GENERATE_MASTER [TRIES] [MEGABYTES]
 #
@@ -49,7 +50,7 @@ for kind in described game-ready; do
   for change in cut_short rewrite; do
     rm -f Oblivion.esm && cp pristine.esm Oblivion.esm && $change
     rm -f changed-first.esp && merge changed-first
-    kept=0 first=0 refused=0 other=0
+    kept=0 first=0 refused=0 unopened=0 other=0
     for ((i = 0; i < tries; i++)); do
       rm -f Oblivion.esm out.esp
       cp pristine.esm Oblivion.esm
@@ -65,6 +66,9 @@ for kind in described game-ready; do
       elif grep -q "^1 status: Merge failed: Oblivion.esm changed on disk since it was opened; open it again$" out.outcome &&
         [ ! -e out.esp ]; then
         refused=$((refused + 1))
+      elif grep -q "^1 status: Cannot open Oblivion.esm: changed on disk while it was read$" out.outcome &&
+        [ ! -e out.esp ]; then
+        unopened=$((unopened + 1))
       else
         other=$((other + 1))
         echo "  $kind $change try $i: exit and last line: $(cat out.outcome); $(tail -n 1 out.stderr)"
@@ -72,6 +76,6 @@ for kind in described game-ready; do
     done
     echo "$kind merge, master $change ($tries tries; load and merge take $((took / 1000)) ms):" \
       "$kept wrote the sources as they were, $first the master as changed before it was opened," \
-      "$refused refused with nothing written, $other otherwise"
+      "$refused refused by the merge and $unopened not opened, with nothing written, $other otherwise"
   done
 done
