@@ -21,8 +21,7 @@ void MergeAndJudge(const std::vector<ByteSpan>& files) {
     for (std::size_t s = 0; s < files.size(); ++s) {
         soundSources = soundSources && !ReadStructure(files[s]).broken;
         request.sources.push_back({"Source" + std::to_string(s) + ".esp", files[s], {}, std::nullopt});
-        std::string failure;
-        const std::optional<SourceStructure> structure = ReadSourceStructure(files[s], failure);
+        const Expected<SourceStructure, MergeProblem> structure = ReadSourceStructure(files[s]);
         if (!structure) continue;
         for (const SourceItem& item : structure->top) {
             if (item.group && std::find(labels.begin(), labels.end(), GroupLabelOf(item)) == labels.end())
@@ -33,12 +32,11 @@ void MergeAndJudge(const std::vector<ByteSpan>& files) {
         GameReadyGroup& group = request.groups.emplace_back(GameReadyGroup{label, {}});
         for (std::size_t s = 0; s < files.size(); ++s) group.sources.push_back(s);
     }
-    std::string failure;
-    const std::optional<GameReadyFile> file = BuildGameReadyFile(request, SchemaFormIdLocator(), failure);
+    const Expected<GameReadyFile, MergeFailure> file = BuildGameReadyFile(request, SchemaFormIdLocator());
     if (!file) return;
     std::vector<std::uint8_t> bytes;
     for (ByteSpan block : file->blocks) bytes.insert(bytes.end(), block.begin(), block.end());
-    const std::optional<SourceStructure> read = ReadSourceStructure(bytes, failure);
+    const Expected<SourceStructure, MergeProblem> read = ReadSourceStructure(bytes);
     if (!read) std::abort();
     std::uint32_t items = 0;
     const auto count = [&](const auto& self, const std::vector<SourceItem>& within) -> void {

@@ -5,6 +5,7 @@
 #include "formids/FileNames.h"
 #include "formids/Retarget.h"
 #include "formids/SourceStructure.h"
+#include "messages/ErrorText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,17 +34,15 @@ std::uint32_t CountItems(const std::vector<SourceItem>& items) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const MergeMap map = FixedMap();
-    std::string failure;
-    const std::optional<RetargetedFile> file =
-        RetargetPlugin(ByteSpan(data, size), map, SchemaFormIdLocator(), failure);
+    const Expected<RetargetedFile, MergeFailure> file = RetargetPlugin(ByteSpan(data, size), map, SchemaFormIdLocator());
     if (!file) {
-        if (failure.empty()) std::abort();
+        if (ErrorText(file.Error()).empty()) std::abort();
         return 0;
     }
     std::vector<std::uint8_t> bytes;
     for (ByteSpan block : file->blocks) bytes.insert(bytes.end(), block.begin(), block.end());
-    const std::optional<SourceStructure> read = ReadSourceStructure(bytes, failure);
-    const std::optional<SourceStructure> original = ReadSourceStructure(ByteSpan(data, size), failure);
+    const Expected<SourceStructure, MergeProblem> read = ReadSourceStructure(bytes);
+    const Expected<SourceStructure, MergeProblem> original = ReadSourceStructure(ByteSpan(data, size));
     if (!read || !original) std::abort();
     const std::uint32_t items = CountItems(read->top);
     if (read->header.recordCount != items || items != CountItems(original->top)) std::abort();

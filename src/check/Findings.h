@@ -10,10 +10,12 @@
 
 #include "check/PluginStructure.h"
 #include "format/GameDetection.h"
+#include "formids/MergeFailure.h"
 #include "platform/FileError.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -192,7 +194,7 @@ struct NeedsRetarget {
     std::vector<std::string> sources;  // the merged sources it names, in its order, as it spells them
     std::uint64_t renumberedReferences = 0;  // into objects the merge renumbered
     std::uint64_t danglingReferences = 0;    // into objects the merged file does not hold
-    std::string cannotRetarget;              // why a retarget would fail, when it would
+    std::optional<MergeFailure> cannotRetarget;  // why a retarget would fail, when it would
 };
 
 // An object of a merged source that the file points at and the merge gave another object ID.

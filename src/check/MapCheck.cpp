@@ -14,8 +14,8 @@ std::vector<Finding> CheckAgainstMap(ByteSpan file, const MergeMap& map) {
     if (needs.sources.empty()) return {};
 
     std::vector<Finding> findings;
-    const std::optional<RetargetedFile> retargeted =
-        RetargetPlugin(file, map, SchemaFormIdLocator(), needs.cannotRetarget);
+    const Expected<RetargetedFile, MergeFailure> retargeted = RetargetPlugin(file, map, SchemaFormIdLocator());
+    if (!retargeted) needs.cannotRetarget = retargeted.Error();
     if (retargeted) {
         const RetargetReport& report = retargeted->report;
         for (const RetargetReport::Renumbered& r : report.renumbered) {

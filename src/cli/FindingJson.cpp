@@ -162,7 +162,7 @@ std::string Put(const NeedsRetarget& f, json& report) {
                {"sources", names},
                {"renumberedReferences", f.renumberedReferences},
                {"danglingReferences", f.danglingReferences}};
-    if (!f.cannotRetarget.empty()) entry["cannotRetarget"] = ProgramTextToUtf8(f.cannotRetarget);
+    if (f.cannotRetarget) entry["cannotRetarget"] = ProgramTextToUtf8(ErrorText(*f.cannotRetarget));
     return Append(report, kNeedsRetarget, std::move(entry));
 }
 

@@ -173,7 +173,7 @@ std::string Line(const NeedsRetarget& f) {
                        " at objects the merge renumbered";
     if (f.danglingReferences > 0)
         line += ", " + Plural(f.danglingReferences, "reference", "references") + " at objects it does not hold";
-    if (!f.cannotRetarget.empty()) line += "; it cannot be retargeted: " + f.cannotRetarget;
+    if (f.cannotRetarget) line += "; it cannot be retargeted: " + ErrorText(*f.cannotRetarget);
     return line;
 }
 const char* More(const NeedsRetarget&) { return "merged files"; }

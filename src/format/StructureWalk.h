@@ -36,6 +36,7 @@ struct WalkStep {
     std::uint64_t size = 0;
     std::uint64_t room = 0;  // the bytes from offset to the end of what holds the item
     LayoutBreakKind breakKind = LayoutBreakKind::HeaderCut;
+    friend bool operator==(const WalkStep&, const WalkStep&) = default;
 };
 
 // Where an item whose header is at `at`, inside what ends at `end`, ends; or why it does not fit.

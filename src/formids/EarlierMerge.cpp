@@ -2,9 +2,9 @@
 
 #include "format/FormId.h"
 
-std::optional<EarlierMerge> EarlierMerge::Read(MergeMap map, std::string& failure) {
-    std::optional<MergedObjects> objects = MergedObjects::Build(map, failure);
-    if (!objects) return std::nullopt;
+Expected<EarlierMerge, MergeProblem> EarlierMerge::Read(MergeMap map) {
+    Expected<MergedObjects, MergeProblem> objects = MergedObjects::Build(map);
+    if (!objects) return Unexpected(objects.Error());
     EarlierMerge earlier;
     const auto ownIndex = static_cast<std::uint32_t>(map.masters.size());
     for (std::uint32_t formId : objects->Held()) {

@@ -3,6 +3,8 @@
 // objects new to the merge take none the earlier merge used.
 #pragma once
 
+#include "base/Expected.h"
+#include "formids/MergeFailure.h"
 #include "formids/MergeMap.h"
 #include "formids/MergedObjects.h"
 
@@ -15,9 +17,9 @@
 
 class EarlierMerge {
 public:
-    // nullopt with failure set when the map cannot be followed (see MergedObjects). The map's
-    // names are spelled as plugins spell them.
-    static std::optional<EarlierMerge> Read(MergeMap map, std::string& failure);
+    // Fails when the map cannot be followed (see MergedObjects). The map's names are spelled as
+    // plugins spell them.
+    static Expected<EarlierMerge, MergeProblem> Read(MergeMap map);
 
     // The object ID that the earlier merged file gave the object objectId of the source of that
     // file name, if it held it.

@@ -2,7 +2,6 @@
 
 #include "format/FormId.h"
 #include "formids/FileNames.h"
-#include "formids/MessageText.h"
 
 #include <algorithm>
 #include <tuple>
@@ -22,8 +21,8 @@ bool IsEngineReference(bool namesNoMaster, const std::vector<std::uint32_t>& own
 
 }  // namespace
 
-std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& sources, std::string& failure,
-                                              const EarlierMerge* earlier) {
+Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceObjects>& sources,
+                                                       const EarlierMerge* earlier) {
     FormIdRemap remap;
     std::unordered_map<std::string, std::size_t> sourceByName;
     for (std::size_t s = 0; s < sources.size(); ++s) sourceByName.try_emplace(FileNameKey(sources[s].file), s);
@@ -53,17 +52,10 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
     std::vector<SourceMasters> lists;
     if (engineReferenced && !sourceNamed(EngineMaster)) lists.push_back({"", {EngineMaster}});
     for (const SourceObjects& source : sources) lists.push_back({source.file, source.masters});
-    MergedMasters merged = MergeMasters(lists);
-    if (!merged.ok()) {
-        failure = merged.failure;
-        return std::nullopt;
-    }
-    if (merged.masters.size() > MostMasters) {
-        failure = "the merged file would name " + std::to_string(merged.masters.size()) +
-                  " masters, more than the " + std::to_string(MostMasters) + " the game loads for one file";
-        return std::nullopt;
-    }
-    remap.masters_ = std::move(merged.masters);
+    Expected<std::vector<std::string>, MergeProblem> merged = MergeMasters(lists);
+    if (!merged) return Unexpected(merged.Error());
+    if (merged->size() > MostMasters) return Unexpected(TooManyMasters{merged->size(), false});
+    remap.masters_ = *std::move(merged);
     const auto targetOf = [&](const std::string& name) {
         Target target;
         target.source = sourceNamed(name);
@@ -124,20 +116,15 @@ std::optional<FormIdRemap> FormIdRemap::Build(const std::vector<SourceObjects>& 
         }
         const auto [other, fresh] = keptBy.try_emplace(*keptIds[i], i);
         if (!fresh) {
-            failure = "the earlier merge's map gives two objects the object ID " + HexText(*keptIds[i], 6) +
-                      ": " + HexText(objects[other->second].objectId, 6) + " of " +
-                      sources[objects[other->second].owner].file + " and " + HexText(objects[i].objectId, 6) +
-                      " of " + sources[objects[i].owner].file;
-            return std::nullopt;
+            return Unexpected(KeptObjectIdTwice{*keptIds[i], objects[other->second].objectId,
+                                                sources[objects[other->second].owner].file, objects[i].objectId,
+                                                sources[objects[i].owner].file});
         }
     }
     static const std::unordered_set<std::uint32_t> kNoneInUse;
     const std::optional<std::vector<std::uint32_t>> claimed =
         AssignObjectIds(wanted, earlier ? earlier->Used() : kNoneInUse);
-    if (!claimed) {
-        failure = "the merged file's own objects would need more object IDs than a FormID holds";
-        return std::nullopt;
-    }
+    if (!claimed) return Unexpected(ObjectIdsNeededUp{});
     std::vector<std::uint32_t> assigned(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (keptIds[i]) assigned[i] = *keptIds[i];

@@ -5,8 +5,10 @@
 // different objects never meet at one FormID: the later source's is renumbered.
 #pragma once
 
+#include "base/Expected.h"
 #include "formids/EarlierMerge.h"
 #include "formids/FlatTable.h"
+#include "formids/MergeFailure.h"
 #include "formids/MergedMasters.h"
 #include "formids/ObjectIds.h"
 
@@ -42,13 +44,13 @@ struct Renumbering {
 class FormIdRemap {
 public:
     // The merged file's masters and every source's mapping, the sources given in load order;
-    // nullopt with failure set when the sources' master orders disagree or the merged file would
-    // need more masters or object IDs than the game can load.
+    // Fails when the sources' master orders disagree or the merged file would need more masters or
+    // object IDs than the game can load.
     // With earlier, the map of an earlier merge: every object it held keeps the object ID it had
     // there, and the others take none it used (behaviour.md "Game-ready: keeping an earlier
     // merge's FormIDs").
-    static std::optional<FormIdRemap> Build(const std::vector<SourceObjects>& sources, std::string& failure,
-                                            const EarlierMerge* earlier = nullptr);
+    static Expected<FormIdRemap, MergeProblem> Build(const std::vector<SourceObjects>& sources,
+                                                     const EarlierMerge* earlier = nullptr);
 
     const std::vector<std::string>& Masters() const { return masters_; }
     // The mod index of the merged file's own records: the number of its masters.

@@ -8,7 +8,6 @@
 #include "formids/FlatTable.h"
 #include "formids/FormIdRemap.h"
 #include "formids/MergedHeader.h"
-#include "formids/MessageText.h"
 #include "formids/RecordRewrite.h"
 #include "formids/SourceStructure.h"
 
@@ -68,67 +67,52 @@ std::vector<std::string> MasterNames(const SourceStructure& source) {
     return names;
 }
 
-std::string RecordFailure(const std::string& source, const SourceItem& record, const std::string& why) {
-    return source + ": the record " + RecordTypeTag(RecordTypeOf(record)) + " " + HexText(RecordFormIdOf(record)) +
-           " at byte " + std::to_string(record.offset) + ": " + why;
-}
-
 // What the game cannot load: a source that needs itself or the merged file, and two sources of
 // one name (behaviour.md "Game-ready: what the game cannot load").
-bool Loadable(const GameReadyRequest& request, std::string& failure) {
+Expected<void, MergeProblem> Loadable(const GameReadyRequest& request) {
     std::unordered_map<std::string, std::size_t> names;
     for (std::size_t s = 0; s < request.sources.size(); ++s) {
         const GameReadySource& source = request.sources[s];
         const auto [earlier, fresh] = names.try_emplace(FileNameKey(GameName(source)), s);
-        if (!fresh) {
-            failure = "two sources have the name " + source.name + " (" + request.sources[earlier->second].name +
-                      " and " + source.name + "): the game loads one file of a name";
-            return false;
-        }
+        if (!fresh) return Unexpected(TwoSourcesOneName{request.sources[earlier->second].name, source.name});
     }
     for (const GameReadySource& source : request.sources) {
         const HeaderRecordRead header = ReadHeaderRecord(source.bytes);
         for (const MasterFile& master : header.header.masters) {
-            if (SameFileName(master.name, GameName(source))) {
-                failure = source.name + " names itself as a master";
-                return false;
-            }
-            if (!request.output.empty() && SameFileName(master.name, request.output)) {
-                failure = source.name + " names the merged file " + request.output + " as a master";
-                return false;
-            }
+            if (SameFileName(master.name, GameName(source))) return Unexpected(NamesItselfAsMaster{source.name});
+            if (!request.output.empty() && SameFileName(master.name, request.output))
+                return Unexpected(NamesMergedFileAsMaster{source.name, request.output});
         }
     }
-    return true;
+    return {};
 }
 
-std::optional<Sources> ReadSources(const GameReadyRequest& request, GameReadyReport& report, std::string& failure) {
+Unexpected<MergeFailure> Failed(MergeProblem problem, std::string source = {},
+                                std::optional<RecordPlace> record = std::nullopt) {
+    return Unexpected(MergeFailure{std::move(problem), std::move(source), record});
+}
+
+Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, GameReadyReport& report) {
     std::vector<SourceStructure> opened;
     std::vector<LoadOrderSource> ordering;
     for (const GameReadySource& source : request.sources) {
-        std::optional<SourceStructure> structure = ReadSourceStructure(source.bytes, failure);
-        if (!structure) {
-            failure = source.name + ": " + failure;
-            return std::nullopt;
-        }
+        Expected<SourceStructure, MergeProblem> structure = ReadSourceStructure(source.bytes);
+        if (!structure) return Failed(structure.Error(), source.name);
         ordering.push_back({GameName(source), structure->header.master, source.modified, MasterNames(*structure)});
         opened.push_back(std::move(*structure));
     }
-    if (!Loadable(request, failure)) return std::nullopt;
+    if (const Expected<void, MergeProblem> loadable = Loadable(request); !loadable) return Failed(loadable.Error());
     const std::vector<std::string>* list = request.loadOrderList ? &*request.loadOrderList : nullptr;
-    const LoadOrder order = OrderSources(ordering, request.order, list);
-    if (!order.ok()) {
-        failure = order.failure;
-        return std::nullopt;
-    }
+    const Expected<std::vector<std::size_t>, MergeProblem> order = OrderSources(ordering, request.order, list);
+    if (!order) return Failed(order.Error());
     report.order = request.order == SourceOrder::Opening ? MergeOrder::Opening
                    : list != nullptr                     ? MergeOrder::LoadOrder
                                                          : MergeOrder::Game;
     if (list != nullptr) report.loadOrderList = request.loadOrderListName;
 
     Sources sources;
-    for (std::size_t l = 0; l < order.sources.size(); ++l) {
-        const std::size_t s = order.sources[l];
+    for (std::size_t l = 0; l < order->size(); ++l) {
+        const std::size_t s = (*order)[l];
         sources.given.push_back(&request.sources[s]);
         sources.structures.push_back(std::move(opened[s]));
         report.sources.push_back({request.sources[s].name, ordering[s].masters});
@@ -149,8 +133,8 @@ std::optional<Sources> ReadSources(const GameReadyRequest& request, GameReadyRep
 
 // Every FormID of every source the merge needs to know: each record's own, and every one that the
 // dropped groups carry (in their records' fields and their groups' labels).
-std::optional<std::vector<SourceObjects>> CollectObjects(const Sources& sources, const FormIdLocator& locate,
-                                                          std::string& failure) {
+Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources& sources,
+                                                                   const FormIdLocator& locate) {
     std::vector<SourceObjects> objects;
     std::vector<std::vector<std::uint8_t>> unused;  // no record is changed here
     for (std::size_t s = 0; s < sources.structures.size(); ++s) {
@@ -170,9 +154,9 @@ std::optional<std::vector<SourceObjects>> CollectObjects(const Sources& sources,
             if (item.group) {
                 if (GroupLabelHoldsFormId(GroupTypeOf(item))) source.references.push_back(GroupLabelOf(item));
                 for (const SourceItem& child : item.children) open.push_back(&child);
-            } else if (!RewriteRecord(item.bytes, note, locate, unused, failure)) {
-                failure = RecordFailure(sources.Name(s), item, failure);
-                return std::nullopt;
+            } else if (const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(item.bytes, note, locate, unused);
+                       !read) {
+                return Failed(read.Error(), sources.Name(s), RecordPlaceOf(item));
             }
         }
     }
@@ -342,14 +326,14 @@ public:
     // the report says of the records; compressed records are rewritten now, as their size may
     // change. Each children group directly follows its parent record (behaviour.md "Game-ready:
     // children groups").
-    bool Plan(std::string& failure) {
+    Expected<void, MergeFailure> Plan() {
         placed_.assign(nodes_.size(), false);
         for (std::uint32_t top : tops_) {
             std::uint64_t size = 0;
-            if (!Plan(top, size, failure)) return false;
+            if (Expected<void, MergeFailure> planned = Plan(top, size); !planned) return planned;
         }
         placed_ = {};
-        return true;
+        return {};
     }
 
     // Writes the file: header, then every node in order. Records are rewritten in slices on
@@ -420,7 +404,6 @@ private:
     Slice Rewrite(std::size_t begin, std::size_t end) const {
         Slice slice;
         std::vector<std::uint8_t> bytes;
-        std::string failure;
         const auto make = [&](ByteSpan made) {
             slice.pieces.push_back({{}, false, slice.made.size(), made.size()});
             slice.made.insert(slice.made.end(), made.begin(), made.end());
@@ -439,8 +422,8 @@ private:
                 slice.pieces.push_back({node.item->bytes, true});
             } else {
                 // An uncompressed record keeps its size, and cannot fail to be rewritten.
-                const std::optional<RewrittenRecord> record =
-                    RewriteRecordInto(node.item->bytes, Mapping(node, at, slice.counts), locate_, bytes, failure);
+                const Expected<RewrittenRecord, MergeProblem> record =
+                    RewriteRecordInto(node.item->bytes, Mapping(node, at, slice.counts), locate_, bytes);
                 ++(record->changed ? slice.remapped : slice.unchanged);
                 if (record->changed) {
                     make(record->bytes);
@@ -507,40 +490,38 @@ private:
         return (container ^ place) * 0x100000001B3ull + (place >> 7);
     }
 
-    bool Plan(std::uint32_t index, std::uint64_t& size, std::string& failure) {
+    Expected<void, MergeFailure> Plan(std::uint32_t index, std::uint64_t& size) {
         ++report_.recordsAndGroups;
         const Node& node = nodes_[index];
-        if (!node.item->group) return PlanRecord(index, size, failure);
+        if (!node.item->group) return PlanRecord(index, size);
         order_.push_back(index);
         std::uint64_t groupSize = GroupHeaderSize;
         for (std::uint32_t c = node.first; c != None; c = nodes_[c].next) {
             const Node& child = nodes_[c];
             if (child.item->group && IsChildrenGroup(GroupTypeOf(*child.item))) continue;
-            if (!Plan(c, groupSize, failure)) return false;
+            if (Expected<void, MergeFailure> planned = Plan(c, groupSize); !planned) return planned;
             const std::optional<std::int32_t> childrenType =
                 child.item->group ? std::nullopt : ChildrenGroupTypeOf(RecordTypeOf(*child.item));
             if (!childrenType) continue;
             const std::uint32_t* found = groups_.Find(GroupPlace(index, *childrenType, child.label));
             if (found == nullptr || placed_[*found]) continue;
             placed_[*found] = true;
-            if (!Plan(*found, groupSize, failure)) return false;
+            if (Expected<void, MergeFailure> planned = Plan(*found, groupSize); !planned) return planned;
         }
         for (std::uint32_t c = node.first; c != None; c = nodes_[c].next) {
             const Node& child = nodes_[c];
             if (!child.item->group || !IsChildrenGroup(GroupTypeOf(*child.item)) || placed_[c]) continue;
             ++report_.childrenWithoutParent;
-            if (!Plan(c, groupSize, failure)) return false;
+            if (Expected<void, MergeFailure> planned = Plan(c, groupSize); !planned) return planned;
         }
-        if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
-            failure = "a merged group would be larger than 4 GB";
-            return false;
-        }
+        if (groupSize > std::numeric_limits<std::uint32_t>::max())
+            return Failed(MergedGroupOver4GB{GroupTypeOf(*node.item), node.label});
         nodes_[index].size = static_cast<std::uint32_t>(groupSize);
         size += groupSize;
-        return true;
+        return {};
     }
 
-    bool PlanRecord(std::uint32_t index, std::uint64_t& size, std::string& failure) {
+    Expected<void, MergeFailure> PlanRecord(std::uint32_t index, std::uint64_t& size) {
         const Node& node = nodes_[index];
         const std::size_t at = order_.size();
         order_.push_back(index);
@@ -549,22 +530,19 @@ private:
         if (ModIndex(merged) == remap_.OwnIndex()) highestOwn_ = std::max(highestOwn_, ObjectId(merged));
         if (!Compressed(*node.item)) {
             size += node.item->bytes.size();
-            return true;
+            return {};
         }
         std::vector<std::uint8_t> bytes;
-        const std::optional<RewrittenRecord> record =
-            RewriteRecordInto(node.item->bytes, Mapping(node, at, planned_), locate_, bytes, failure);
-        if (!record) {
-            failure = RecordFailure(sources_.Name(node.source), *node.item, failure);
-            return false;
-        }
+        const Expected<RewrittenRecord, MergeProblem> record =
+            RewriteRecordInto(node.item->bytes, Mapping(node, at, planned_), locate_, bytes);
+        if (!record) return Failed(record.Error(), sources_.Name(node.source), RecordPlaceOf(*node.item));
         ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
         size += record->bytes.size();
         if (record->changed) {
             made_.TryEmplace(index, static_cast<std::uint32_t>(made_bytes_.size()));
             made_bytes_.push_back(std::move(bytes));
         }
-        return true;
+        return {};
     }
 
     // The merged file's FormID of each one a node's record holds, counting into counts those whose
@@ -703,15 +681,15 @@ const GameReadyReport& GameReadyMerge::Report() const { return planned_->report;
 
 bool GameReadyMerge::Write(GameReadyOutput& out) { return planned_->writer.Write(planned_->header, out); }
 
-std::optional<GameReadyMerge> GameReadyMerge::Plan(const GameReadyRequest& request, const FormIdLocator& locate,
-                                                   std::string& failure) {
+Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyRequest& request,
+                                                            const FormIdLocator& locate) {
     GameReadyReport begun;
-    std::optional<Sources> sources = ReadSources(request, begun, failure);
-    if (!sources) return std::nullopt;
-    const std::optional<std::vector<SourceObjects>> objects = CollectObjects(*sources, locate, failure);
-    if (!objects) return std::nullopt;
-    std::optional<FormIdRemap> remap = FormIdRemap::Build(*objects, failure, request.earlier);
-    if (!remap) return std::nullopt;
+    Expected<Sources, MergeFailure> sources = ReadSources(request, begun);
+    if (!sources) return Unexpected(sources.Error());
+    const Expected<std::vector<SourceObjects>, MergeFailure> objects = CollectObjects(*sources, locate);
+    if (!objects) return Unexpected(objects.Error());
+    Expected<FormIdRemap, MergeProblem> remap = FormIdRemap::Build(*objects, request.earlier);
+    if (!remap) return Failed(remap.Error());
 
     auto planned = std::make_unique<Planned>(locate, std::move(*sources), std::move(*remap), std::move(begun));
     MergedFileWriter& writer = planned->writer;
@@ -731,23 +709,17 @@ std::optional<GameReadyMerge> GameReadyMerge::Plan(const GameReadyRequest& reque
         }
     }
     writer.NoteLeftOut();
-    if (!writer.Plan(failure)) return std::nullopt;
+    if (Expected<void, MergeFailure> planned = writer.Plan(); !planned) return Unexpected(planned.Error());
 
     const FormIdRemap& mapped = planned->remap;
     MergedHeaderFields fields = HeaderFields(request, read, mapped);
     fields.recordCount = report.recordsAndGroups;
     std::optional<std::uint32_t> next = NextObjectId(writer, report, mapped.OwnIndex());
     if (request.earlier) NoteEarlierMerge(*request.earlier, mapped.OwnIndex(), next, report);
-    if (!next) {
-        failure = "the merged file's own objects use every object ID a FormID holds";
-        return std::nullopt;
-    }
+    if (!next) return Failed(ObjectIdsUsedUp{});
     fields.nextObjectId = *next;
     std::optional<std::vector<std::uint8_t>> header = BuildMergedHeader(fields);
-    if (!header) {
-        failure = "the merged file's header record cannot hold the names of its sources and masters";
-        return std::nullopt;
-    }
+    if (!header) return Failed(HeaderCannotHoldNames{false});
     planned->header = std::move(*header);
 
     report.masters = mapped.Masters();
@@ -760,10 +732,9 @@ std::optional<GameReadyMerge> GameReadyMerge::Plan(const GameReadyRequest& reque
     return GameReadyMerge(std::move(planned));
 }
 
-std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate,
-                                                std::string& failure) {
-    std::optional<GameReadyMerge> merge = GameReadyMerge::Plan(request, locate, failure);
-    if (!merge) return std::nullopt;
+Expected<GameReadyFile, MergeFailure> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate) {
+    Expected<GameReadyMerge, MergeFailure> merge = GameReadyMerge::Plan(request, locate);
+    if (!merge) return Unexpected(merge.Error());
     GameReadyFile file;
     BlocksOutput out(file);
     merge->Write(out);

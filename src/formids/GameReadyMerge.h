@@ -5,11 +5,13 @@
 // order to an output, records rewritten as they go, so that no copy of the file is held.
 #pragma once
 
+#include "base/Expected.h"
 #include "format/ByteSpan.h"
 #include "formids/EarlierMerge.h"
 #include "formids/FormIdLocator.h"
 #include "formids/GameReadyReport.h"
 #include "formids/LoadOrder.h"
+#include "formids/MergeFailure.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +67,10 @@ public:
 
 class GameReadyMerge {
 public:
-    // nullopt with failure set (naming the files to blame) when a source cannot be read, the
-    // sources cannot be ordered, the game could not load the merged file, or it could not hold what
-    // it must. The request's sources must stay until the merge is written.
-    static std::optional<GameReadyMerge> Plan(const GameReadyRequest& request, const FormIdLocator& locate,
-                                              std::string& failure);
+    // Fails (naming the files to blame) when a source cannot be read, the sources cannot be
+    // ordered, the game could not load the merged file, or it could not hold what it must. The
+    // request's sources must stay until the merge is written.
+    static Expected<GameReadyMerge, MergeFailure> Plan(const GameReadyRequest& request, const FormIdLocator& locate);
     GameReadyMerge(GameReadyMerge&&) noexcept;
     GameReadyMerge& operator=(GameReadyMerge&&) noexcept;
     ~GameReadyMerge();
@@ -87,6 +88,5 @@ private:
 };
 
 // The merge planned and written into memory: blocks into the sources' bytes where a record is
-// written as read. nullopt with failure set as for GameReadyMerge::Plan.
-std::optional<GameReadyFile> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate,
-                                                std::string& failure);
+// written as read. Fails as GameReadyMerge::Plan does.
+Expected<GameReadyFile, MergeFailure> BuildGameReadyFile(const GameReadyRequest& request, const FormIdLocator& locate);

@@ -25,8 +25,8 @@ SortKey KeyOf(const LoadOrderSource& source, std::size_t opened, SourceOrder ord
 }  // namespace
 
 // behaviour.md "Game-ready: load order".
-LoadOrder OrderSources(const std::vector<LoadOrderSource>& sources, SourceOrder order,
-                       const std::vector<std::string>* list) {
+Expected<std::vector<std::size_t>, MergeProblem> OrderSources(const std::vector<LoadOrderSource>& sources,
+                                                              SourceOrder order, const std::vector<std::string>* list) {
     std::unordered_map<std::string, std::size_t> byName;
     for (std::size_t s = 0; s < sources.size(); ++s) byName.try_emplace(FileNameKey(sources[s].name), s);
     std::unordered_map<std::string, std::size_t> listed;
@@ -59,22 +59,21 @@ LoadOrder OrderSources(const std::vector<LoadOrderSource>& sources, SourceOrder 
     for (std::size_t s = 0; s < sources.size(); ++s) {
         if (waiting[s] == 0) free.push(s);
     }
-    LoadOrder result;
+    std::vector<std::size_t> result;
     while (!free.empty()) {
         const std::size_t next = free.top();
         free.pop();
-        result.sources.push_back(next);
+        result.push_back(next);
         for (std::size_t dependent : dependents[next]) {
             if (--waiting[dependent] == 0) free.push(dependent);
         }
     }
-    if (result.sources.size() == sources.size()) return result;
-    std::string circle;
+    if (result.size() == sources.size()) return result;
+    SourcesNeedEachOther circle;
     for (std::size_t s = 0; s < sources.size(); ++s) {
-        if (waiting[s] > 0) circle += (circle.empty() ? "" : ", ") + sources[s].name;
+        if (waiting[s] > 0) circle.sources.push_back(sources[s].name);
     }
-    result.failure = "the sources " + circle + " name each other as masters, so none can load first";
-    return result;
+    return Unexpected(std::move(circle));
 }
 
 std::vector<std::string> ParseLoadOrderList(std::string_view text) {

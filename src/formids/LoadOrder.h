@@ -2,6 +2,9 @@
 // record wins (the later) and which of two colliding objects keeps its object ID (the earlier).
 #pragma once
 
+#include "base/Expected.h"
+#include "formids/MergeFailure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,18 +24,14 @@ struct LoadOrderSource {
     std::vector<std::string> masters;      // the masters its header names
 };
 
-struct LoadOrder {
-    std::vector<std::size_t> sources;  // positions in the opening order, in load order
-    std::string failure;               // empty unless sources name each other as masters
-    bool ok() const { return failure.empty(); }
-};
-
-// Every source after each source that is one of its masters; among those free to come next, the
+// The positions of the sources in the opening order, in load order: every source after each
+// source that is one of its masters (SourcesNeedEachOther when that cannot be); among those free to come next, the
 // first by the rule of `order`, then by the opening order. With a list (plugins named one a line),
 // the list's position takes the place of the modification time; sources it does not name follow
 // those it names, in the opening order. Without the time of every source known, none is used.
-LoadOrder OrderSources(const std::vector<LoadOrderSource>& sources, SourceOrder order,
-                       const std::vector<std::string>* list = nullptr);
+Expected<std::vector<std::size_t>, MergeProblem> OrderSources(const std::vector<LoadOrderSource>& sources,
+                                                              SourceOrder order,
+                                                              const std::vector<std::string>* list = nullptr);
 
 // The plugin names of a plugins list as mod managers write it (loadorder.txt) and the game reads
 // it (Plugins.txt): one a line, blank lines and lines starting with '#' left out, the marker '*'

@@ -47,10 +47,6 @@ MasterIndex IndexMasters(const std::vector<SourceMasters>& sources) {
     return index;
 }
 
-std::string Conflict(const std::string& first, const std::string& second, const std::string& x, const std::string& y) {
-    return first + " names the master " + x + " before " + y + ", but " + second + " names " + y + " before " + x;
-}
-
 // Whether some chain of stated pairs leads from `from` to `to`.
 bool Reaches(const std::vector<std::vector<std::size_t>>& after, std::size_t from, std::size_t to) {
     std::vector<bool> seen(after.size(), false);
@@ -68,7 +64,7 @@ bool Reaches(const std::vector<std::vector<std::size_t>>& after, std::size_t fro
 
 }  // namespace
 
-MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
+Expected<std::vector<std::string>, MergeProblem> MergeMasters(const std::vector<SourceMasters>& sources) {
     const MasterIndex index = IndexMasters(sources);
     const std::size_t count = index.names.size();
 
@@ -80,9 +76,8 @@ MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
             for (std::size_t j = i + 1; j < list.size(); ++j) {
                 const auto reverse = stated.find({list[j], list[i]});
                 if (reverse != stated.end()) {
-                    return {{},
-                            Conflict(sources[reverse->second].file, sources[s].file, index.names[list[j]],
-                                     index.names[list[i]])};
+                    return Unexpected(MastersOrderedTwoWays{sources[reverse->second].file, sources[s].file,
+                                                            index.names[list[j]], index.names[list[i]]});
                 }
                 stated.emplace(std::pair{list[i], list[j]}, s);
             }
@@ -109,25 +104,23 @@ MergedMasters MergeMasters(const std::vector<SourceMasters>& sources) {
     for (std::size_t m = 0; m < count; ++m) {
         if (before[m] == 0) free.push(m);
     }
-    MergedMasters merged;
+    std::vector<std::string> merged;
     while (!free.empty()) {
         const std::size_t next = free.top();
         free.pop();
-        merged.masters.push_back(index.names[next]);
+        merged.push_back(index.names[next]);
         for (std::size_t later : after[next]) {
             if (--before[later] == 0) free.push(later);
         }
     }
-    if (merged.masters.size() == count) return merged;
+    if (merged.size() == count) return merged;
 
     // Three or more sources whose orders close a circle: name one pair on it.
     for (const auto& [pair, source] : stated) {
         if (before[pair.first] > 0 && Reaches(after, pair.second, pair.first)) {
-            return {{},
-                    sources[source].file + " names the master " + index.names[pair.first] + " before " +
-                        index.names[pair.second] + ", but the other sources' orders put " + index.names[pair.second] +
-                        " before " + index.names[pair.first]};
+            return Unexpected(
+                MastersOrderedInACircle{sources[source].file, index.names[pair.first], index.names[pair.second]});
         }
     }
-    return {{}, "the sources' orders of their masters cannot all be kept"};
+    return Unexpected(MastersUnorderable{});
 }

@@ -2,6 +2,9 @@
 // order that keeps every source's own order of its masters.
 #pragma once
 
+#include "base/Expected.h"
+#include "formids/MergeFailure.h"
+
 #include <string>
 #include <vector>
 
@@ -10,14 +13,8 @@ struct SourceMasters {
     std::vector<std::string> masters;  // its masters, in its own order
 };
 
-struct MergedMasters {
-    std::vector<std::string> masters;  // in the merged file's order, each spelled as first named
-    std::string failure;               // empty on success; otherwise why no order exists
-    bool ok() const { return failure.empty(); }
-};
-
-// Among the orders that keep every source's order, the one that places Oblivion.esm first, then
-// the names ending in ".esm", and among those each master as early as it first appears in the
-// sources, taken in turn. Fails naming two files and two masters when
-// two sources order a pair of masters differently.
-MergedMasters MergeMasters(const std::vector<SourceMasters>& sources);
+// The merged file's masters, each spelled as first named: among the orders that keep every
+// source's order, the one that places Oblivion.esm first, then the names ending in ".esm", and
+// among those each master as early as it first appears in the sources, taken in turn. Fails naming
+// two files and two masters when two sources order a pair of masters differently.
+Expected<std::vector<std::string>, MergeProblem> MergeMasters(const std::vector<SourceMasters>& sources);

@@ -2,7 +2,6 @@
 
 #include "format/FormId.h"
 #include "formids/FileNames.h"
-#include "formids/MessageText.h"
 
 namespace {
 
@@ -26,11 +25,12 @@ std::optional<std::size_t> FindMergedSource(const MergeMap& map, std::string_vie
     return std::nullopt;
 }
 
-std::optional<MergedObjects> MergedObjects::Build(const MergeMap& map, std::string& failure) {
+Expected<MergedObjects, MergeProblem> MergedObjects::Build(const MergeMap& map) {
     MergedObjects objects;
+    std::optional<MergeProblem> failure;
     const auto hold = [&](std::size_t reader, const std::string& type, std::uint32_t from, std::uint32_t to) {
         if (ModIndex(to) > map.masters.size()) {
-            failure = "the merge map's FormID " + HexText(to) + " names no master of the merged file";
+            failure = MapNamesNoMaster{to};
             return false;
         }
         objects.held_.insert(to);
@@ -44,16 +44,15 @@ std::optional<MergedObjects> MergedObjects::Build(const MergeMap& map, std::stri
         }
         const std::uint32_t earlier = objects.objects_[place->second].formId;
         if (earlier == to) return true;
-        failure = "the merge map gives the object " + HexText(ObjectId(from), 6) + " of " + map.sources[*source].name +
-                  " two FormIDs in the merged file, " + HexText(earlier) + " and " + HexText(to);
+        failure = MapGivesTwoFormIds{ObjectId(from), map.sources[*source].name, earlier, to};
         return false;
     };
     for (std::size_t s = 0; s < map.sources.size(); ++s) {
         for (const MergeMap::Changed& record : map.sources[s].changed) {
-            if (!hold(s, record.type, record.from, record.to)) return std::nullopt;
+            if (!hold(s, record.type, record.from, record.to)) return Unexpected(std::move(*failure));
         }
         for (const MergeMap::Unchanged& record : map.sources[s].unchanged) {
-            if (!hold(s, record.type, record.formId, record.formId)) return std::nullopt;
+            if (!hold(s, record.type, record.formId, record.formId)) return Unexpected(std::move(*failure));
         }
     }
     return objects;

@@ -4,6 +4,8 @@
 // that keeps these FormIDs both read a map through this.
 #pragma once
 
+#include "base/Expected.h"
+#include "formids/MergeFailure.h"
 #include "formids/MergeMap.h"
 
 #include <cstddef>
@@ -27,9 +29,9 @@ public:
         std::string type;        // of the first record of it the map lists
     };
 
-    // nullopt with failure set when a FormID of the map names no master of the merged file, or the
-    // map gives one object two FormIDs.
-    static std::optional<MergedObjects> Build(const MergeMap& map, std::string& failure);
+    // Fails when a FormID of the map names no master of the merged file, or the map gives one
+    // object two FormIDs.
+    static Expected<MergedObjects, MergeProblem> Build(const MergeMap& map);
 
     // The merged file's FormID of the object objectId of source `source`, if it holds that object.
     std::optional<std::uint32_t> Find(std::size_t source, std::uint32_t objectId) const;

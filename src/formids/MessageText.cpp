@@ -1,7 +1,5 @@
 #include "formids/MessageText.h"
 
-#include "format/Tags.h"
-
 // A merge map holds two of these a record, so they are made without the cost of a printf.
 std::string HexText(std::uint32_t value, int digits) {
     static constexpr char Hex[] = "0123456789ABCDEF";
@@ -13,5 +11,3 @@ std::string HexText(std::uint32_t value, int digits) {
     } while (length < 8 && (value != 0 || length < digits));
     return std::string(text + 8 - length, static_cast<std::size_t>(length));
 }
-
-std::string RecordTypeTag(std::uint32_t type) { return TagBytesOf(type); }

@@ -24,8 +24,8 @@ bool MapData(std::uint32_t recordType, ByteSpan data, const FormIdMapping& map, 
 
 }  // namespace
 
-std::optional<RewrittenRecord> RewriteRecordInto(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
-                                                 std::vector<std::uint8_t>& bytes, std::string& failure) {
+Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const FormIdMapping& map,
+                                                          const FormIdLocator& locate, std::vector<std::uint8_t>& bytes) {
     const std::uint32_t type = U32At(record, 0);
     const std::uint32_t formId = U32At(record, RecordFormIdOffset);
     const std::uint32_t mergedFormId = map(formId);
@@ -34,15 +34,10 @@ std::optional<RewrittenRecord> RewriteRecordInto(ByteSpan record, const FormIdMa
     bool dataChanged = false;
     if ((U32At(record, RecordFlagsOffset) & RecordFlagCompressed) != 0) {
         // docs/behaviour.md: Compressed records that declare too much.
-        if (const std::optional<std::uint32_t> declared = OversizedDeclaration(stored)) {
-            failure = "its compressed data " + OversizedDeclarationText(*declared);
-            return std::nullopt;
-        }
+        if (const std::optional<std::uint32_t> declared = OversizedDeclaration(stored))
+            return Unexpected(CompressedDataOversized{*declared});
         const std::optional<std::vector<std::uint8_t>> inflated = InflateRecordData(stored);
-        if (!inflated) {  // behaviour.md "Game-ready: broken compressed records"
-            failure = "its compressed data cannot be decompressed, so its FormIDs cannot be mapped";
-            return std::nullopt;
-        }
+        if (!inflated) return Unexpected(CompressedDataUnreadable{});  // behaviour.md "Game-ready: broken compressed records"
         std::vector<std::uint8_t> mapped;
         dataChanged = MapData(type, *inflated, map, locate, *inflated, 0, mapped);
         if (dataChanged) {
@@ -61,10 +56,11 @@ std::optional<RewrittenRecord> RewriteRecordInto(ByteSpan record, const FormIdMa
     return RewrittenRecord{bytes, true};
 }
 
-std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
-                                             std::vector<std::vector<std::uint8_t>>& storage, std::string& failure) {
+Expected<RewrittenRecord, MergeProblem> RewriteRecord(ByteSpan record, const FormIdMapping& map,
+                                                      const FormIdLocator& locate,
+                                                      std::vector<std::vector<std::uint8_t>>& storage) {
     std::vector<std::uint8_t> bytes;
-    std::optional<RewrittenRecord> rewritten = RewriteRecordInto(record, map, locate, bytes, failure);
+    Expected<RewrittenRecord, MergeProblem> rewritten = RewriteRecordInto(record, map, locate, bytes);
     if (rewritten && rewritten->changed) rewritten->bytes = storage.emplace_back(std::move(bytes));
     return rewritten;
 }

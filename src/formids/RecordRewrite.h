@@ -4,7 +4,9 @@
 #pragma once
 
 #include "format/ByteSpan.h"
+#include "base/Expected.h"
 #include "formids/FormIdLocator.h"
+#include "formids/MergeFailure.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,11 +21,12 @@ struct RewrittenRecord {
     bool changed = false;
 };
 
-// nullopt with failure set when a compressed record's data cannot be decompressed, so that its
-// FormIDs cannot be mapped.
-std::optional<RewrittenRecord> RewriteRecord(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
-                                             std::vector<std::vector<std::uint8_t>>& storage, std::string& failure);
+// Fails when a compressed record's data cannot be decompressed, so that its FormIDs cannot be
+// mapped.
+Expected<RewrittenRecord, MergeProblem> RewriteRecord(ByteSpan record, const FormIdMapping& map,
+                                                      const FormIdLocator& locate,
+                                                      std::vector<std::vector<std::uint8_t>>& storage);
 // The same with new bytes made in bytes, whose memory a writer of many records reuses; they hold
 // the record until bytes is next changed.
-std::optional<RewrittenRecord> RewriteRecordInto(ByteSpan record, const FormIdMapping& map, const FormIdLocator& locate,
-                                                 std::vector<std::uint8_t>& bytes, std::string& failure);
+Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const FormIdMapping& map,
+                                                          const FormIdLocator& locate, std::vector<std::uint8_t>& bytes);

@@ -6,7 +6,6 @@
 #include "format/RecordSchema.h"
 #include "formids/FileNames.h"
 #include "formids/MergedHeader.h"
-#include "formids/MessageText.h"
 #include "formids/RecordRewrite.h"
 #include "formids/RetargetMapping.h"
 #include "formids/SourceStructure.h"
@@ -23,12 +22,13 @@ public:
         : map_(map), mapping_(mapping), locate_(locate), file_(file) {}
 
     // Writes items' blocks; adds the bytes written to size and the records and groups to count.
-    bool Write(const std::vector<SourceItem>& items, std::uint64_t& size, std::string& failure) {
+    Expected<void, MergeFailure> Write(const std::vector<SourceItem>& items, std::uint64_t& size) {
         for (const SourceItem& item : items) {
             ++count_;
-            if (!(item.group ? WriteGroup(item, size, failure) : WriteRecord(item, size, failure))) return false;
+            Expected<void, MergeFailure> written = item.group ? WriteGroup(item, size) : WriteRecord(item, size);
+            if (!written) return written;
         }
-        return true;
+        return {};
     }
 
     std::uint32_t Count() const { return count_; }
@@ -47,24 +47,20 @@ private:
         return mapped.formId;
     }
 
-    bool WriteRecord(const SourceItem& item, std::uint64_t& size, std::string& failure) {
+    Expected<void, MergeFailure> WriteRecord(const SourceItem& item, std::uint64_t& size) {
         const RetargetPlace place{item.offset, false, RecordTypeOf(item), RecordFormIdOf(item)};
         const FormIdMapping map = [this, &place](std::uint32_t formId) { return Map(formId, place); };
-        const std::optional<RewrittenRecord> record = RewriteRecord(item.bytes, map, locate_, file_.storage, failure);
-        if (!record) {
-            failure = "the record " + RecordTypeTag(place.type) + " " + HexText(place.formId) + " at byte " +
-                      std::to_string(item.offset) + ": " + failure;
-            return false;
-        }
+        const Expected<RewrittenRecord, MergeProblem> record = RewriteRecord(item.bytes, map, locate_, file_.storage);
+        if (!record) return Unexpected(MergeFailure{record.Error(), {}, RecordPlaceOf(item)});
         ++(record->changed ? file_.report.recordsRetargeted : file_.report.recordsUnchanged);
         file_.blocks.push_back(record->bytes);
         size += record->bytes.size();
-        return true;
+        return {};
     }
 
     // A group's header is written anew when its label or, with a record whose compressed data was
     // made again, its size changes.
-    bool WriteGroup(const SourceItem& group, std::uint64_t& size, std::string& failure) {
+    Expected<void, MergeFailure> WriteGroup(const SourceItem& group, std::uint64_t& size) {
         const std::int32_t type = GroupTypeOf(group);
         const std::uint32_t read = GroupLabelOf(group);
         const std::uint32_t label =
@@ -73,11 +69,9 @@ private:
         const std::size_t headerBlock = file_.blocks.size();
         file_.blocks.push_back(group.bytes);
         std::uint64_t groupSize = GroupHeaderSize;
-        if (!Write(group.children, groupSize, failure)) return false;
-        if (groupSize > std::numeric_limits<std::uint32_t>::max()) {
-            failure = "the group at byte " + std::to_string(group.offset) + " would be larger than 4 GB";
-            return false;
-        }
+        if (Expected<void, MergeFailure> written = Write(group.children, groupSize); !written) return written;
+        if (groupSize > std::numeric_limits<std::uint32_t>::max())
+            return Unexpected(MergeFailure{RetargetedGroupOver4GB{group.offset}, {}, {}});
         const std::uint32_t readSize = U32At(group.bytes, GroupSizeOffset);
         if (label != read || groupSize != readSize) {
             std::vector<std::uint8_t>& header = file_.storage.emplace_back(group.bytes.begin(), group.bytes.end());
@@ -86,7 +80,7 @@ private:
             file_.blocks[headerBlock] = header;
         }
         size += groupSize;
-        return true;
+        return {};
     }
 
     const MergeMap& map_;
@@ -128,14 +122,13 @@ MergedHeaderFields HeaderFields(const HeaderRecord& header, const std::vector<st
 
 }  // namespace
 
-std::optional<RetargetedFile> RetargetPlugin(ByteSpan plugin, const MergeMap& map, const FormIdLocator& locate,
-                                             std::string& failure) {
+Expected<RetargetedFile, MergeFailure> RetargetPlugin(ByteSpan plugin, const MergeMap& map, const FormIdLocator& locate) {
     // behaviour.md "Retarget".
-    const std::optional<SourceStructure> structure = ReadSourceStructure(plugin, failure);
-    if (!structure) return std::nullopt;
+    const Expected<SourceStructure, MergeProblem> structure = ReadSourceStructure(plugin);
+    if (!structure) return Unexpected(MergeFailure{structure.Error(), {}, {}});
     const std::vector<std::string> masters = MasterNames(structure->header);
-    const std::optional<RetargetMapping> mapping = RetargetMapping::Build(map, masters, failure);
-    if (!mapping) return std::nullopt;
+    const Expected<RetargetMapping, MergeProblem> mapping = RetargetMapping::Build(map, masters);
+    if (!mapping) return Unexpected(MergeFailure{mapping.Error(), {}, {}});
 
     RetargetedFile file;
     file.report.masters = mapping->Masters();
@@ -144,14 +137,12 @@ std::optional<RetargetedFile> RetargetPlugin(ByteSpan plugin, const MergeMap& ma
     file.blocks.emplace_back();  // the header record, once the count is known
     RetargetWriter writer(map, *mapping, locate, file);
     std::uint64_t size = 0;
-    if (!writer.Write(structure->top, size, failure)) return std::nullopt;
+    if (Expected<void, MergeFailure> written = writer.Write(structure->top, size); !written)
+        return Unexpected(written.Error());
 
     std::optional<std::vector<std::uint8_t>> header =
         BuildMergedHeader(HeaderFields(structure->header, mapping->Masters(), writer.Count()));
-    if (!header) {
-        failure = "its header record cannot hold the names of its new masters";
-        return std::nullopt;
-    }
+    if (!header) return Unexpected(MergeFailure{HeaderCannotHoldNames{true}, {}, {}});
     file.blocks.front() = file.storage.emplace_back(std::move(*header));
     return file;
 }

@@ -4,8 +4,10 @@
 // nothing to change stay the bytes that were read. Plain data in, the file's bytes out.
 #pragma once
 
+#include "base/Expected.h"
 #include "format/ByteSpan.h"
 #include "formids/FormIdLocator.h"
+#include "formids/MergeFailure.h"
 #include "formids/MergeMap.h"
 
 #include <cstddef>
@@ -59,7 +61,7 @@ struct RetargetedFile {
     RetargetReport report;
 };
 
-// nullopt with failure set when the plugin cannot be read, names no merged source, or the map
-// cannot be followed. Dangling references are reported, not failed: the caller decides.
-std::optional<RetargetedFile> RetargetPlugin(ByteSpan plugin, const MergeMap& map, const FormIdLocator& locate,
-                                             std::string& failure);
+// Fails when the plugin cannot be read, names no merged source, or the map cannot be followed;
+// the failure names no source, which the caller knows. Dangling references are reported, not
+// failed: the caller decides.
+Expected<RetargetedFile, MergeFailure> RetargetPlugin(ByteSpan plugin, const MergeMap& map, const FormIdLocator& locate);

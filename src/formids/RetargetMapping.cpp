@@ -22,8 +22,8 @@ std::vector<std::string> MergedSourcesNamed(const MergeMap& map, const std::vect
     return named;
 }
 
-std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const std::vector<std::string>& masters,
-                                                      std::string& failure) {
+Expected<RetargetMapping, MergeProblem> RetargetMapping::Build(const MergeMap& map,
+                                                               const std::vector<std::string>& masters) {
     RetargetMapping mapping;
     mapping.oldOwnIndex_ = static_cast<std::uint32_t>(masters.size());
 
@@ -39,10 +39,8 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
         mergedIndex = static_cast<std::uint32_t>(mapping.masters_.size());
         mapping.masters_.push_back(map.output);
     };
-    if (MergedSourcesNamed(map, masters).empty()) {  // behaviour.md "Retarget: refusals", as the map's faults below
-        failure = "it names none of the merged sources as a master, so it needs no retargeting";
-        return std::nullopt;
-    }
+    // behaviour.md "Retarget: refusals", as the map's faults below
+    if (MergedSourcesNamed(map, masters).empty()) return Unexpected(NamesNoMergedSource{});
     for (const std::string& master : masters) {
         const std::optional<std::size_t> source = FindMergedSource(map, master);
         if (source || SameFileName(master, map.output)) {
@@ -53,19 +51,15 @@ std::optional<RetargetMapping> RetargetMapping::Build(const MergeMap& map, const
         mapping.indices_.push_back({static_cast<std::uint32_t>(mapping.masters_.size()), std::nullopt});
         mapping.masters_.push_back(master);
     }
-    if (mapping.masters_.size() > MostMasters) {
-        failure = "it would name " + std::to_string(mapping.masters_.size()) +
-                  " masters, more than the " + std::to_string(MostMasters) + " the game loads for one file";
-        return std::nullopt;
-    }
+    if (mapping.masters_.size() > MostMasters) return Unexpected(TooManyMasters{mapping.masters_.size(), true});
     for (const std::string& master : map.masters)
         mapping.mergedIndices_.push_back(static_cast<std::uint32_t>(*FindName(mapping.masters_, master)));
     mapping.mergedIndices_.push_back(*mergedIndex);
     mapping.mergedOwnIndex_ = static_cast<std::uint32_t>(map.masters.size());
 
-    std::optional<MergedObjects> objects = MergedObjects::Build(map, failure);
-    if (!objects) return std::nullopt;
-    mapping.objects_ = std::move(*objects);
+    Expected<MergedObjects, MergeProblem> objects = MergedObjects::Build(map);
+    if (!objects) return Unexpected(objects.Error());
+    mapping.objects_ = *std::move(objects);
     return mapping;
 }
 

@@ -3,6 +3,8 @@
 // the merged sources under the merged file's index with the object IDs the merge map gives them.
 #pragma once
 
+#include "base/Expected.h"
+#include "formids/MergeFailure.h"
 #include "formids/MergeMap.h"
 #include "formids/MergedObjects.h"
 
@@ -31,10 +33,9 @@ std::vector<std::string> MergedSourcesNamed(const MergeMap& map, const std::vect
 
 class RetargetMapping {
 public:
-    // nullopt with failure set when the plugin names no merged source, the new list would hold
-    // more masters than a FormID can tell apart, or the map gives one object two FormIDs.
-    static std::optional<RetargetMapping> Build(const MergeMap& map, const std::vector<std::string>& masters,
-                                                std::string& failure);
+    // Fails when the plugin names no merged source, the new list would hold more masters than a
+    // FormID can tell apart, or the map gives one object two FormIDs.
+    static Expected<RetargetMapping, MergeProblem> Build(const MergeMap& map, const std::vector<std::string>& masters);
 
     // The plugin's new masters, in order.
     const std::vector<std::string>& Masters() const { return masters_; }

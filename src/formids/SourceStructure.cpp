@@ -6,38 +6,8 @@
 
 namespace {
 
-std::string BreakText(const WalkStep& broken) {
-    switch (broken.breakKind) {
-        case LayoutBreakKind::HeaderCut:
-            return std::to_string(broken.room) + " bytes are left, too few for a record or group header";
-        case LayoutBreakKind::GroupTooSmall:
-            return "a group needs at least " + std::to_string(GroupHeaderSize) + " bytes, found " +
-                   std::to_string(broken.size);
-        case LayoutBreakKind::GroupOverruns:
-        case LayoutBreakKind::RecordOverruns: {
-            const bool group = broken.breakKind == LayoutBreakKind::GroupOverruns;
-            const std::uint64_t size = group ? broken.size : RecordHeaderSize + broken.size;
-            return std::string(group ? "a group" : "a record") + " of " + std::to_string(size) +
-                   " bytes runs past the " + std::to_string(broken.room) + " bytes that hold it";
-        }
-        case LayoutBreakKind::NestedTooDeep:
-            return "groups nest deeper than " + std::to_string(DeepestGroupNesting) + " levels";
-    }
-    return {};
-}
-
-// The byte a break is named by: a group's size when that is too small, else the item's header.
-std::uint64_t BreakOffset(const WalkStep& broken) {
-    return broken.offset + (broken.breakKind == LayoutBreakKind::GroupTooSmall ? GroupSizeOffset : 0);
-}
-
-bool BreakAt(std::uint64_t offset, const std::string& why, std::string& failure) {
-    failure = "the structure breaks at byte " + std::to_string(offset) + ": " + why;
-    return false;
-}
-
 // Reads the records and groups of file after its header record into top.
-bool ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top, std::string& failure) {
+Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top) {
     StructureWalk walk(file, begin);
     // The item lists being filled, innermost last; each is the children of an item of the one
     // before, which grows no further while it is open, so the pointers stay valid.
@@ -48,9 +18,7 @@ bool ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top,
             case WalkStepKind::Record:
                 // Records stand in groups: one outside them would be left out without a word.
                 // docs/behaviour.md: Game-ready: structure.
-                if (open.size() == 1)
-                    return BreakAt(step.offset, "a \"" + std::string(TextAt(file, step.offset, 4)) +
-                                                    "\" record lies outside any group", failure);
+                if (open.size() == 1) return Unexpected(RecordOutsideGroup{step.offset, U32At(file, step.offset)});
                 open.back()->push_back(
                     SourceItem{file.subspan(step.offset, RecordHeaderSize + step.size), step.offset, false, {}});
                 break;
@@ -64,28 +32,23 @@ bool ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top,
                 open.pop_back();
                 break;
             case WalkStepKind::End:
-                return true;
+                return {};
             case WalkStepKind::Break:
-                return BreakAt(BreakOffset(step), BreakText(step), failure);
+                return Unexpected(LayoutBreaks{step});
         }
     }
 }
 
 }  // namespace
 
-std::optional<SourceStructure> ReadSourceStructure(ByteSpan file, std::string& failure) {
-    if (DetectGame(file) != FileGame::Oblivion) {
-        failure = "not an Oblivion plugin or master file";
-        return std::nullopt;
-    }
+Expected<SourceStructure, MergeProblem> ReadSourceStructure(ByteSpan file) {
+    if (DetectGame(file) != FileGame::Oblivion) return Unexpected(NotAnOblivionFile{});
     const HeaderRecordRead read = ReadHeaderRecord(file);
-    if (read.problem != HeaderRecordProblem::None) {
-        failure = "its header record breaks at byte " + std::to_string(read.offset);
-        return std::nullopt;
-    }
+    if (read.problem != HeaderRecordProblem::None) return Unexpected(HeaderRecordBreaks{read.problem, read.offset});
     SourceStructure structure;
     structure.header = read.header;
-    if (!ReadItems(file, read.end, structure.top, failure)) return std::nullopt;
+    if (const Expected<void, MergeProblem> items = ReadItems(file, read.end, structure.top); !items)
+        return Unexpected(items.Error());
     return structure;
 }
 
@@ -95,3 +58,6 @@ std::int32_t GroupTypeOf(const SourceItem& group) {
     return static_cast<std::int32_t>(U32At(group.bytes, GroupTypeOffset));
 }
 std::uint32_t GroupLabelOf(const SourceItem& group) { return U32At(group.bytes, GroupLabelOffset); }
+RecordPlace RecordPlaceOf(const SourceItem& record) {
+    return {RecordTypeOf(record), RecordFormIdOf(record), record.offset};
+}

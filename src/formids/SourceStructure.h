@@ -3,7 +3,9 @@
 #pragma once
 
 #include "format/ByteSpan.h"
+#include "base/Expected.h"
 #include "format/HeaderRecord.h"
+#include "formids/MergeFailure.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,15 +25,16 @@ struct SourceStructure {
     std::vector<SourceItem> top;  // what follows the header record: normally top-level groups
 };
 
-// The structure of a file; nullopt with failure set (the byte where it breaks, and why) when the
-// file is not an Oblivion file or a record or group does not fit in what holds it.
-std::optional<SourceStructure> ReadSourceStructure(ByteSpan file, std::string& failure);
+// The structure of a file, or where and why it breaks: the file is not an Oblivion file, its header
+// record cannot be read, or a record or group does not fit in what holds it.
+Expected<SourceStructure, MergeProblem> ReadSourceStructure(ByteSpan file);
 
 // The record type, or for a group its type and label, of an item.
 std::uint32_t RecordTypeOf(const SourceItem& record);
 std::uint32_t RecordFormIdOf(const SourceItem& record);
 std::int32_t GroupTypeOf(const SourceItem& group);
 std::uint32_t GroupLabelOf(const SourceItem& group);
+RecordPlace RecordPlaceOf(const SourceItem& record);
 
 // Calls visit for every record below items, at every depth, in file order.
 template <class Visit>

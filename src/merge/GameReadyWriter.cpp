@@ -208,25 +208,29 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
             return Failure("the load order list " + *list + " cannot be read: " + ErrorText(read.Error()));
     }
 
-    std::string failure;
     std::optional<EarlierMerge> earlier;
     if (!form.GameReadyKeptMap.empty()) {
+        std::string failure;
         std::optional<MergeMap> map = ReadMergeMapForPlugins(form.GameReadyKeptMap, failure);
         if (!map) return Failure(failure);
-        earlier = EarlierMerge::Read(std::move(*map), failure);
-        if (!earlier) return Failure(form.GameReadyKeptMap + ": " + failure);
+        Expected<EarlierMerge, MergeProblem> read = EarlierMerge::Read(std::move(*map));
+        if (!read) return Failure(ErrorText(MergeFailure{read.Error(), form.GameReadyKeptMap, std::nullopt}));
+        earlier = *std::move(read);
         request.earlier = &*earlier;
     }
     // docs/behaviour.md: Changed source. What broke may be the change's doing: bytes that change
     // between two readings of them can break even what the first reading built.
     std::optional<GameReadyMerge> merge;
+    std::optional<MergeFailure> failure;
     try {
-        merge = GameReadyMerge::Plan(request, SchemaFormIdLocator(), failure);
+        Expected<GameReadyMerge, MergeFailure> planned = GameReadyMerge::Plan(request, SchemaFormIdLocator());
+        if (planned) merge = *std::move(planned);
+        else failure = planned.Error();
     } catch (const std::exception&) {
         if (std::optional<FormOutcome> changed = ChangedSourceAmong(sources.contents)) return *changed;
         throw;
     }
-    if (!merge) return ChangedSourceAmong(sources.contents).value_or(Failure(failure));
+    if (!merge) return ChangedSourceAmong(sources.contents).value_or(Failure(ErrorText(*failure)));
 
     // behaviour.md "Game-ready: merge map": the map and the file are both completed under their
     // temporary names before either replaces its target; the map goes first, and is taken away

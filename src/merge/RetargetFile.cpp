@@ -61,10 +61,14 @@ RetargetFileOutcome RetargetPluginFile(const RetargetFileRequest& request, Outpu
 
     // Read, not mapped: the retargeted plugin may be written over the one it came from.
     const Expected<std::shared_ptr<const FileContents>, FileError> plugin = FileContents::Open(request.plugin, false);
-    if (!plugin) return Failed(request.plugin + ": " + ErrorText(plugin.Error()));
-    std::optional<RetargetedFile> file =
-        RetargetPlugin(ByteSpan((*plugin)->Data(), (*plugin)->Size()), *map, SchemaFormIdLocator(), error);
-    if (!file) return Failed(request.plugin + ": " + error);
+    if (!plugin) return Failed(ErrorText(PathError{request.plugin, plugin.Error()}));
+    Expected<RetargetedFile, MergeFailure> file =
+        RetargetPlugin(ByteSpan((*plugin)->Data(), (*plugin)->Size()), *map, SchemaFormIdLocator());
+    if (!file) {
+        MergeFailure failure = file.Error();
+        failure.source = request.plugin;
+        return Failed(ErrorText(failure));
+    }
 
     RetargetFileOutcome outcome;
     outcome.report = std::move(file->report);

@@ -2,6 +2,7 @@
 // for the command line, the window and the reports alike.
 #pragma once
 
+#include "formids/MergeFailure.h"
 #include "platform/FileError.h"
 
 #include <string>
@@ -11,3 +12,7 @@
 std::string ErrorText(const FileError& error);
 // "PATH: REASON"
 std::string ErrorText(const PathError& error);
+
+// "SOURCE: the record TYPE FORMID at byte N: PROBLEM", without the parts it does not concern.
+std::string ErrorText(const MergeFailure& failure);
+std::string ErrorText(const MergeProblem& problem);

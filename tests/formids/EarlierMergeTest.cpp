@@ -4,6 +4,7 @@
 // used; a map that gives two objects one ID is refused.
 #include "formids/EarlierMerge.h"
 #include "formids/FormIdRemap.h"
+#include "support/ErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,9 @@ MergeMap EarlierMap() {
 }
 
 EarlierMerge Read(MergeMap map) {
-    std::string failure;
-    std::optional<EarlierMerge> earlier = EarlierMerge::Read(std::move(map), failure);
-    EXPECT_TRUE(earlier) << failure;
-    return earlier ? *earlier : throw std::runtime_error(failure);
+    Expected<EarlierMerge, MergeProblem> earlier = EarlierMerge::Read(std::move(map));
+    EXPECT_TRUE(earlier) << WhyNot(earlier);
+    return earlier ? *std::move(earlier) : throw std::runtime_error(WhyNot(earlier));
 }
 
 TEST(EarlierMerge, TellsEachSourceObjectsObjectIdAndEveryIdTheMergedFileUsed) {
@@ -50,9 +50,8 @@ TEST(EarlierMerge, ObjectsKeepTheirEarlierIdsAndNewOnesTakeNoneItUsed) {
     const std::vector<SourceObjects> sources{
         {"B.esp", {"Oblivion.esm"}, {0x01000900, 0x01000950, 0x01000901, 0x01000C00, 0x01000D00}, {}},
         {"A.esp", {"Oblivion.esm"}, {0x01000900, 0x01000901}, {}}};
-    std::string failure;
-    const std::optional<FormIdRemap> remap = FormIdRemap::Build(sources, failure, &earlier);
-    ASSERT_TRUE(remap) << failure;
+    const Expected<FormIdRemap, MergeProblem> remap = FormIdRemap::Build(sources, &earlier);
+    ASSERT_TRUE(remap) << WhyNot(remap);
     EXPECT_EQ(remap->Map(0, 0x01000900), 0x01000A00u);  // kept, not its own 900
     EXPECT_EQ(remap->Map(0, 0x01000950), 0x01000950u);
     EXPECT_EQ(remap->Map(1, 0x01000900), 0x01000900u);
@@ -62,9 +61,8 @@ TEST(EarlierMerge, ObjectsKeepTheirEarlierIdsAndNewOnesTakeNoneItUsed) {
     EXPECT_EQ(remap->Map(0, 0x01000901), 0x01000D01u);
     EXPECT_EQ(remap->Map(0, 0x01000C00), 0x01000D02u);
 
-    std::string without;
-    const std::optional<FormIdRemap> fresh = FormIdRemap::Build(sources, without);
-    ASSERT_TRUE(fresh) << without;
+    const Expected<FormIdRemap, MergeProblem> fresh = FormIdRemap::Build(sources);
+    ASSERT_TRUE(fresh) << WhyNot(fresh);
     EXPECT_EQ(fresh->Map(1, 0x01000900), 0x01000D01u) << "the earlier merge is what keeps A's 900";
 }
 
@@ -74,10 +72,9 @@ TEST(EarlierMerge, AMapThatGivesTwoObjectsOneIdIsRefused) {
     const EarlierMerge earlier = Read(map);
     const std::vector<SourceObjects> sources{{"A.esp", {"Oblivion.esm"}, {0x01000900}, {}},
                                              {"B.esp", {"Oblivion.esm"}, {0x01000960}, {}}};
-    std::string failure;
-    EXPECT_FALSE(FormIdRemap::Build(sources, failure, &earlier));
-    EXPECT_EQ(failure,
-              "the earlier merge's map gives two objects the object ID 000900: 000900 of A.esp and 000960 of B.esp");
+    const Expected<FormIdRemap, MergeProblem> remap = FormIdRemap::Build(sources, &earlier);
+    ASSERT_FALSE(remap);
+    EXPECT_EQ(remap.Error(), MergeProblem(KeptObjectIdTwice{0x900, 0x900, "A.esp", 0x960, "B.esp"}));
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 // source's own), masters' objects go under the merged index of their master, own objects under the
 // merged file's own index, two different objects never share a FormID, and one object keeps one.
 #include "formids/FormIdRemap.h"
+#include "support/ErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 FormIdRemap Built(const std::vector<SourceObjects>& sources) {
-    std::string failure;
-    std::optional<FormIdRemap> remap = FormIdRemap::Build(sources, failure);
-    EXPECT_EQ(failure, "");
-    return remap ? *remap : throw std::runtime_error(failure);
+    Expected<FormIdRemap, MergeProblem> remap = FormIdRemap::Build(sources);
+    EXPECT_TRUE(remap) << WhyNot(remap);
+    return remap ? *std::move(remap) : throw std::runtime_error(WhyNot(remap));
 }
 
 struct MapCase {
@@ -148,18 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
                           {{1, 0xFFFFFE, 0x000800}, {1, 0xFFFFFF, 0x000801}, {2, 0xFFFFFF, 0x000802}}}));
 
 TEST(FormIdRemap, FailsWhenTheMastersCannotBeOrderedOrCounted) {
-    std::string failure;
-    EXPECT_FALSE(
-        FormIdRemap::Build({{"A.esp", {"X.esm", "Y.esm"}, {}, {}}, {"B.esp", {"Y.esm", "X.esm"}, {}, {}}}, failure));
-    EXPECT_EQ(failure, "A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm");
+    const Expected<FormIdRemap, MergeProblem> disagreeing =
+        FormIdRemap::Build({{"A.esp", {"X.esm", "Y.esm"}, {}, {}}, {"B.esp", {"Y.esm", "X.esm"}, {}, {}}});
+    ASSERT_FALSE(disagreeing);
+    EXPECT_EQ(disagreeing.Error(), MergeProblem(MastersOrderedTwoWays{"A.esp", "B.esp", "X.esm", "Y.esm"}));
 
     SourceObjects many{"Many.esp", {}, {}, {}};
     for (int i = 0; i < 254; ++i) many.masters.push_back(std::to_string(i) + ".esm");
-    failure.clear();
-    EXPECT_TRUE(FormIdRemap::Build({many}, failure)) << failure;
+    const Expected<FormIdRemap, MergeProblem> most = FormIdRemap::Build({many});
+    EXPECT_TRUE(most) << WhyNot(most);
     many.masters.push_back("254.esm");
-    EXPECT_FALSE(FormIdRemap::Build({many}, failure));
-    EXPECT_EQ(failure, "the merged file would name 255 masters, more than the 254 the game loads for one file");
+    const Expected<FormIdRemap, MergeProblem> tooMany = FormIdRemap::Build({many});
+    ASSERT_FALSE(tooMany);
+    EXPECT_EQ(tooMany.Error(), MergeProblem(TooManyMasters{255, false}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "format/Tags.h"
 #include "formids/FileNames.h"
 #include "formids/SourceStructure.h"
+#include "support/ErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -254,10 +255,9 @@ TEST_P(GameReadyDifferential, EveryRecordAndReferenceNamesWhatItsSourceMeant) {
         for (GameReadyGroup& group : request.groups) group.sources.push_back(o);
     }
     const Merged merged = MergeRequest(std::move(request));
-    ASSERT_TRUE(merged.file) << merged.failure;
-    std::string failure;
-    const std::optional<SourceStructure> output = ReadSourceStructure(merged.bytes, failure);
-    ASSERT_TRUE(output) << failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
+    const Expected<SourceStructure, MergeProblem> output = ReadSourceStructure(merged.bytes);
+    ASSERT_TRUE(output) << WhyNot(output);
     const std::vector<MasterFile>& masters = output->header.masters;
     std::map<std::string, Written> records;
     Walk(output->top, records);

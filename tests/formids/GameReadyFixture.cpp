@@ -42,7 +42,9 @@ Merged MergeRequest(GameReadyRequest request, const FormIdLocator& locate) {
     request.author = kAuthor;
     if (request.output.empty()) request.output = "Output.esp";
     Merged merged;
-    merged.file = BuildGameReadyFile(request, locate, merged.failure);
+    Expected<GameReadyFile, MergeFailure> built = BuildGameReadyFile(request, locate);
+    if (built) merged.file = *std::move(built);
+    else merged.failure = built.Error();
     if (merged.file) {
         for (ByteSpan block : merged.file->blocks) merged.bytes.insert(merged.bytes.end(), block.begin(), block.end());
     }

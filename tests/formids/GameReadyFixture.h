@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formids/GameReadyMerge.h"
+#include "messages/ErrorText.h"
 #include "support/PluginBuilder.h"
 
 #include <string>
@@ -35,7 +36,8 @@ struct DroppedGroup {
 
 struct Merged {
     std::optional<GameReadyFile> file;
-    std::string failure;
+    std::optional<MergeFailure> failure;
+    std::string Why() const { return failure ? ErrorText(*failure) : std::string(); }
     Bytes bytes;  // the file's blocks joined
 };
 Merged MergeSources(const std::vector<Source>& sources, const std::vector<DroppedGroup>& groups, bool master = false,

@@ -26,7 +26,7 @@ TEST(GameReadyMerge, RemapsEveryFormIdToTheMergedFilesMastersAndLeavesTheRestAsR
                                 Group("GLOB", Rec("GLOB", 0x02000950, Edid("BGlobal") + Frid(0x01000ABC)))};
     const std::vector<Source> sources{a, b};
     const Merged merged = MergeSources(sources, {{"GLOB", {0, 1}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
 
     const Bytes expected = ExpectedHeader({.count = 3,
                                            .nextObjectId = 0x951,
@@ -52,7 +52,7 @@ TEST(GameReadyMerge, RenumbersTheLaterSourcesCollidingObjectAndPatchesEveryRefer
                                 Group("GLOB", Rec("GLOB", 0x01000900, Edid("B900"))) +
                                 Group("QUST", Rec("QUST", 0x01000905, Frid(0x01000900) + Frid(0x00000014)))};
     const Merged merged = MergeSources({a, b}, {{"GLOB", {0, 1}}, {"QUST", {1}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
 
     const Bytes expected =
         ExpectedHeader(
@@ -78,7 +78,7 @@ TEST(GameReadyMerge, TwoOverridesOfOneRecordLeaveTheLaterFilesInThePlaceOfTheFir
                                 Group("INGR", Rec("INGR", 0x00005555, Edid("Other")) +
                                                   Rec("INGR", 0x00001234, Edid("Frond") + Subrecord("DATA", U32(99))))};
     const Merged merged = MergeSources({a, b}, {{"INGR", {0, 1}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
 
     const Bytes expected =
         ExpectedHeader(
@@ -116,7 +116,7 @@ TEST(GameReadyMerge, CarriesCellChildrenAndTopicInfosAtEveryDepthAndMergesTheirP
                                                0, Rec("CELL", 0x02000900, Edid("BCell")) +
                                                       CellChildren(0x02000900, TemporaryChildren(0x02000900, refB)))))};
     const Merged merged = MergeSources({a, b}, {{"CELL", {0, 1}}, {"DIAL", {0}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
 
     const Bytes cells =
         Rec("CELL", 0x02000900, Edid("ACell")) +
@@ -146,7 +146,7 @@ TEST(GameReadyMerge, RecompressesACompressedRecordOnlyWhenItsDataChanged) {
     const Bytes unchanged = CompressedRec("NPC_", 0x02000950, Edid("BNpc") + Frid(0x01000ABC), 1);
     const Source b{"B.esp", HeaderRecord(Masters({"X.esm", "Oblivion.esm"})) + Group("NPC_", unchanged)};
     const Merged merged = MergeSources({a, b}, {{"NPC_", {0, 1}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
 
     const Bytes patched = Edid("ANpc") + Frid(0x01001234);
     Bytes plain = CompressedRec("NPC_", 0x01000901, Edid("Plain"), 1);
@@ -170,7 +170,7 @@ TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
     const Source b{"B.esp",
                    Record("TES4", hedr08 + Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000A00))};
     const Merged merged = MergeSources({a, b}, {{"GLOB", {0, 1}}}, /*master=*/true);
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     const Bytes expected = ExpectedHeader({.versionBits = 0x3F4CCCCD,
                                            .count = 3,
                                            .nextObjectId = 0xA01,
@@ -184,7 +184,7 @@ TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
     // object IDs at the first one a plugin may use.
     const Source c{"C.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x00000020))};
     const Merged withC = MergeSources({a, c}, {{"GLOB", {0, 1}}});
-    ASSERT_TRUE(withC.file) << withC.failure;
+    ASSERT_TRUE(withC.file) << withC.Why();
     const Bytes header = ExpectedHeader({.count = 3,
                                          .nextObjectId = 0x800,
                                          .description = "Merged by Torvex from: A.esp, C.esp",
@@ -195,7 +195,7 @@ TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
 struct FailureCase {
     const char* name;
     std::vector<Source> sources;
-    std::string failure;
+    MergeFailure failure;
 };
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
@@ -206,7 +206,7 @@ TEST_P(GameReadyFailure, WritesNothingAndSaysWhy) {
     for (std::size_t i = 0; i < GetParam().sources.size(); ++i) all.push_back(i);
     const Merged merged = MergeSources(GetParam().sources, {{"GLOB", all}});
     EXPECT_FALSE(merged.file);
-    EXPECT_EQ(merged.failure, GetParam().failure);
+    EXPECT_EQ(merged.failure, GetParam().failure) << merged.Why();
 }
 
 const Bytes kSound = HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, Edid("G")));
@@ -225,47 +225,46 @@ Bytes ManyMasters(int count) {
     return masters;
 }
 const std::size_t kGroupAt = HeaderRecord(Masters({"Oblivion.esm"})).size();
+LayoutBreaks BreakAt(std::uint64_t offset, std::uint64_t size, std::uint64_t room, LayoutBreakKind kind) {
+    return {WalkStep{WalkStepKind::Break, offset, size, room, kind}};
+}
+RecordPlace TheGlob() { return {TagValue("GLOB"), 0x01000900, kGroupAt + 20}; }
 
 // clang-format off
 const FailureCase kFailures[] = {
     {"MastersInTwoOrders",
      {{"A.esp", HeaderRecord(Masters({"X.esm", "Y.esm"}))}, {"B.esp", HeaderRecord(Masters({"Y.esm", "X.esm"}))}},
-     "A.esp names the master X.esm before Y.esm, but B.esp names Y.esm before X.esm"},
+     {MastersOrderedTwoWays{"A.esp", "B.esp", "X.esm", "Y.esm"}, "", std::nullopt}},
     {"GroupPastTheEnd", {{"A.esp", kSound}, {"B.esp", Broken(kSound, kGroupAt + 4, 500)}},
-     "B.esp: the structure breaks at byte " + std::to_string(kGroupAt) + ": a group of 500 bytes runs past the " +
-         std::to_string(kSound.size() - kGroupAt) + " bytes that hold it"},
+     {BreakAt(kGroupAt, 500, kSound.size() - kGroupAt, LayoutBreakKind::GroupOverruns), "B.esp", std::nullopt}},
     {"RecordPastItsGroup", {{"A.esp", Broken(kSound, kGroupAt + 24, 100)}},
-     "A.esp: the structure breaks at byte " + std::to_string(kGroupAt + 20) + ": a record of 120 bytes runs past the " +
-         std::to_string(kSound.size() - kGroupAt - 20) + " bytes that hold it"},
-    {"NotAPlugin", {{"A.esp", Bytes{'T', 'E', 'S', '3', 0, 0}}}, "A.esp: not an Oblivion plugin or master file"},
+     {BreakAt(kGroupAt + 20, 100, kSound.size() - kGroupAt - 20, LayoutBreakKind::RecordOverruns), "A.esp", std::nullopt}},
+    {"NotAPlugin", {{"A.esp", Bytes{'T', 'E', 'S', '3', 0, 0}}}, {NotAnOblivionFile{}, "A.esp", std::nullopt}},
     {"CompressedDataBroken",
      {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, U32(8) + U32(0xDEAD), kCompressed))}},
-     "A.esp: the record GLOB 01000900 at byte " + std::to_string(kGroupAt + 20) +
-         ": its compressed data cannot be decompressed, so its FormIDs cannot be mapped"},
+     {CompressedDataUnreadable{}, "A.esp", TheGlob()}},
     {"NamesItselfAsAMaster", {{"A.esp", HeaderRecord(Masters({"Oblivion.esm", "a.ESP"}))}},
-     "A.esp names itself as a master"},
+     {NamesItselfAsMaster{"A.esp"}, "", std::nullopt}},
     {"NamesTheMergedFileAsAMaster", {{"A.esp", kSound}, {"B.esp", HeaderRecord(Masters({"output.ESP"}))}},
-     "B.esp names the merged file Output.esp as a master"},
-    {"TwoSourcesOfOneName", {{"A.esp", kSound}, {"a.esp", kSound}},
-     "two sources have the name a.esp (A.esp and a.esp): the game loads one file of a name"},
+     {NamesMergedFileAsMaster{"B.esp", "Output.esp"}, "", std::nullopt}},
+    {"TwoSourcesOfOneName", {{"A.esp", kSound}, {"a.esp", kSound}}, {TwoSourcesOneName{"A.esp", "a.esp"}, "", std::nullopt}},
     {"MastersOfEachOther",
      {{"A.esp", HeaderRecord(Masters({"B.esp"}))}, {"B.esp", HeaderRecord(Masters({"A.esp"}))}},
-     "the sources A.esp, B.esp name each other as masters, so none can load first"},
+     {SourcesNeedEachOther{{"A.esp", "B.esp"}}, "", std::nullopt}},
     {"MoreMastersThanTheGameLoads", {{"A.esp", HeaderRecord(ManyMasters(200))}, {"B.esp", HeaderRecord(ManyMasters(255))}},
-     "the merged file would name 255 masters, more than the 254 the game loads for one file"},
+     {TooManyMasters{255, false}, "", std::nullopt}},
     // 4 GB declared, with 4 MB after it: as much as a stream could inflate to from there.
     {"CompressedDataDeclaresTooMuch",
      {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
                     Group("GLOB", Rec("GLOB", 0x01000900, U32(0xFFFFFFF0) + Zeros(std::size_t{4} << 20), kCompressed))}},
-     "A.esp: the record GLOB 01000900 at byte " + std::to_string(kGroupAt + 20) +
-         ": its compressed data declares 4294967280 bytes, more than any record holds"},
+     {CompressedDataOversized{0xFFFFFFF0}, "A.esp", TheGlob()}},
     {"GroupOfNoBytes", {{"A.esp", Broken(kSound, kGroupAt + 4, 0)}},
-     "A.esp: the structure breaks at byte " + std::to_string(kGroupAt + 4) + ": a group needs at least 20 bytes, found 0"},
+     {BreakAt(kGroupAt, 0, kSound.size() - kGroupAt, LayoutBreakKind::GroupTooSmall), "A.esp", std::nullopt}},
     // A group of its header alone, and the records that belonged in it after it.
     {"RecordsAfterABareGroup",
      {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", {}) + Rec("GLOB", 0x01000900, Edid("G")) +
                     Rec("GLOB", 0x01000901, Edid("H"))}},
-     "A.esp: the structure breaks at byte " + std::to_string(kGroupAt + 20) + ": a \"GLOB\" record lies outside any group"},
+     {RecordOutsideGroup{kGroupAt + 20, TagValue("GLOB")}, "A.esp", std::nullopt}},
 };
 // clang-format on
 

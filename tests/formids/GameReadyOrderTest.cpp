@@ -39,7 +39,7 @@ TEST(GameReadyOrder, APatchOpenedBeforeItsMasterStillWinsItsOverrides) {
     const Bytes patch = HeaderRecord(Masters({"Oblivion.esm", "X.esp"})) + Group("GLOB", patched);
     const Merged merged =
         MergeRequest(AllGlobals({Timed("X - Patch.esp", patch, 1), Timed("X.esp", master, 9)}));
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     EXPECT_EQ(Body(merged), Group("GLOB", patched));
     const GameReadyReport& report = merged.file->report;
     EXPECT_EQ(report.order, MergeOrder::Game);
@@ -81,7 +81,7 @@ TEST_P(GameReadyOrderRule, DecidesWhichCollidingObjectKeepsItsId) {
         request.loadOrderList = c.list;
         request.loadOrderListName = "loadorder.txt";
         runs.push_back(MergeRequest(std::move(request)));
-        ASSERT_TRUE(runs.back().file) << runs.back().failure;
+        ASSERT_TRUE(runs.back().file) << runs.back().Why();
     }
     const GameReadyReport& report = runs[0].file->report;
     EXPECT_EQ(report.order, c.used);
@@ -112,7 +112,7 @@ TEST(GameReadyIdentity, AStaleOverrideAndAnotherSourcesObjectOfTheSameIdStayTwoO
     const Bytes b = HeaderRecord(Masters({"Oblivion.esm", "A.esp"})) + Group("GLOB", stale);
     const Bytes c = kObl + Group("GLOB", Rec("GLOB", 0x01000900, Edid("COwn")));
     const Merged merged = MergeSources({{"A.esp", a}, {"B.esp", b}, {"C.esp", c}}, {{"GLOB", {0, 1, 2}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     EXPECT_EQ(Body(merged), Group("GLOB", Rec("GLOB", 0x01000A00, Edid("AOwn")) + stale +
                                               Rec("GLOB", 0x01000A01, Edid("COwn"))));
     EXPECT_TRUE(merged.file->report.overridden.empty());
@@ -127,7 +127,7 @@ TEST(GameReadyIdentity, ASourceIsTheMasterItsDependentNamesInTheGamesCodePage) {
     GameReadyRequest request = AllGlobals({{"B\xC3\xA4se.esp", base, "B\xE4se.esp", std::nullopt},
                                            {"Dependent.esp", dependent, {}, std::nullopt}});
     const Merged merged = MergeRequest(std::move(request));
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     EXPECT_EQ(merged.file->report.masters, (std::vector<std::string>{"Oblivion.esm"}));
     EXPECT_EQ(Body(merged), Group("GLOB", Rec("GLOB", 0x01000900, Edid("Base")) +
                                               Rec("GLOB", 0x01000901, Edid("Dependent") + Frid(0x01000900))));
@@ -141,7 +141,7 @@ TEST(GameReadyIdentity, RecordsBelowThePluginRangeAreTheirFilesOwnAndEngineObjec
                          Group("QUST", Rec("QUST", 0x00000900, Frid(0x000001FF) + Frid(0x00000014)));
     const Merged merged =
         MergeSources({{"First.esm", first}, {"Second.esm", second}}, {{"GLOB", {0, 1}}, {"QUST", {1}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     EXPECT_EQ(merged.file->report.masters, (std::vector<std::string>{"Oblivion.esm"}));
     EXPECT_EQ(Body(merged),
               Group("GLOB", Rec("GLOB", 0x010001FF, Edid("First")) + Rec("GLOB", 0x01000901, Edid("Second"))) +
@@ -151,7 +151,7 @@ TEST(GameReadyIdentity, RecordsBelowThePluginRangeAreTheirFilesOwnAndEngineObjec
 TEST(GameReadyIdentity, TheNextObjectIdStaysWithinItsBits) {
     const Merged merged =
         MergeSources({{"A.esp", kObl + Group("GLOB", Rec("GLOB", 0x01FFFFFF, Edid("Last")))}}, {{"GLOB", {0}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     EXPECT_EQ(U32At(merged.bytes, RecordHeaderSize + 6 + 8), 0x800u);  // HEDR's next object ID
 }
 
@@ -165,7 +165,7 @@ TEST(GameReadyReferences, WhatTheMergeCannotKeepIsCountedWithTheFirstOne) {
                           Rec("GLOB", 0x01000902)) +
         Group("QUST", Rec("QUST", 0x01000901) + Rec("QUST", 0x00001234));
     const Merged merged = MergeSources({{"A.esp", a}}, {{"GLOB", {0}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     const GameReadyReport& report = merged.file->report;
     using R = GameReadyReport::References;
     const auto same = [](const std::vector<R>& got, const R& expected) {
@@ -204,7 +204,7 @@ TEST_P(GameReadyLeftOverride, CountsAReferenceThatFindsAnEarlierRecord) {
                             Group("GLOB", Rec("GLOB", 0x00000900, Edid("Override"))) +
                             Group("QUST", Rec("QUST", 0x01000901, Frid(0x00000900)));
     const Merged merged = MergeSources({{"M.esm", master}, {"D.esp", dependent}}, GetParam().groups);
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     const std::vector<GameReadyReport::References>& broken = merged.file->report.brokenByPartialMerge;
     if (GetParam().counted == 0) {
         EXPECT_TRUE(broken.empty());

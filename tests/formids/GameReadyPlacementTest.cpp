@@ -6,6 +6,7 @@
 #include "format/Layout.h"
 #include "format/Tags.h"
 #include "formids/SourceStructure.h"
+#include "support/ErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,13 @@ class ChildrenPlacement : public testing::TestWithParam<PlacementCase> {};
 TEST_P(ChildrenPlacement, PutsEachChildrenGroupRightAfterItsParent) {
     const PlacementCase& c = GetParam();
     const Merged merged = MergeSources({{"A.esp", c.first}, {"B.esp", c.later}}, {{c.label, {0, 1}}});
-    ASSERT_TRUE(merged.file) << merged.failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
     const std::size_t headerSize = RecordHeaderSize + U32At(merged.bytes, RecordDataSizeOffset);
     EXPECT_EQ(Bytes(merged.bytes.begin() + static_cast<std::ptrdiff_t>(headerSize), merged.bytes.end()), c.expected);
     EXPECT_EQ(merged.file->report.childrenWithoutParent, c.withoutParent);
 
-    std::string failure;
-    const std::optional<SourceStructure> walked = ReadSourceStructure(merged.bytes, failure);
-    ASSERT_TRUE(walked) << failure;
+    const Expected<SourceStructure, MergeProblem> walked = ReadSourceStructure(merged.bytes);
+    ASSERT_TRUE(walked) << WhyNot(walked);
     EXPECT_EQ(ChildrenGroupsApart(walked->top), c.withoutParent);
 }
 

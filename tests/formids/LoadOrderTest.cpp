@@ -19,9 +19,10 @@ class LoadOrderCase : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(LoadOrderCase, OrdersTheSourcesAsTheGameLoadsThem) {
     const OrderCase& c = GetParam();
-    const LoadOrder order = OrderSources(c.sources, c.order, c.list ? &*c.list : nullptr);
-    EXPECT_EQ(order.failure, "");
-    EXPECT_EQ(order.sources, c.expected);
+    const Expected<std::vector<std::size_t>, MergeProblem> order =
+        OrderSources(c.sources, c.order, c.list ? &*c.list : nullptr);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(*order, c.expected);
 }
 
 using S = LoadOrderSource;
@@ -53,11 +54,12 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadOrderCase, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadOrder, SourcesThatAreMastersOfEachOtherCannotBeOrdered) {
-    const LoadOrder order = OrderSources(
+    const Expected<std::vector<std::size_t>, MergeProblem> order = OrderSources(
         {S{"A.esp", false, 0, {"B.esp"}}, S{"B.esp", false, 0, {"C.esp"}}, S{"C.esp", false, 0, {"A.esp"}},
          S{"D.esp", false, 0, {}}},
         kGame);
-    EXPECT_EQ(order.failure, "the sources A.esp, B.esp, C.esp name each other as masters, so none can load first");
+    ASSERT_FALSE(order);
+    EXPECT_EQ(order.Error(), MergeProblem(SourcesNeedEachOther{{"A.esp", "B.esp", "C.esp"}}));
 }
 
 TEST(LoadOrder, AListIsOneNameALineWithoutCommentsOrActiveMarks) {

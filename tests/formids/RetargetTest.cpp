@@ -14,6 +14,7 @@
 #include "formids/Retarget.h"
 #include "formids/RetargetMapping.h"
 #include "formids/SourceStructure.h"
+#include "support/ErrorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -98,14 +99,13 @@ const Bytes kPatchBytes =
                                                                          Rec("REFR", 0x02000A01, Frid(0x02000900)))))));
 const std::vector<DroppedGroup> kPatchGroups{{"GLOB", {0, 1}}, {"NPC_", {0, 1}}, {"CELL", {0, 1}}};
 
-std::optional<RetargetedFile> Retargeted(const Bytes& plugin, const MergeMap& map, std::string& failure) {
-    return RetargetPlugin(plugin, map, FridLocator, failure);
+Expected<RetargetedFile, MergeFailure> Retargeted(const Bytes& plugin, const MergeMap& map) {
+    return RetargetPlugin(plugin, map, FridLocator);
 }
 
 TEST(Retarget, RewritesTheMastersAndEveryFormIdIntoTheMergedSourcesAndKeepsTheRestAsRead) {
-    std::string failure;
-    const std::optional<RetargetedFile> file = Retargeted(kPatchBytes, MapOfAB(), failure);
-    ASSERT_TRUE(file) << failure;
+    const Expected<RetargetedFile, MergeFailure> file = Retargeted(kPatchBytes, MapOfAB());
+    ASSERT_TRUE(file) << WhyNot(file);
 
     // New masters: Oblivion 00, Y 01, X 02 (the merged file's master that the patch lacked, before
     // it), Merged 03; own index 04.
@@ -193,9 +193,8 @@ void ListItems(const std::vector<SourceItem>& items, const ::HeaderRecord& heade
 }
 
 std::vector<std::string> Objects(const Bytes& file) {
-    std::string failure;
-    const std::optional<SourceStructure> structure = ReadSourceStructure(file, failure);
-    EXPECT_TRUE(structure) << failure;
+    const Expected<SourceStructure, MergeProblem> structure = ReadSourceStructure(file);
+    EXPECT_TRUE(structure) << WhyNot(structure);
     std::vector<std::string> lines;
     if (!structure) return lines;
     // The masters as a set: their order decides only how FormIDs are spelled, which Resolved undoes.
@@ -208,17 +207,16 @@ std::vector<std::string> Objects(const Bytes& file) {
 
 TEST(Retarget, MergingTheRetargetedPluginWithTheMergedFileGivesTheObjectsOfMergingTheOriginals) {
     const Merged merged = MergeSources({kA, kB}, kSourceGroups);
-    ASSERT_TRUE(merged.file) << merged.failure;
-    std::string failure;
-    const std::optional<RetargetedFile> patch = Retargeted(kPatchBytes, MapOfAB(), failure);
-    ASSERT_TRUE(patch) << failure;
+    ASSERT_TRUE(merged.file) << merged.Why();
+    const Expected<RetargetedFile, MergeFailure> patch = Retargeted(kPatchBytes, MapOfAB());
+    ASSERT_TRUE(patch) << WhyNot(patch);
 
     const Merged fromOriginals = MergeSources({kA, kB, {"Patch.esp", kPatchBytes}},
                                               {{"GLOB", {0, 1, 2}}, {"NPC_", {0, 1, 2}}, {"CELL", {0, 2}}});
     const Merged fromRetargeted =
         MergeSources({{"Merged.esp", merged.bytes}, {"Patch.esp", Joined(patch->blocks)}}, kPatchGroups);
-    ASSERT_TRUE(fromOriginals.file) << fromOriginals.failure;
-    ASSERT_TRUE(fromRetargeted.file) << fromRetargeted.failure;
+    ASSERT_TRUE(fromOriginals.file) << fromOriginals.Why();
+    ASSERT_TRUE(fromRetargeted.file) << fromRetargeted.Why();
     const std::vector<std::string> expected = Objects(fromOriginals.bytes);
     EXPECT_EQ(Objects(fromRetargeted.bytes), expected);
     EXPECT_GT(expected.size(), 20u);  // the comparison saw the records, not two empty lists
@@ -230,9 +228,8 @@ TEST(Retarget, ReportsEveryReferenceIntoASourceObjectTheMergedFileDoesNotHold) {
     const Bytes plugin = PluginHeader(5, {"Oblivion.esm", "A.esp"}) +
                          Group("GLOB", Rec("GLOB", 0x01000BBB, Edid("Lost") + Frid(0x01000900) + Frid(0x01000950))) +
                          Group("CELL", CellChildren(0x01000BBB, Rec("REFR", 0x02000800, Frid(0x01000BBB))));
-    std::string failure;
-    const std::optional<RetargetedFile> file = Retargeted(plugin, MapOfAB(), failure);
-    ASSERT_TRUE(file) << failure;
+    const Expected<RetargetedFile, MergeFailure> file = Retargeted(plugin, MapOfAB());
+    ASSERT_TRUE(file) << WhyNot(file);
     const auto& dangling = file->report.dangling;
     ASSERT_EQ(dangling.size(), 4u);
     EXPECT_EQ(dangling[0].source, "A.esp");
@@ -259,7 +256,7 @@ struct RefusalCase {
     const char* name;
     std::vector<std::string> masters;
     MergeMap map;
-    std::string failure;
+    MergeProblem failure;
     friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -267,9 +264,9 @@ class RetargetRefuses : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RetargetRefuses, WithAMessage) {
     const RefusalCase& c = GetParam();
-    std::string failure;
-    EXPECT_FALSE(RetargetMapping::Build(c.map, c.masters, failure));
-    EXPECT_EQ(failure, c.failure);
+    const Expected<RetargetMapping, MergeProblem> mapping = RetargetMapping::Build(c.map, c.masters);
+    ASSERT_FALSE(mapping);
+    EXPECT_EQ(mapping.Error(), c.failure);
 }
 
 MergeMap WithExtra(void (*change)(MergeMap&)) {
@@ -283,35 +280,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"NoMergedSource",
                                   {"Oblivion.esm", "C.esp"},
                                   MapOfAB(),
-                                  "it names none of the merged sources as a master, so it needs no retargeting"},
+                                  NamesNoMergedSource{}},
                       RefusalCase{"OnlyTheMergedFile",
                                   {"Merged.esp"},
                                   MapOfAB(),
-                                  "it names none of the merged sources as a master, so it needs no retargeting"},
+                                  NamesNoMergedSource{}},
                       RefusalCase{
                           "OneObjectTwoFormIds",
                           {"A.esp"},
                           WithExtra([](MergeMap& map) {
                               map.sources[0].unchanged.push_back({"GLOB", 0x01000900});
                           }),
-                          "the merge map gives the object 000900 of A.esp two FormIDs in the merged file, 02000900 and "
-                          "01000900"},
+                          MapGivesTwoFormIds{0x900, "A.esp", 0x02000900, 0x01000900}},
                       RefusalCase{"MapNamesNoMergedMaster",
                                   {"A.esp"},
                                   WithExtra([](MergeMap& map) {
                                       map.sources[1].changed.push_back({"GLOB", 0x02000901, 0x05000901});
                                   }),
-                                  "the merge map's FormID 05000901 names no master of the merged file"}),
+                                  MapNamesNoMaster{0x05000901}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(Retarget, RefusesAPluginOfMoreMastersThanAFormIdTellsApart) {
     std::vector<std::string> masters{"A.esp"};
     for (int i = 0; i < 255; ++i) masters.push_back(std::to_string(i).append(".esm"));
-    std::string failure;
-    EXPECT_FALSE(RetargetMapping::Build(MapOfAB(), masters, failure));
-    EXPECT_EQ(failure, "it would name 258 masters, more than the 254 the game loads for one file");
+    const Expected<RetargetMapping, MergeProblem> tooMany = RetargetMapping::Build(MapOfAB(), masters);
+    ASSERT_FALSE(tooMany);
+    EXPECT_EQ(tooMany.Error(), MergeProblem(TooManyMasters{258, true}));
     masters.resize(252);  // with Oblivion.esm, X.esm and Merged.esp: 254, the most there can be
-    EXPECT_TRUE(RetargetMapping::Build(MapOfAB(), masters, failure)) << failure;
+    const Expected<RetargetMapping, MergeProblem> most = RetargetMapping::Build(MapOfAB(), masters);
+    EXPECT_TRUE(most) << WhyNot(most);
 }
 
 struct MastersCase {
@@ -327,9 +324,8 @@ class RetargetMasters : public ::testing::TestWithParam<MastersCase> {};
 
 TEST_P(RetargetMasters, PutTheMergedFileInThePlaceOfTheFirstSourceAndMoveEveryIndex) {
     const MastersCase& c = GetParam();
-    std::string failure;
-    const std::optional<RetargetMapping> mapping = RetargetMapping::Build(MapOfAB(), c.masters, failure);
-    ASSERT_TRUE(mapping) << failure;
+    const Expected<RetargetMapping, MergeProblem> mapping = RetargetMapping::Build(MapOfAB(), c.masters);
+    ASSERT_TRUE(mapping) << WhyNot(mapping);
     EXPECT_EQ(mapping->Masters(), c.retargeted);
     for (const auto& [read, written] : c.formIds) EXPECT_EQ(mapping->Map(read).formId, written) << Hex(read);
 }
@@ -370,9 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MastersCase>& info) { return info.param.name; });
 
 TEST(Retarget, RefusesAFileThatIsNoPlugin) {
-    std::string failure;
-    EXPECT_FALSE(Retargeted(Bytes{'T', 'E', 'S', '3'}, MapOfAB(), failure));
-    EXPECT_EQ(failure, "not an Oblivion plugin or master file");
+    const Expected<RetargetedFile, MergeFailure> file = Retargeted(Bytes{'T', 'E', 'S', '3'}, MapOfAB());
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.Error(), (MergeFailure{NotAnOblivionFile{}, "", std::nullopt}));
 }
 
 }  // namespace
