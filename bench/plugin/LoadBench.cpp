@@ -17,7 +17,6 @@
 #include "forms/ScriptedPlatform.h"
 #include "messages/ErrorText.h"
 #include "platform/FileContents.h"
-#include "plugin/PluginStream.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,10 +62,10 @@ double PlainRead(const std::string& path) {
 double ReadIntoFreshMemory(const std::string& path, std::size_t size) {
     const auto start = Clock::now();
     RawBytes bytes = MakeRawBytes(size);
-    PluginStream stream;
-    if (const Expected<void, FileError> opened = stream.Open(path); !opened)
-        throw std::runtime_error(ErrorText(opened.Error()));
-    if (stream.Read(bytes.get(), size) != size) throw std::runtime_error("short read of " + path);
+    const Expected<std::shared_ptr<const FileContents>, FileError> opened = FileContents::Open(path);
+    if (!opened) throw std::runtime_error(ErrorText(opened.Error()));
+    if ((*opened)->Size() != size) throw std::runtime_error("short read of " + path);
+    std::copy_n((*opened)->Data(), size, bytes.get());
     return Seconds(start);
 }
 
@@ -98,15 +97,16 @@ std::uint64_t PeakResidentBytes() {
 
 // Records in the file, nested ones included, by following the sizes of records and groups.
 std::uint64_t CountRecords(const std::string& path) {
-    PluginStream stream;
-    if (const Expected<void, FileError> opened = stream.Open(path); !opened)
-        throw std::runtime_error(ErrorText(opened.Error()));
+    const Expected<std::shared_ptr<const FileContents>, FileError> opened = FileContents::Open(path);
+    if (!opened) throw std::runtime_error(ErrorText(opened.Error()));
+    const FileContents& contents = **opened;
     std::uint64_t records = 0;
-    std::uint8_t header[20];
-    while (stream.Read(header, 20) == 20) {
+    for (std::size_t at = 0; at + 20 <= contents.Size();) {
+        const std::uint8_t* header = contents.Data() + at;
+        at += 20;
         if (TagEquals(header, TagGRUP)) continue;  // step into the group
         ++records;
-        stream.SeekRelative(MakeUInt32LE(header + 4));
+        at += MakeUInt32LE(header + 4);
     }
     return records - 1;  // the header record
 }

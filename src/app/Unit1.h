@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class PluginStream;
+class LoaderWalk;
 class TMergeReportForm;
 
 class TForm1 : public TForm {
@@ -91,8 +91,9 @@ public:
 
     // Loading.
     void LoadPluginFile();
-    void LoadTypedGroup(PluginStream& stream, const std::string& recordType, std::int32_t groupSize);
-    void LoadWorldspaceGroup(PluginStream& stream, std::int32_t groupSize);
+    // Each takes the steps of the group the walk has just entered, to the group's end.
+    void LoadTypedGroup(LoaderWalk& walk, const std::string& recordType);
+    void LoadWorldspaceGroup(LoaderWalk& walk);
 
     // Shared state of the handlers, in this order, all zero at creation.
     std::string FileName;

@@ -1,14 +1,12 @@
-// "Open File": the file loader walks the top level of a plugin in 4-byte words, recognises the
-// header record, and hands every listed top-level group to its group loader.
+// "Open File": the file loader follows the top level of the loader walk, makes the file's node
+// where the walk recognises the header record, and hands every listed top-level group to its
+// group loader.
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
-#include "plugin/GroupScan.h"
-#include "format/GroupTypeTable.h"
-#include "format/Layout.h"
-#include "format/LittleEndian.h"
+#include "format/LoaderWalk.h"
 #include "format/Tags.h"
 #include "messages/ErrorText.h"
-#include "plugin/PluginStream.h"
+#include "plugin/PluginBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,57 +24,53 @@ std::int32_t TruncatedPercent(double percent) {
     return static_cast<std::int32_t>(percent);
 }
 
-// The top-level loop. Every short read ends it, so nothing is made from bytes that were not read.
-void WalkTopLevel(TForm1& form, PluginStream& stream, const std::string& path) {
-    std::uint8_t sizeWord[4] = {};
-    std::int32_t currentSize = 0;  // the header record's data size or the last group's size
-    for (;;) {
-        const std::int64_t wordStart = stream.Position();
-        // docs/behaviour.md: A short read ends the load.
-        if (stream.Read(form.TagBuf, 4) < 4) return;
-        form.LoadPercent = TruncatedPercent(form.BytesLoaded * form.PercentPerByte);
+// docs/behaviour.md: A file changed while it loads. Takes away every node this load added: the
+// top-level nodes from firstTop on (the file node, or the group nodes of a file without a
+// recognised header), with everything below them.
+void ForgetLoad(TForm1& form, int firstTop, std::size_t firstFileRoot) {
+    TTreeNodes& browser = *form.TreeView1->Items();
+    while (browser.TopCount() > firstTop) browser.TopItem(browser.TopCount() - 1)->Delete();
+    form.FileRootNodes.resize(firstFileRoot);
+    form.CurObj = nullptr;  // made by this load, from bytes that are not kept
+}
 
-        if (TagEquals(form.TagBuf, TagTES4)) {
-            if (stream.Read(sizeWord, 4) < 4) return;
-            currentSize = SignedSize(sizeWord);
-        } else if (TagEquals(form.TagBuf, TagHEDR)) {
-            // docs/behaviour.md: A header record is recognised where it lies inside the file.
-            // A size below 4 would step back onto this tag again and again.
-            if (currentSize >= 4 && wordStart + currentSize <= stream.Size()) {
-                form.FileNode = form.TreeView1->Items()->Add(nullptr, path);
-                form.FileRootNodes.push_back(form.FileNode);
-                form.BytesLoaded = WrappingAdd(form.BytesLoaded, currentSize);
-                form.GroupEnd = WrappingAdd(form.GroupEnd, currentSize);
-                stream.SeekRelative(currentSize - 4);
+// Walks the file's top level into the tree; the group loaders take the steps of the groups they
+// are handed. Why the file could not be opened, or that it changed while it was read.
+Expected<void, FileError> WalkFile(TForm1& form, const std::string& path) {
+    PluginBytes file;  // its threads end with the walk
+    if (Expected<void, FileError> opened = file.Open(path); !opened) return opened;
+    const ByteSpan bytes = file.Bytes();
+    form.FileSize = static_cast<double>(bytes.size());
+    form.PercentPerByte = form.FileSize > 0 ? 100.0 / form.FileSize : 0.0;  // docs/behaviour.md: An empty file.
+    const int firstTop = form.TreeView1->Items()->TopCount();
+    const std::size_t firstFileRoot = form.FileRootNodes.size();
+    LoaderWalk walk(bytes, &file);
+    while (const std::optional<LoaderStep> step = walk.Next()) {
+        form.GroupEnd = walk.GroupEnd();
+        if (step->kind == LoaderStepKind::FileNode) {
+            form.FileNode = form.TreeView1->Items()->Add(nullptr, path);
+            form.FileRootNodes.push_back(form.FileNode);
+            form.BytesLoaded = walk.BytesLoaded();
+        } else if (step->kind == LoaderStepKind::GroupStart) {
+            form.BytesLoaded = step->offset;
+            form.LoadPercent = TruncatedPercent(form.BytesLoaded * form.PercentPerByte);
+            if (step->label == TagWRLD) {
+                form.LoadWorldspaceGroup(walk);
+            } else {
+                form.LoadTypedGroup(walk, std::string(step->label));
             }
-        } else if (TagEquals(form.TagBuf, TagGRUP)) {
-            if (stream.Read(sizeWord, 4) < 4) return;
-            const std::int32_t groupSize = SignedSize(sizeWord);
-            // docs/behaviour.md: A group size below 20 is passed over as a word.
-            if (groupSize < GroupHeaderSize) {
-                // Malformed: passed over like any other word.
-                stream.Seek(wordStart + 4);
-                continue;
-            }
-            if (stream.Read(form.TagBuf, 4) < 4) return;  // the label
-            currentSize = groupSize;
-            if (stream.Read(sizeWord, 4) < 4) return;  // the group type, not used here
-            // As described, GroupEnd runs 20 bytes behind this group's end: the header record's
-            // own 20 header bytes are never added. The loaders seek to it; the walk below goes on
-            // from the group's end itself.
-            form.GroupEnd = WrappingAdd(form.GroupEnd, currentSize);
-
-            const std::string_view listed = FindGroupType(form.TagBuf);
-            if (listed == TagWRLD) {
-                form.LoadWorldspaceGroup(stream, currentSize);
-            } else if (!listed.empty()) {
-                form.LoadTypedGroup(stream, std::string(listed), currentSize);
-            }
-            // Loaded or passed over, the walk goes on where the group ends.
-            // docs/behaviour.md: The walk goes on at the group's end.
-            stream.Seek(wordStart + currentSize);
         }
     }
+    // Asked after the last byte was read: true means that every byte read was the file's.
+    if (!file.Contents()->UnchangedOnDisk()) {
+        ForgetLoad(form, firstTop, firstFileRoot);
+        return Unexpected(FileError{FileFault::ChangedWhileRead, 0});
+    }
+    // The new record objects point into the file's bytes; the game-ready merge takes a dropped
+    // group's bytes from them also where the browser shows none of its records (behaviour.md
+    // "Game-ready: groups the browser shows empty").
+    form.Records.Keep(file.Contents());
+    return {};
 }
 
 // As every click on "Open File" leaves them, also a cancelled one.
@@ -91,44 +85,15 @@ void ResetLoadState(TForm1& form) {
     form.PercentPerByte = 0.0;
 }
 
-// docs/behaviour.md: A file changed while it loads. Takes away every node this load added: the
-// top-level nodes from firstTop on (the file node, or the group nodes of a file without a
-// recognised header), with everything below them.
-void ForgetLoad(TForm1& form, int firstTop, std::size_t firstFileRoot) {
-    TTreeNodes& browser = *form.TreeView1->Items();
-    while (browser.TopCount() > firstTop) browser.TopItem(browser.TopCount() - 1)->Delete();
-    form.FileRootNodes.resize(firstFileRoot);
-    form.CurObj = nullptr;  // made by this load, from bytes that are not kept
-}
-
 // One chosen file, read as "Open File" reads it; the loaders' state is then left as a fresh click
 // finds it.
 void LoadOneFile(TForm1& form, const std::string& path) {
     form.FileName = path;
-    PluginStream stream;
-    if (const Expected<void, FileError> opened = stream.Open(path); opened) {
-        form.FileSize = static_cast<double>(stream.Size());
-        form.PercentPerByte = form.FileSize > 0 ? 100.0 / form.FileSize : 0.0;  // docs/behaviour.md: An empty file.
-        const int firstTop = form.TreeView1->Items()->TopCount();
-        const std::size_t firstFileRoot = form.FileRootNodes.size();
-        WalkTopLevel(form, stream, path);
-        // Asked after the last byte was read: true means that every byte read was the file's.
-        const bool readAsOpened = stream.Contents()->UnchangedOnDisk();
-        if (readAsOpened) {
-            // The new record objects point into the file's bytes; the game-ready merge takes a
-            // dropped group's bytes from them also where the browser shows none of its records
-            // (behaviour.md "Game-ready: groups the browser shows empty").
-            form.Records.Keep(stream.Contents());
-        } else {
-            ForgetLoad(form, firstTop, firstFileRoot);
-        }
-        stream.Close();
-        const FileError changed{FileFault::ChangedWhileRead, 0};
-        form.ShowOutcome(readAsOpened ? FormOutcome{FormOutcomeKind::Loaded, std::string(StatusLoadComplete)}
-                                      : FormOutcome{FormOutcomeKind::NotOpened, CannotOpenText(path, ErrorText(changed))});
+    if (const Expected<void, FileError> walked = WalkFile(form, path); walked) {
+        form.ShowOutcome({FormOutcomeKind::Loaded, std::string(StatusLoadComplete)});
     } else {
-        // docs/behaviour.md: A file that cannot be opened.
-        form.ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, ErrorText(opened.Error()))});
+        // docs/behaviour.md: A file that cannot be opened; A file changed while it loads.
+        form.ShowOutcome({FormOutcomeKind::NotOpened, CannotOpenText(path, ErrorText(walked.Error()))});
     }
     ResetLoadState(form);
 }

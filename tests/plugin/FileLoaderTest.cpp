@@ -18,21 +18,6 @@ namespace {
 
 const std::string Complete = "Load complete!   -   100%";
 
-// Every text the status line shows, in order.
-struct StatusLog : TControlObserver {
-    explicit StatusLog(TStatusBar* bar) { bar->SetObserver(this); }
-    void ControlChanged(TControl& control) override { texts.push_back(static_cast<TStatusBar&>(control).SimpleText()); }
-    std::vector<std::string> texts;
-};
-
-struct Loaded {
-    explicit Loaded(const Bytes& bytes) : file(bytes) { harness.Open(file.Path()); }
-    TForm1& form() { return *harness.form; }
-    const TTreeNode* fileNode() { return form().TreeView1->Items()->TopItem(0); }
-    FormHarness harness;
-    TempFile file;
-};
-
 }  // namespace
 
 TEST(LoadPluginFile, AHeaderAloneGivesTheFileNodeAndCompletion) {
@@ -76,14 +61,13 @@ TEST(LoadPluginFile, OffsetsAndProgressFollowTheBytesAccountedFor) {
     const Bytes acti = Group("ACTI", Record("ACTI", Edid("Act")));
     const Bytes book = Group("BOOK", Record("BOOK", Edid("Book")));
     const Bytes bytes = header + skipped + acti + book;
-    FormHarness harness;
-    StatusLog log(harness.form->StatusBar1);
-    TempFile file(bytes);
-    harness.Open(file.Path());
+    Loaded loaded(bytes);
+    FormHarness& harness = loaded.harness;
+    const std::vector<std::string>& texts = loaded.log.texts;
 
     const double perByte = 100.0 / static_cast<double>(bytes.size());
     const auto percentAt = [&](std::size_t accounted) { return std::to_string(static_cast<int>(accounted * perByte)); };
-    EXPECT_EQ(log.texts, (std::vector<std::string>{"Load [ACTI]   " + percentAt(18) + " % loaded.",
+    EXPECT_EQ(texts, (std::vector<std::string>{"Load [ACTI]   " + percentAt(18) + " % loaded.",
                                                     "Load [BOOK]   " + percentAt(18 + acti.size()) + " % loaded.",
                                                     Complete}));
     const TTreeNode* fileNode = harness.form->TreeView1->Items()->TopItem(0);

@@ -1,12 +1,11 @@
-// Helpers for the loader tests: the file browser as texts, and a group loader called directly on
-// a stream positioned as the file loader leaves it.
+// Helpers for the loader tests: a file loaded through "Open File" with the texts its status line
+// showed, and the file browser as texts.
 #pragma once
 
 #include "support/FormHarness.h"
 #include "support/PluginBuilder.h"
 #include "format/Layout.h"
 #include "plugin/Iobject.h"
-#include "plugin/PluginStream.h"
 
 #include <gtest/gtest.h>
 
@@ -37,26 +36,24 @@ inline std::vector<std::uint8_t> Slice(const plugin_builder::Bytes& bytes, std::
                                      bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-// A file whose bytes begin with prefix (a header record, or nothing) and then one group; the
-// stream stands 16 bytes into the group's header and GroupEnd is what the file loader makes it
-// when it hands the group over: the header record's data size plus the group's size, so 20 bytes
-// before the group's end after a header record, whose own 20 header bytes it never counts.
-struct DirectGroupLoad {
-    DirectGroupLoad(const plugin_builder::Bytes& prefix, const plugin_builder::Bytes& group,
-                    const plugin_builder::Bytes& after = {})
-        : bytes(prefix + group + after), file(bytes), groupStart(static_cast<std::int64_t>(prefix.size())) {
-        EXPECT_TRUE(stream.Open(file.Path()));
-        stream.Seek(groupStart + 16);
-        const std::int64_t headerDataSize = prefix.empty() ? 0 : groupStart - RecordHeaderSize;
-        form().GroupEnd = static_cast<std::int32_t>(headerDataSize + group.size());
-        form().FileName = file.Path();
-        form().FileNode = form().TreeView1->Items()->Add(nullptr, "file");
-    }
+// Every text the status line shows, in order.
+struct StatusLog : TControlObserver {
+    explicit StatusLog(TStatusBar* bar) { bar->SetObserver(this); }
+    void ControlChanged(TControl& control) override { texts.push_back(static_cast<TStatusBar&>(control).SimpleText()); }
+    std::vector<std::string> texts;
+};
+
+// A file of the given bytes, loaded through "Open File".
+struct Loaded {
+    explicit Loaded(const plugin_builder::Bytes& contents) : bytes(contents), file(contents) { harness.Open(file.Path()); }
     TForm1& form() { return *harness.form; }
+    const TTreeNode* fileNode() { return form().TreeView1->Items()->TopItem(0); }
 
     FormHarness harness;
+    StatusLog log{harness.form->StatusBar1};
     plugin_builder::Bytes bytes;
     plugin_builder::TempFile file;
-    PluginStream stream;
-    std::int64_t groupStart;
 };
+
+// The data size of HeaderRecord(): the loaders count it, not its 20 header bytes.
+inline std::int32_t HeaderDataSize() { return static_cast<std::int32_t>(plugin_builder::HeaderRecord().size()) - 20; }

@@ -6,8 +6,9 @@
 using namespace plugin_builder;
 
 namespace {
-std::int32_t SizeOf(const Bytes& group) { return static_cast<std::int32_t>(MakeUInt32LE(&group[4])); }
 std::string CellGroup(int type) { return "CELL: X,Y  | H: " + std::to_string(type); }
+const TTreeNode* WorldGroupNode(Loaded& loaded) { return loaded.fileNode()->Item(0); }
+const std::size_t WorldGroupStart = HeaderRecord().size();
 }  // namespace
 
 TEST(LoadWorldspaceGroup, EachWorldGetsItsOwnObjectWithItsChildrenAndCellGroupNodes) {
@@ -20,17 +21,14 @@ TEST(LoadWorldspaceGroup, EachWorldGetsItsOwnObjectWithItsChildrenAndCellGroupNo
     const Bytes world2 = Record("WRLD", Edid("Oblivion"));
     const Bytes children2 = WorldChildren(0x3D, ExteriorBlock(1, 1, {}));
     const Bytes group = Group("WRLD", world1 + children1 + world2 + children2);
-    // The empty group after it must not show as a cell group of the last world.
-    DirectGroupLoad load(HeaderRecord(), group, Group("WATR", {}));
-    TForm1& form = load.form();
-    form.BytesLoaded = 500;
-    form.LoadPercent = 7;
+    // The group after it must not show as a cell group of the last world.
+    const Bytes water = Record("WATR", Edid("Water"));
+    Loaded loaded(HeaderRecord() + group + Group("WATR", water));
 
-    form.LoadWorldspaceGroup(load.stream, SizeOf(group));
-
-    EXPECT_EQ(form.StatusBar1->SimpleText(), "Load [WorldSpace], Just wait ... 7 % loaded.");
-    ASSERT_EQ(ChildTexts(form.FileNode), std::vector<std::string>{"WRLD-Group"});
-    const TTreeNode* wrld = form.FileNode->Item(0);
+    const int percent = static_cast<int>(HeaderDataSize() * (100.0 / static_cast<double>(loaded.bytes.size())));
+    EXPECT_EQ(loaded.log.texts.front(), "Load [WorldSpace], Just wait ... " + std::to_string(percent) + " % loaded.");
+    ASSERT_EQ(ChildTexts(loaded.fileNode()), (std::vector<std::string>{"WRLD-Group", "WATR-Group"}));
+    const TTreeNode* wrld = WorldGroupNode(loaded);
     EXPECT_EQ(wrld->Data(), nullptr);
     ASSERT_EQ(ChildTexts(wrld), (std::vector<std::string>{"Tamriel", "Oblivion"}));
     EXPECT_EQ(ChildTexts(wrld->Item(0)),
@@ -39,7 +37,7 @@ TEST(LoadWorldspaceGroup, EachWorldGetsItsOwnObjectWithItsChildrenAndCellGroupNo
 
     const Bytes* records[] = {&world1, &world2};
     const Bytes* childGroups[] = {&children1, &children2};
-    std::size_t at = load.groupStart + 20;
+    std::size_t at = WorldGroupStart + 20;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const IObj* object = ObjectOf(wrld->Item(i));
@@ -47,34 +45,34 @@ TEST(LoadWorldspaceGroup, EachWorldGetsItsOwnObjectWithItsChildrenAndCellGroupNo
         const std::size_t w = records[i]->size() - 20;
         const std::size_t g = childGroups[i]->size();
         EXPECT_EQ(static_cast<std::size_t>(object->GetSize()) + 20, 20 + w + g);
-        EXPECT_EQ(RawOf(object), Slice(load.bytes, at, 20 + w + g));
+        EXPECT_EQ(RawOf(object), Slice(loaded.bytes, at, 20 + w + g));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(object->Raw.get() + 20 + w), 4), "GRUP");
-        EXPECT_EQ(object->GetOffset(), 500);
+        EXPECT_EQ(object->GetOffset(), HeaderDataSize());
         EXPECT_EQ(std::string(object->Type, 4), "WRLD");
-        EXPECT_EQ(object->SourceFile, load.file.Path());
+        EXPECT_EQ(object->SourceFile, loaded.file.Path());
         EXPECT_EQ(wrld->Item(i)->Item(0)->Data(), nullptr);
         at += 20 + w + g;
     }
-    EXPECT_EQ(form.CurObj, ObjectOf(wrld->Item(1)));
-    EXPECT_EQ(form.WorldNode, wrld->Item(1));
-    EXPECT_EQ(form.BytesLoaded, 500 + SizeOf(group));
-    EXPECT_EQ(load.stream.Position(), form.GroupEnd);
+    // The whole group is counted: the next group's offsets go on from its size.
+    const IObj* next = ObjectOf(loaded.fileNode()->Item(1)->Item(0));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetOffset(), HeaderDataSize() + static_cast<std::int32_t>(group.size() + water.size()));
 }
 
 TEST(LoadWorldspaceGroup, WorldsWithoutFollowingChildrenOrWithoutEditorIdsKeepTheirPlace) {
     const Bytes lonely = Record("WRLD", Edid("Lonely"));
     const Bytes unnamed = Record("WRLD", Subrecord("FULL", Text("Shown name")) + Edid("Late"));
     const Bytes children = WorldChildren(7, {});
-    const Bytes group = Group("WRLD", lonely + unnamed + children);
-    DirectGroupLoad load(HeaderRecord(), group);
-    load.form().LoadWorldspaceGroup(load.stream, SizeOf(group));
+    Loaded loaded(HeaderRecord() + Group("WRLD", lonely + unnamed + children));
 
-    const TTreeNode* wrld = load.form().FileNode->Item(0);
+    const TTreeNode* wrld = WorldGroupNode(loaded);
     ASSERT_EQ(ChildTexts(wrld), (std::vector<std::string>{"Lonely", ""}));
     EXPECT_EQ(wrld->Item(0)->Data(), nullptr);
     EXPECT_FALSE(wrld->Item(0)->HasChildren());
     ASSERT_NE(ObjectOf(wrld->Item(1)), nullptr);
-    EXPECT_EQ(RawOf(ObjectOf(wrld->Item(1))), Slice(load.bytes, load.groupStart + 20 + lonely.size(), unnamed.size() + children.size()));
+    EXPECT_EQ(loaded.form().CurObj, ObjectOf(wrld->Item(1)));
+    EXPECT_EQ(RawOf(ObjectOf(wrld->Item(1))),
+              Slice(loaded.bytes, WorldGroupStart + 20 + lonely.size(), unnamed.size() + children.size()));
 }
 
 TEST(LoadWorldspaceGroup, NoWorldObjectUnlessAllOfTheWorldLiesRightThereInTheGroupAndTheFile) {
@@ -99,24 +97,23 @@ TEST(LoadWorldspaceGroup, NoWorldObjectUnlessAllOfTheWorldLiesRightThereInTheGro
         SCOPED_TRACE(c.what);
         Bytes group = Group("WRLD", c.contents);
         if (c.groupSize != 0) PutU32(group, 4, c.groupSize);
-        DirectGroupLoad load(HeaderRecord(), group);
-        load.form().LoadWorldspaceGroup(load.stream, SizeOf(group));
-        const TTreeNode* wrld = load.form().FileNode->Item(0);
+        Loaded loaded(HeaderRecord() + group);
+        const TTreeNode* wrld = WorldGroupNode(loaded);
         ASSERT_EQ(ChildTexts(wrld), std::vector<std::string>{"Wrld"});
         EXPECT_EQ(wrld->Item(0)->Data(), nullptr);
-        EXPECT_EQ(load.form().Records.Count(), 0u);
+        EXPECT_EQ(loaded.form().Records.Count(), 0u);
         EXPECT_EQ(ChildTexts(wrld->Item(0)), std::vector<std::string>{CellGroup(1)});
     }
 }
 
 TEST(LoadWorldspaceGroup, ChildrenBeforeAnyWorldGetNoObject) {
-    const Bytes group = Group("WRLD", WorldChildren(1, {}) + Record("WRLD", Edid("After")) + WorldChildren(2, {}));
-    DirectGroupLoad load(HeaderRecord(), group);
-    load.form().LoadWorldspaceGroup(load.stream, SizeOf(group));
-    const TTreeNode* wrld = load.form().FileNode->Item(0);
+    Loaded loaded(HeaderRecord() +
+                  Group("WRLD", WorldChildren(1, {}) + Record("WRLD", Edid("After")) + WorldChildren(2, {})));
+    const TTreeNode* wrld = WorldGroupNode(loaded);
     ASSERT_EQ(ChildTexts(wrld), std::vector<std::string>{"After"});
-    EXPECT_EQ(load.form().Records.Count(), 1u);
-    EXPECT_EQ(RawOf(ObjectOf(wrld->Item(0))), Slice(load.bytes, load.groupStart + 40, load.bytes.size() - load.groupStart - 40));
+    EXPECT_EQ(loaded.form().Records.Count(), 1u);
+    EXPECT_EQ(RawOf(ObjectOf(wrld->Item(0))),
+              Slice(loaded.bytes, WorldGroupStart + 40, loaded.bytes.size() - WorldGroupStart - 40));
 }
 
 TEST(LoadWorldspaceGroup, ScanEndsAtAWorldOrHeaderCrossingTheGroupsEnd) {
@@ -133,14 +130,12 @@ TEST(LoadWorldspaceGroup, ScanEndsAtAWorldOrHeaderCrossingTheGroupsEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes group = Group("WRLD", c.contents);
         // What follows would give a world node or a cell-group node if it were read.
-        DirectGroupLoad load(HeaderRecord(), group, Record("WRLD", Edid("Outside")) + WorldChildren(1, Zeros(400)));
-        load.form().LoadWorldspaceGroup(load.stream, SizeOf(group));
-        const TTreeNode* wrld = load.form().FileNode->Item(0);
+        Loaded loaded(HeaderRecord() + Group("WRLD", c.contents) + Record("WRLD", Edid("Outside")) +
+                      WorldChildren(1, Zeros(400)));
+        const TTreeNode* wrld = WorldGroupNode(loaded);
         EXPECT_EQ(ChildTexts(wrld), c.worlds);
         EXPECT_FALSE(wrld->Item(0)->HasChildren());
-        EXPECT_EQ(load.form().Records.Count(), 0u);
-        EXPECT_EQ(load.stream.Position(), load.form().GroupEnd);
+        EXPECT_EQ(loaded.form().Records.Count(), 0u);
     }
 }
