@@ -57,18 +57,48 @@ trap '"$wineserver" -k' EXIT
 "$wine" "$win_build/tests/win32/win32_tests.exe" --gtest_filter='Win32WindowLayout.*Caption' >/dev/null 2>&1 ||
   fail "the window's tests do not run under Wine"
 
+[ -f "$linux_build/CMakeCache.txt" ] || cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$linux_build" --target torvex-cli torvex -j"$jobs" >/dev/null
+linux_cli="$linux_build/src/cli/torvex-cli"
+linux_window="$linux_build/src/qt/torvex"
+[ -x "$linux_cli" ] || fail "no Linux torvex-cli in $linux_build"
+[ -x "$linux_window" ] || fail "no Linux window in $linux_build (configured without TORVEX_WITH_QT?)"
+work=$(mktemp -d)
+# The window's tests below, when still running, end by themselves and leave nothing behind.
+trap '"$wineserver" -k; wait; rm -rf "$work"' EXIT
+
+# The same steps with the mouse and the keyboard on a private X server: torvex.exe under Wine (in a
+# prefix of its own, with Wine's X11 driver), then the Linux window; both must write the same file.
+gui() {
+  local test=$1 out=$2; shift 2
+  mkdir -p "$out"
+  python3 -B "tests/gui/$test.py" --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$out" "$@" ||
+    fail "the window test $test failed; see $out"
+}
+window_tests() {
+  gui merge_by_mouse "$win_build/tests/gui" --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11"
+  # A drag seen on the same kind of screen: the dragged rows must look as rows selected by a click.
+  python3 -B tests/gui/drag_leaves_no_trace.py --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11" \
+    --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$win_build/tests/gui" ||
+    fail "a drag left traces on torvex.exe's window; see $win_build/tests/gui"
+  gui merge_by_mouse "$work/linux-gui" --torvex "$linux_window"
+  cmp "$work/linux-gui/gui-merged.esm" "$win_build/tests/gui/gui-merged.esm" ||
+    fail "torvex.exe wrote another file than the Linux window for the same steps"
+  # Many plugins at once: the multi-file Open, a file node's menu and the Insert key, the report
+  # window; the file and map written must be the Linux torvex-cli's.
+  gui many_files_by_mouse "$win_build/tests/gui/many-files" --torvex "$win_window" --wine "$wine" \
+    --wine-prefix "$win_build/wine-x11"
+}
+# They spend most of their time waiting for the window, on a screen, in a Wine prefix and with a
+# Wine server of their own: they run beside the unit tests and the comparisons below.
+window_tests >"$work/window-tests.log" 2>&1 &
+window_tests_pid=$!
+
 echo "== Unit tests under Wine"
 # A test that needs tools a Windows machine lacks carries the label posix.
 (cd "$win_build" && ctest --output-on-failure -j"$jobs" -LE '^posix$')
 
 echo "== torvex-cli on Windows against torvex-cli on Linux"
-[ -f "$linux_build/CMakeCache.txt" ] || cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$linux_build" --target torvex-cli -j"$jobs" >/dev/null
-linux_cli="$linux_build/src/cli/torvex-cli"
-[ -x "$linux_cli" ] || fail "no Linux torvex-cli in $linux_build"
-
-work=$(mktemp -d)
-trap '"$wineserver" -k; rm -rf "$work"' EXIT
 # Both programs run in one folder and are given the same relative input paths, so that the paths
 # they print are the same. A copy of a plugin under a name with non-ASCII characters checks that
 # paths reach the file system unchanged on Windows too.
@@ -119,29 +149,10 @@ compare "check of files together" same check "$ob/OOArena.esp" "$ob/OOStartingMo
 compare "merge with a file that cannot be opened" 1 merge -o @OUT@/None.esp "$ob/Missing.esp"
 
 echo "== torvex.exe used as a person uses it, against the Linux window"
-# The same steps with the mouse and the keyboard on a private X server: torvex.exe under Wine (in a
-# prefix of its own, with Wine's X11 driver), then the Linux window; both must write the same file.
-cmake --build "$linux_build" --target torvex -j"$jobs" >/dev/null
-linux_window="$linux_build/src/qt/torvex"
-[ -x "$linux_window" ] || fail "no Linux window in $linux_build (configured without TORVEX_WITH_QT?)"
-gui() {
-  local test=$1 out=$2; shift 2
-  mkdir -p "$out"
-  python3 -B "tests/gui/$test.py" --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$out" "$@" ||
-    fail "the window test $test failed; see $out"
-}
-gui merge_by_mouse "$win_build/tests/gui" --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11"
-# A drag seen on the same kind of screen: the dragged rows must look as rows selected by a click.
-python3 -B tests/gui/drag_leaves_no_trace.py --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11" \
-  --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$win_build/tests/gui" ||
-  fail "a drag left traces on torvex.exe's window; see $win_build/tests/gui"
-gui merge_by_mouse "$work/linux-gui" --torvex "$linux_window"
-cmp "$work/linux-gui/gui-merged.esm" "$win_build/tests/gui/gui-merged.esm" ||
-  fail "torvex.exe wrote another file than the Linux window for the same steps"
-# Many plugins at once: the multi-file Open, a file node's menu and the Insert key, the report
-# window; the file and map written must be the Linux torvex-cli's.
-gui many_files_by_mouse "$win_build/tests/gui/many-files" --torvex "$win_window" --wine "$wine" \
-  --wine-prefix "$win_build/wine-x11"
+window_tests_status=0
+wait "$window_tests_pid" || window_tests_status=$?
+cat "$work/window-tests.log"
+[ "$window_tests_status" -eq 0 ] || exit "$window_tests_status"
 
 echo "Windows build passed: the unit tests and the window's tests under Wine, every listing, check and merge"
 echo "equal to the Linux one, torvex.exe used by mouse writing the Linux window's file, and drags leaving no trace"
