@@ -14,6 +14,8 @@
 // The error a failing function returns, wrapped so that it cannot be taken for the value.
 template <class E>
 struct Unexpected {
+    // A constructor, not an aggregate: clang before 16 makes no aggregate from parentheses.
+    constexpr explicit Unexpected(E failure) : error(std::move(failure)) {}
     E error;
 };
 template <class E>
