@@ -1,6 +1,7 @@
 #include "cli/BreakText.h"
 
 #include "format/Layout.h"
+#include "messages/ErrorText.h"
 #include "platform/Windows1252.h"
 
 namespace {
@@ -28,28 +29,6 @@ std::string GroupTypeList(const std::vector<std::int32_t>& types) {
     return list.empty() ? "no group" : "a group of type " + list;
 }
 
-std::string HeaderRecordText(const StructureBreak& b) {
-    switch (b.headerProblem) {
-        case HeaderRecordProblem::None:
-        case HeaderRecordProblem::Missing:
-            break;
-        case HeaderRecordProblem::OverrunsFile:
-            return "expected a header record that ends inside the file, but it declares " + Str(b.size) +
-                   " data bytes, reaching byte " + Str(RecordHeaderSize + b.size) + " of " + Str(b.fileSize);
-        case HeaderRecordProblem::SubrecordCut:
-            return "expected a subrecord header of 6 bytes, but " + Str(b.end - b.at) +
-                   " bytes remain of the header record";
-        case HeaderRecordProblem::SubrecordOverruns:
-            return "expected a subrecord that ends inside the header record (byte " + Str(b.end) +
-                   "), but it reaches byte " + Str(b.at + SubrecordHeaderSize + b.size);
-        case HeaderRecordProblem::HedrTooShort:
-            return "expected 12 data bytes in HEDR, found " + Str(b.size);
-        case HeaderRecordProblem::NoHedr:
-            return "expected the HEDR subrecord at the start of the header record's data";
-    }
-    return "expected the header record \"TES4\"";
-}
-
 }  // namespace
 
 std::string ExpectedText(const StructureBreak& b) {
@@ -57,7 +36,7 @@ std::string ExpectedText(const StructureBreak& b) {
     const std::string found = Quoted(TagText(b.found));
     switch (b.kind) {
         case BreakKind::HeaderRecord:
-            return HeaderRecordText(b);
+            return ExpectedText(HeaderRecordBreaks{b.headerProblem, b.at, b.size, b.end, b.fileSize});
         case BreakKind::HeaderCut:
             return "expected a record or group header of 20 bytes, but " + Str(b.size) + " bytes remain of " + container;
         case BreakKind::NotAHeader:

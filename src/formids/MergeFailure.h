@@ -20,9 +20,12 @@ enum class HeaderRecordProblem;
 struct NotAnOblivionFile {
     friend bool operator==(const NotAnOblivionFile&, const NotAnOblivionFile&) = default;
 };
-struct HeaderRecordBreaks {
+struct HeaderRecordBreaks {  // as HeaderRecordRead tells it
     HeaderRecordProblem problem;
-    std::size_t offset;
+    std::uint64_t offset;
+    std::uint64_t size;
+    std::uint64_t end;
+    std::uint64_t fileSize;
     friend bool operator==(const HeaderRecordBreaks&, const HeaderRecordBreaks&) = default;
 };
 struct LayoutBreaks {

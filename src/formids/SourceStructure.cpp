@@ -44,7 +44,8 @@ Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, std::
 Expected<SourceStructure, MergeProblem> ReadSourceStructure(ByteSpan file) {
     if (DetectGame(file) != FileGame::Oblivion) return Unexpected(NotAnOblivionFile{});
     const HeaderRecordRead read = ReadHeaderRecord(file);
-    if (read.problem != HeaderRecordProblem::None) return Unexpected(HeaderRecordBreaks{read.problem, read.offset});
+    if (read.problem != HeaderRecordProblem::None)
+        return Unexpected(HeaderRecordBreaks{read.problem, read.offset, read.size, read.end, file.size()});
     SourceStructure structure;
     structure.header = read.header;
     if (const Expected<void, MergeProblem> items = ReadItems(file, read.end, structure.top); !items)

@@ -16,3 +16,5 @@ std::string ErrorText(const PathError& error);
 // "SOURCE: the record TYPE FORMID at byte N: PROBLEM", without the parts it does not concern.
 std::string ErrorText(const MergeFailure& failure);
 std::string ErrorText(const MergeProblem& problem);
+// "expected ...": what the header record calls for where it breaks, as check reports it too.
+std::string ExpectedText(const HeaderRecordBreaks& broken);

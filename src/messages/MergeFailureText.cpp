@@ -49,9 +49,7 @@ std::string MastersTooMany(std::size_t count, bool retargeted) {
 // One overload for each kind of MergeProblem: std::visit stops the build when one is missing.
 struct ProblemText {
     std::string operator()(const NotAnOblivionFile&) const { return "not an Oblivion plugin or master file"; }
-    std::string operator()(const HeaderRecordBreaks& p) const {
-        return "its header record breaks at byte " + Str(p.offset);
-    }
+    std::string operator()(const HeaderRecordBreaks& p) const { return BreaksAt(p.offset, ExpectedText(p)); }
     std::string operator()(const LayoutBreaks& p) const { return BreaksAt(BreakOffset(p.step), BreakText(p.step)); }
     std::string operator()(const RecordOutsideGroup& p) const {
         return BreaksAt(p.offset, "a \"" + TagBytesOf(p.type) + "\" record lies outside any group");
