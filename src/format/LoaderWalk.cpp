@@ -109,15 +109,20 @@ LoaderStep LoaderWalk::LeaveGroup() {
     return LoaderStep{.kind = LoaderStepKind::GroupEnd, .start = resume_};
 }
 
-// The scan's step over the words that are neither first nor second, as many as the group's size
-// has left to count: each counts 4. True when a word that may be a tag is next and the scan goes
-// on; false when the scan has counted to the group's size.
-bool LoaderWalk::SkipToTag(std::uint32_t first, std::uint32_t second) {
+// The scan's next word that may be first or second: the words that are neither are stepped over
+// as many as the group's size has left to count, each counting 4. Where the word starts, with the
+// position past it; none once the scan has counted to the group's size or meets the group's or
+// the file's end.
+std::optional<std::int64_t> LoaderWalk::NextScanWord(std::uint32_t first, std::uint32_t second) {
+    if (consumed_ >= groupSize_) return std::nullopt;
     const std::int64_t wordsLeft = (groupSize_ - consumed_ + 3) / 4;
     const std::int64_t before = pos_;
     pos_ = finder_->NextWordExcept(bytes_, before, std::min(limit_, before + 4 * wordsLeft), first, second);
     consumed_ += pos_ - before;
-    return consumed_ < groupSize_;
+    const std::int64_t wordStart = pos_;
+    if (consumed_ >= groupSize_ || !WordWithin(wordStart)) return std::nullopt;
+    pos_ += 4;
+    return wordStart;
 }
 
 // The first subrecord of a record's data at `at`, when it is an "EDID" whose data lies wholly
@@ -134,11 +139,8 @@ std::optional<std::string_view> LoaderWalk::EditorIdAt(std::int64_t at) const {
 // A typed group: each word equal to the type starts a record, and the words go on from that
 // record's end.
 std::optional<LoaderStep> LoaderWalk::NextRecord() {
-    while (consumed_ < groupSize_) {
-        if (!SkipToTag(type_, type_)) break;
-        const std::int64_t recordStart = pos_;
-        if (!WordWithin(recordStart)) break;
-        pos_ += 4;
+    while (const std::optional<std::int64_t> start = NextScanWord(type_, type_)) {
+        const std::int64_t recordStart = *start;
         if (WordAt(recordStart) == type_) {
             if (!WordWithin(pos_)) break;
             const std::uint32_t size = WordAt(pos_);
@@ -165,11 +167,8 @@ std::optional<LoaderStep> LoaderWalk::NextRecord() {
 // The worldspace group: a node per worldspace, one per group header met, and a world object for a
 // worldspace met right before its world-children group.
 std::optional<LoaderStep> LoaderWalk::NextInWorldspace() {
-    while (consumed_ < groupSize_) {
-        if (!SkipToTag(WorldValue, GroupValue)) break;
-        const std::int64_t wordStart = pos_;
-        if (!WordWithin(wordStart)) break;
-        pos_ += 4;
+    while (const std::optional<std::int64_t> start = NextScanWord(WorldValue, GroupValue)) {
+        const std::int64_t wordStart = *start;
         const std::uint32_t word = WordAt(wordStart);
         if (word == WorldValue) {
             if (!WordWithin(pos_)) break;

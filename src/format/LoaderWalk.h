@@ -67,7 +67,7 @@ private:
     std::optional<LoaderStep> NextInWorldspace();
     LoaderStep EnterGroup(std::int64_t start, std::int32_t groupSize, std::string_view label);
     LoaderStep LeaveGroup();
-    bool SkipToTag(std::uint32_t first, std::uint32_t second);
+    std::optional<std::int64_t> NextScanWord(std::uint32_t first, std::uint32_t second);
     std::optional<std::string_view> EditorIdAt(std::int64_t at) const;
 
     bool InFile(std::int64_t at, std::int64_t count) const { return at >= 0 && at + count <= size_; }
