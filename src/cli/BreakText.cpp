@@ -42,7 +42,7 @@ std::string ExpectedText(const StructureBreak& b) {
         case BreakKind::NotAHeader:
             return "expected a record or group header, found " + found;
         case BreakKind::GroupTooSmall:
-            return "expected a group size of at least 20 bytes, found " + Str(b.size);
+            return GroupTooSmallText(b.size);
         case BreakKind::GroupOverruns:
             return "expected a group that ends by byte " + Str(b.container.end) + " (the end of " + container +
                    "), but this group declares " + Str(b.size) + " bytes, reaching byte " + Str(b.at + b.size);

@@ -5,6 +5,7 @@
 #include "formids/MergeFailure.h"
 #include "platform/FileError.h"
 
+#include <cstdint>
 #include <string>
 
 // The system's reason ("No such file or directory"), or ours for a file that is no regular file or
@@ -18,3 +19,5 @@ std::string ErrorText(const MergeFailure& failure);
 std::string ErrorText(const MergeProblem& problem);
 // "expected ...": what the header record calls for where it breaks, as check reports it too.
 std::string ExpectedText(const HeaderRecordBreaks& broken);
+// "expected a group size of at least 20 bytes, found N", as check reports it too.
+std::string GroupTooSmallText(std::uint64_t size);

@@ -18,7 +18,7 @@ std::string BreakText(const WalkStep& broken) {
         case LayoutBreakKind::HeaderCut:
             return Str(broken.room) + " bytes are left, too few for a record or group header";
         case LayoutBreakKind::GroupTooSmall:
-            return "a group needs at least " + Str(GroupHeaderSize) + " bytes, found " + Str(broken.size);
+            return GroupTooSmallText(broken.size);
         case LayoutBreakKind::GroupOverruns:
         case LayoutBreakKind::RecordOverruns: {
             const bool group = broken.breakKind == LayoutBreakKind::GroupOverruns;

@@ -52,7 +52,7 @@ TEST(ErrorText, WordsEachKindOnce) {
          "the structure breaks at byte 90: a record of 120 bytes runs past the 100 bytes that hold it"},
         // A group too small is named by its size field.
         {ErrorText(BreakAt(70, 0, 120, LayoutBreakKind::GroupTooSmall)),
-         "the structure breaks at byte 74: a group needs at least 20 bytes, found 0"},
+         "the structure breaks at byte 74: expected a group size of at least 20 bytes, found 0"},
         {ErrorText(BreakAt(70, 7, 7, LayoutBreakKind::HeaderCut)),
          "the structure breaks at byte 70: 7 bytes are left, too few for a record or group header"},
         {ErrorText(BreakAt(70, 20, 120, LayoutBreakKind::NestedTooDeep)),

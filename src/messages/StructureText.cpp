@@ -1,3 +1,4 @@
+// The words of a broken structure that check and the merges share.
 #include "messages/ErrorText.h"
 
 #include "format/HeaderRecord.h"
@@ -24,4 +25,9 @@ std::string ExpectedText(const HeaderRecordBreaks& b) {
             return "expected the HEDR subrecord at the start of the header record's data";
     }
     return "expected the header record \"TES4\"";
+}
+
+std::string GroupTooSmallText(std::uint64_t size) {
+    return "expected a group size of at least " + std::to_string(GroupHeaderSize) + " bytes, found " +
+           std::to_string(size);
 }
