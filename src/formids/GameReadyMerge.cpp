@@ -275,7 +275,12 @@ public:
             const MergeObject resolved = remap_.Resolve(source, RecordFormIdOf(item));
             const std::uint32_t formId = remap_.Map(resolved);
             const std::uint64_t key = ObjectKey(resolved);
-            Object& object = *objects_.Find(key);
+            Object* noted = objects_.Find(key);
+            if (noted == nullptr) {  // its FormID read otherwise than when the last sources were noted
+                changed_ = static_cast<std::uint32_t>(source);
+                continue;
+            }
+            Object& object = *noted;
             if (object.lastSource != source && object.container != container) {
                 // A later source holds the object's record in another group (a reference moved to
                 // another cell): that one is the merged file's (behaviour.md "Game-ready: overrides").
@@ -327,6 +332,7 @@ public:
     // change. Each children group directly follows its parent record (behaviour.md "Game-ready:
     // children groups").
     Expected<void, MergeFailure> Plan() {
+        if (changed_) return Failed(SourceChangedDuringMerge{}, sources_.Name(*changed_));
         placed_.assign(nodes_.size(), false);
         for (std::uint32_t top : tops_) {
             std::uint64_t size = 0;
@@ -338,7 +344,8 @@ public:
 
     // Writes the file: header, then every node in order. Records are rewritten in slices on
     // threads ahead of the writing, which takes the slices in order, so that the bytes and the
-    // counts are the same as one pass in order makes them.
+    // counts are the same as one pass in order makes them. False too when a source's bytes no longer
+    // are what was planned.
     bool Write(ByteSpan header, GameReadyOutput& out) {
         if (!out.Write(header, false)) return false;
         std::deque<std::future<Slice>> ahead;
@@ -389,6 +396,7 @@ private:
         std::vector<Piece> pieces;
         References counts;
         std::size_t remapped = 0, unchanged = 0;
+        bool sourceChanged = false;  // a record planned as read could not be rewritten
     };
     // Slices of about this many bytes, this many rewritten ahead of the one being written.
     static constexpr std::size_t SliceBytes = std::size_t{4} << 20;
@@ -421,9 +429,14 @@ private:
             } else if (Compressed(*node.item)) {  // planned, and written as read
                 slice.pieces.push_back({node.item->bytes, true});
             } else {
-                // An uncompressed record keeps its size, and cannot fail to be rewritten.
+                // An uncompressed record keeps its size, and fails to be rewritten only when its
+                // bytes changed since it was planned.
                 const Expected<RewrittenRecord, MergeProblem> record =
                     RewriteRecordInto(node.item->bytes, Mapping(node, at, slice.counts), locate_, bytes);
+                if (!record) {
+                    slice.sourceChanged = true;
+                    return slice;
+                }
                 ++(record->changed ? slice.remapped : slice.unchanged);
                 if (record->changed) {
                     make(record->bytes);
@@ -436,6 +449,7 @@ private:
     }
 
     bool WriteSlice(const Slice& slice, GameReadyOutput& out) {
+        if (slice.sourceChanged) return false;
         report_.recordsRemapped += slice.remapped;
         report_.recordsUnchanged += slice.unchanged;
         written_.Join(slice.counts);
@@ -587,6 +601,7 @@ private:
     std::vector<std::vector<std::uint8_t>> made_bytes_;
     References planned_, written_;
     std::uint32_t highestOwn_ = 0;
+    std::optional<std::uint32_t> changed_;  // a source whose bytes differed between two reads
 };
 
 MergedHeaderFields HeaderFields(const GameReadyRequest& request, const Sources& sources, const FormIdRemap& remap) {
@@ -737,7 +752,7 @@ Expected<GameReadyFile, MergeFailure> BuildGameReadyFile(const GameReadyRequest&
     if (!merge) return Unexpected(merge.Error());
     GameReadyFile file;
     BlocksOutput out(file);
-    merge->Write(out);
+    if (!merge->Write(out)) return Failed(SourceChangedDuringMerge{});  // the blocks refuse nothing
     file.report = merge->Report();
     return file;
 }

@@ -78,7 +78,8 @@ public:
     // What the merge does; the counts of records remapped and of references the merge cannot keep
     // are complete once the file is written.
     const GameReadyReport& Report() const;
-    // The merged file, to out; false when out refused bytes.
+    // The merged file, to out; false when out refused bytes, or when a source's bytes changed since
+    // the merge was planned.
     bool Write(GameReadyOutput& out);
 
 private:
