@@ -13,7 +13,7 @@
 #include "app/Unit1.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "forms/ScriptedPlatform.h"
 #include "messages/ErrorText.h"
 #include "platform/FileContents.h"
@@ -104,7 +104,7 @@ std::uint64_t CountRecords(const std::string& path) {
     for (std::size_t at = 0; at + 20 <= contents.Size();) {
         const std::uint8_t* header = contents.Data() + at;
         at += 20;
-        if (TagEquals(header, TagGRUP)) continue;  // step into the group
+        if (Tag::Of(header) == Tag("GRUP")) continue;  // step into the group
         ++records;
         at += MakeUInt32LE(header + 4);
     }

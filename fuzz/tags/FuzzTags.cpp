@@ -2,7 +2,7 @@
 // level says, or from the start), must stop every scan where reading every word stops it: from
 // starts near the beginning, the end and between, to past the end, a byte before it, and close.
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "plugin/TagPositions.h"
 
 #include <algorithm>
@@ -28,7 +28,8 @@ std::int64_t ReadEveryWord(const std::uint8_t* bytes, std::int64_t size, std::in
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TagPositions positions(data, size, 1);
     const auto length = static_cast<std::int64_t>(size);
-    const std::uint32_t pairs[][2] = {{TagValue(TagWRLD), TagValue(TagGRUP)}, {TagValue(TagCELL), TagValue(TagCELL)}};
+    const std::uint32_t pairs[][2] = {{Tag("WRLD").Value(), Tag("GRUP").Value()},
+                                      {Tag("CELL").Value(), Tag("CELL").Value()}};
     // Every start among the first and the last 16 bytes, and 16 between.
     const std::int64_t step = std::max<std::int64_t>(length / 16, 1);
     for (std::int64_t from = 0; from <= length; from += (from < 16 || from >= length - 16) ? 1 : step) {

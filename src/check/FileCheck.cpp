@@ -66,7 +66,7 @@ void FindDuplicateEditorIds(const PluginStructure& s, std::vector<Finding>& find
 
 // The game and the window expect one top-level group per record type.
 void FindRepeatedGroups(const PluginStructure& s, std::vector<Finding>& findings) {
-    std::map<FourCC, std::vector<std::uint64_t>> byLabel;
+    std::map<Tag, std::vector<std::uint64_t>> byLabel;
     for (const TopLevelGroup& g : s.topLevelGroups) byLabel[g.label].push_back(g.offset);
     for (auto& [label, offsets] : byLabel) {
         if (offsets.size() > 1) findings.emplace_back(RepeatedGroup{label, std::move(offsets)});

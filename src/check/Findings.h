@@ -71,8 +71,8 @@ enum class ReferenceProblem {
 struct BrokenReferences {
     static constexpr Severity severity = Severity::Problem;
     ReferenceProblem problem = ReferenceProblem::NamesNoMaster;
-    FourCC recordType{};
-    FourCC subrecord{};
+    Tag recordType;
+    Tag subrecord;
     std::uint32_t mastersNamed = 0;  // by the file; the file's own mod index
     std::uint64_t count = 0;
     std::uint32_t firstFormId = 0;        // the reference
@@ -108,14 +108,14 @@ struct DuplicateFormId {
 // record type.
 struct RepeatedGroup {
     static constexpr Severity severity = Severity::Problem;
-    FourCC label{};
+    Tag label;
     std::vector<std::uint64_t> offsets;
 };
 
 // Records of one type that share an editor ID, in file order.
 struct DuplicateEditorId {
     static constexpr Severity severity = Severity::Warning;
-    FourCC type{};
+    Tag type;
     std::string_view editorId;  // into the file's bytes
     std::vector<RecordEntry> records;
 };
@@ -135,7 +135,7 @@ enum class LossKind {
 // Records of one top-level group, of one kind, that a merge of the group leaves out.
 struct MergeLoss {
     static constexpr Severity severity = Severity::Warning;
-    FourCC groupLabel{};
+    Tag groupLabel;
     std::uint64_t groupOffset = 0;
     LossKind kind = LossKind::NotFound;
     std::uint64_t count = 0;
@@ -155,7 +155,7 @@ struct SharedFormId {
 // An editor ID of one record type defined in more than one file.
 struct SharedEditorId {
     static constexpr Severity severity = Severity::Warning;
-    FourCC type{};
+    Tag type;
     std::string_view editorId;
     std::vector<std::string> files;
 };

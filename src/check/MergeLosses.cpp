@@ -2,7 +2,7 @@
 
 #include "format/Layout.h"
 #include "format/LoaderWalk.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <algorithm>
 #include <map>
@@ -53,7 +53,7 @@ LossKind KindOf(const RecordEntry& record, const TopLevelGroup& group) {
             if (record.type != group.label) return LossKind::OtherType;
             // A worldspace is carried only as a world object, which also needs its world-children
             // group right after it.
-            return TagEquals(group.label.data(), TagWRLD) ? LossKind::NoWorldObject : LossKind::NotFound;
+            return group.label == Tag("WRLD") ? LossKind::NoWorldObject : LossKind::NotFound;
         case WorldChildrenGroupType:
             return LossKind::WorldChildren;
         case TopicChildrenGroupType:

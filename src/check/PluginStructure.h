@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format/HeaderRecord.h"
+#include "format/Tag.h"
 
 #include <array>
 #include <cstdint>
@@ -13,13 +14,11 @@
 #include <string_view>
 #include <vector>
 
-using FourCC = std::array<char, 4>;
-
 struct RecordEntry {
     std::uint64_t offset = 0;
     std::uint32_t formId = 0;
     std::uint32_t flags = 0;
-    FourCC type{};
+    Tag type;
     std::string_view editorId;  // the first subrecord's EDID text before its NUL; empty if none
     std::uint32_t dataSize = 0;
     std::uint32_t topLevelGroup = 0;  // its index in PluginStructure::topLevelGroups
@@ -30,7 +29,7 @@ struct RecordEntry {
 
 struct TopLevelGroup {
     std::uint64_t offset = 0;
-    FourCC label{};
+    Tag label;
     std::uint64_t records = 0;  // at every depth inside the group
     std::uint64_t compressed = 0;
 };
@@ -49,14 +48,14 @@ struct ContainerPlace {
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     std::int32_t groupType = 0;
-    FourCC label{};
+    Tag label;
 };
 
 // A record or group that was read whole.
 struct ItemPlace {
     bool isGroup = false;
     std::uint64_t start = 0;
-    FourCC type{};  // a record's
+    Tag type;  // a record's
 };
 
 // What the layout calls for where it breaks, and what is there instead.
@@ -84,7 +83,7 @@ struct StructureBreak {
     std::uint64_t fileSize = 0;
     ContainerPlace container;
     ItemPlace item;
-    FourCC found{};
+    Tag found;
     std::int32_t foundGroupType = 0;
     std::vector<std::int32_t> allowedGroupTypes;
     std::uint64_t distance = 0;

@@ -4,7 +4,7 @@
 #include "format/FormId.h"
 #include "format/Layout.h"
 #include "format/RecordSchema.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <map>
 #include <tuple>
@@ -12,15 +12,7 @@
 
 namespace {
 
-std::uint32_t TagOf(const FourCC& type) { return TagValue(type.data()); }
-
-FourCC FourCCOf(std::uint32_t tag) {
-    FourCC text;
-    for (int i = 0; i < 4; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>(tag >> (8 * i));
-    return text;
-}
-
-using KindKey = std::tuple<ReferenceProblem, FourCC, FourCC>;
+using KindKey = std::tuple<ReferenceProblem, Tag, Tag>;
 
 class ReferenceWalker {
 public:
@@ -57,7 +49,7 @@ private:
             }
         }
         const ByteSpan data = inflated ? ByteSpan(*inflated) : stored;
-        ForEachFormId(TagOf(record.type), data, [&](std::uint32_t subrecord, std::size_t offset) {
+        ForEachFormId(record.type, data, [&](Tag subrecord, std::size_t offset) {
             ++result_.references;
             const std::uint32_t formId = U32At(data, offset);
             if (ModIndex(formId) > ownIndex_) {
@@ -68,13 +60,12 @@ private:
         });
     }
 
-    void Count(ReferenceProblem problem, const RecordEntry& record, std::uint32_t subrecord, std::uint32_t formId,
+    void Count(ReferenceProblem problem, const RecordEntry& record, Tag subrecord, std::uint32_t formId,
                std::size_t offset) {
-        const FourCC subrecordText = FourCCOf(subrecord);
-        BrokenReferences& kind = kinds_[KindKey{problem, record.type, subrecordText}];
+        BrokenReferences& kind = kinds_[KindKey{problem, record.type, subrecord}];
         if (kind.count++ == 0) {
-            kind = BrokenReferences{problem, record.type, subrecordText, ownIndex_, 1, formId, record.formId,
-                                    record.offset,  offset};
+            kind = BrokenReferences{problem, record.type,   subrecord,     ownIndex_, 1,
+                                    formId,  record.formId, record.offset, offset};
         }
     }
 

@@ -25,17 +25,10 @@ std::string_view EditorIdOf(ByteSpan data, std::uint32_t flags, std::deque<std::
     return store.emplace_back(std::move(editorId));
 }
 
-std::string_view TagText(const FourCC& tag) { return {tag.data(), tag.size()}; }
-
-FourCC TagOf(ByteSpan bytes, std::uint64_t offset) {
-    FourCC tag;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), 4, tag.begin());
-    return tag;
-}
-
 // Record types are four of A-Z, 0-9 and _ ("NPC_", "TES4").
-bool IsRecordType(const FourCC& tag) {
-    return std::all_of(tag.begin(), tag.end(),
+bool IsRecordType(Tag tag) {
+    const std::string text = tag.Text();
+    return std::all_of(text.begin(), text.end(),
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
@@ -55,9 +48,10 @@ bool MayHoldGroup(const Container& parent, std::int32_t type) {
     if (parent.isFile) return type == TopLevelGroupType;
     switch (parent.groupType) {
         case TopLevelGroupType: {
-            const std::string_view label = TagText(parent.label);
-            return (label == "WRLD" && type == WorldChildrenGroupType) || (label == "CELL" && type == InteriorCellBlockGroupType) ||
-                   (label == "DIAL" && type == TopicChildrenGroupType);
+            const Tag label = parent.label;
+            return (label == Tag("WRLD") && type == WorldChildrenGroupType) ||
+                   (label == Tag("CELL") && type == InteriorCellBlockGroupType) ||
+                   (label == Tag("DIAL") && type == TopicChildrenGroupType);
         }
         case WorldChildrenGroupType:
             return type == ExteriorCellBlockGroupType || type == CellChildrenGroupType;
@@ -198,7 +192,7 @@ private:
 
     // Whether the group at pos_ may lie in parent; the break when not.
     bool GroupPlaced(const Container& parent) {
-        const FourCC label = TagOf(bytes_, pos_ + GroupLabelOffset);
+        const Tag label = Tag::Of(bytes_.data() + pos_ + GroupLabelOffset);
         const auto type = static_cast<std::int32_t>(U32At(bytes_, pos_ + GroupTypeOffset));
         if (!MayHoldGroup(parent, type)) {
             StructureBreak broken = At(pos_ + GroupTypeOffset, BreakKind::GroupTypeNotAllowed, parent);
@@ -222,7 +216,7 @@ private:
         group.start = pos_;
         group.end = pos_ + size;
         group.groupType = static_cast<std::int32_t>(U32At(bytes_, pos_ + GroupTypeOffset));
-        group.label = TagOf(bytes_, pos_ + GroupLabelOffset);
+        group.label = Tag::Of(bytes_.data() + pos_ + GroupLabelOffset);
         group.topLevelIndex = parent.topLevelIndex;
         group.childrenGroupType = parent.childrenGroupType;
         if (group.childrenGroupType == 0 && IsChildrenGroupType(group.groupType))
@@ -240,14 +234,14 @@ private:
     // A break of kind at the record whose header is at pos_.
     StructureBreak RecordBreak(const Container& parent, BreakKind kind, std::uint64_t dataSize) const {
         StructureBreak broken = At(pos_, kind, parent);
-        broken.found = TagOf(bytes_, pos_);
+        broken.found = Tag::Of(bytes_.data() + pos_);
         broken.size = dataSize;
         return broken;
     }
 
     // Whether the header at pos_ is a record's that may lie in parent; the break when not.
     bool RecordPlaced(const Container& parent, std::uint64_t dataSize) {
-        const FourCC type = TagOf(bytes_, pos_);
+        const Tag type = Tag::Of(bytes_.data() + pos_);
         if (!IsRecordType(type)) {
             BreakAtHeader(parent, RecordBreak(parent, BreakKind::NotAHeader, dataSize));
             return false;
@@ -262,7 +256,7 @@ private:
 
     bool ReadRecord(const Container& parent, std::uint64_t dataSize) {
         if (!RecordPlaced(parent, dataSize)) return false;
-        const FourCC type = TagOf(bytes_, pos_);
+        const Tag type = Tag::Of(bytes_.data() + pos_);
         RecordEntry record{pos_,
                            U32At(bytes_, pos_ + RecordFormIdOffset),
                            U32At(bytes_, pos_ + RecordFlagsOffset),
@@ -287,7 +281,7 @@ private:
             const ItemExtent item = ItemExtentAt(bytes_, at, parent.end);
             if (!item.fits) return false;
             if (item.group ? !MayHoldGroup(parent, static_cast<std::int32_t>(U32At(bytes_, at + GroupTypeOffset)))
-                           : !IsRecordType(TagOf(bytes_, at)))
+                           : !IsRecordType(Tag::Of(bytes_.data() + at)))
                 return false;
             end = item.end;
             return true;

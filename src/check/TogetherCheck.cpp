@@ -44,7 +44,7 @@ void FindCollisions(const std::vector<FileCheck>& files, std::vector<Finding>& o
         [&](std::uint32_t formId, std::vector<std::string> holders) {
             out.emplace_back(SharedFormId{formId, std::move(holders)});
         });
-    using EditorKey = std::pair<FourCC, std::string_view>;
+    using EditorKey = std::pair<Tag, std::string_view>;
     ForEachShared<EditorKey>(
         files,
         [](const RecordEntry& r) {

@@ -7,7 +7,6 @@
 namespace {
 
 std::string Str(std::uint64_t value) { return std::to_string(value); }
-std::string_view TagText(const FourCC& tag) { return {tag.data(), tag.size()}; }
 // docs/behaviour.md: check --json holds the text itself.
 // Decoded only: the text report escapes control characters as it writes each line, and JSON
 // escapes them itself.
@@ -15,12 +14,13 @@ std::string Quoted(std::string_view fileBytes) { return '"' + Windows1252ToUtf8(
 
 std::string ContainerName(const ContainerPlace& c) {
     if (c.isFile) return "the file";
-    if (c.groupType == TopLevelGroupType) return "the top-level " + Quoted(TagText(c.label)) + " group at byte " + Str(c.start);
+    if (c.groupType == TopLevelGroupType)
+        return "the top-level " + Quoted(c.label.Text()) + " group at byte " + Str(c.start);
     return "the group of type " + std::to_string(c.groupType) + " at byte " + Str(c.start);
 }
 
 std::string ItemName(const ItemPlace& item) {
-    return item.isGroup ? "the group" : "the " + Quoted(TagText(item.type)) + " record";
+    return item.isGroup ? "the group" : "the " + Quoted(item.type.Text()) + " record";
 }
 
 std::string GroupTypeList(const std::vector<std::int32_t>& types) {
@@ -33,7 +33,7 @@ std::string GroupTypeList(const std::vector<std::int32_t>& types) {
 
 std::string ExpectedText(const StructureBreak& b) {
     const std::string container = ContainerName(b.container);
-    const std::string found = Quoted(TagText(b.found));
+    const std::string found = Quoted(b.found.Text());
     switch (b.kind) {
         case BreakKind::HeaderRecord:
             return ExpectedText(HeaderRecordBreaks{b.headerProblem, b.at, b.size, b.end, b.fileSize});
@@ -54,7 +54,7 @@ std::string ExpectedText(const StructureBreak& b) {
         case BreakKind::RecordAtTopLevel:
             return "expected a top-level group \"GRUP\", found a " + found + " record";
         case BreakKind::RecordOfWrongType:
-            return "expected a " + Quoted(TagText(b.container.label)) + " record in " + container + ", found a " + found +
+            return "expected a " + Quoted(b.container.label.Text()) + " record in " + container + ", found a " + found +
                    " record";
         case BreakKind::RecordOverruns:
             return "expected a record that ends by byte " + Str(b.container.end) + " (the end of " + container +

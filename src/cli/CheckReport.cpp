@@ -16,7 +16,6 @@ using nlohmann::json;
 namespace {
 
 std::string Str(std::uint64_t value) { return std::to_string(value); }
-std::string_view TypeText(const FourCC& type) { return {type.data(), type.size()}; }
 
 std::string VersionText(float version) {
     char text[32];
@@ -120,11 +119,11 @@ private:
         std::string line;
         std::uint64_t compressed = 0;
         for (const TopLevelGroup& g : s_.topLevelGroups) {
-            groups.push_back({{"label", Windows1252ToUtf8(TypeText(g.label))},
+            groups.push_back({{"label", Windows1252ToUtf8(g.label.Text())},
                               {"offset", g.offset},
                               {"records", g.records},
                               {"compressed", g.compressed}});
-            line += (line.empty() ? "" : ", ") + ShownText(TypeText(g.label)) + " " + Str(g.records);
+            line += (line.empty() ? "" : ", ") + ShownText(g.label.Text()) + " " + Str(g.records);
             compressed += g.compressed;
         }
         json_["groups"] = groups;

@@ -25,7 +25,7 @@ constexpr char kOwnRecordsWithoutMaster[] = "/ownRecordsWithoutMaster";
 constexpr char kNeedsRetarget[] = "/mergeMap/needsRetarget";
 constexpr char kRenumberedReferences[] = "/mergeMap/renumberedReferences";
 
-std::string Text(const FourCC& type) { return Windows1252ToUtf8({type.data(), type.size()}); }
+std::string Text(Tag type) { return Windows1252ToUtf8(type.Text()); }
 
 std::string Append(json& report, const char* list, json entry) {
     json& entries = report[json::json_pointer(list)];

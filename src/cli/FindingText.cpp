@@ -10,7 +10,7 @@
 namespace {
 
 std::string Str(std::uint64_t value) { return std::to_string(value); }
-std::string Type(const FourCC& type) { return ShownText({type.data(), type.size()}); }
+std::string Type(Tag type) { return ShownText(type.Text()); }
 
 std::string Plural(std::uint64_t count, const std::string& one, const std::string& many) {
     return Str(count) + " " + (count == 1 ? one : many);
@@ -91,8 +91,8 @@ const char* More(const DuplicateFormId&) { return "duplicated FormIDs"; }
 std::string Line(const RepeatedGroup& f) {
     std::string places;
     for (std::uint64_t o : f.offsets) places += (places.empty() ? "" : ", ") + Str(o);
-    return "top-level group " + Quoted({f.label.data(), f.label.size()}) + " appears " + Str(f.offsets.size()) +
-           " times, at bytes " + places;
+    return "top-level group " + Quoted(f.label.Text()) + " appears " + Str(f.offsets.size()) + " times, at bytes " +
+           places;
 }
 const char* More(const RepeatedGroup&) { return "repeated top-level groups"; }
 
@@ -123,8 +123,7 @@ std::string LossText(const MergeLoss& f) {
 }
 
 std::string Line(const MergeLoss& f) {
-    const std::string where =
-        "top-level group " + Quoted({f.groupLabel.data(), f.groupLabel.size()}) + " at byte " + Str(f.groupOffset);
+    const std::string where = "top-level group " + Quoted(f.groupLabel.Text()) + " at byte " + Str(f.groupOffset);
     if (f.kind == LossKind::GroupNotShown) {
         return where + ": the file browser shows no node for it, so no merge carries its " +
                Plural(f.count, "record", "records") + First(f.first);

@@ -9,5 +9,3 @@
 
 std::string FormIdText(std::uint32_t formId);      // "0001ABCD"
 std::string ModIndexText(std::uint32_t modIndex);  // "01"
-// A record type (as TagValue makes it) decoded from its Windows-1252 bytes: "NPC_".
-std::string RecordTypeText(std::uint32_t type);

@@ -68,7 +68,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         }
         for (const auto& o : report.overridden) {
             lines.push_back(nlohmann::ordered_json{{"overridden",
-                                                    {{"type", RecordTypeText(o.recordType)},
+                                                    {{"type", Windows1252ToUtf8(o.recordType.Text())},
                                                      {"formId", FormIdText(o.formId)},
                                                      {"kept", ProgramTextToUtf8(o.kept)},
                                                      {"dropped", ProgramTextToUtf8(o.dropped)}}}}
@@ -84,7 +84,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
         for (const ReferenceKind& kind : kReferenceKinds) {
             for (const auto& r : report.*kind.list) {
                 lines.push_back(nlohmann::ordered_json{{kind.key,
-                                                        {{"type", RecordTypeText(r.recordType)},
+                                                        {{"type", Windows1252ToUtf8(r.recordType.Text())},
                                                          {"count", r.count},
                                                          {"first",
                                                           {{"source", ProgramTextToUtf8(r.source)},
@@ -111,7 +111,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
                                 FormIdText(r.to)}));
     }
     for (const auto& o : report.overridden) {
-        lines.push_back(Joined({"overridden: ", EscapeControlCharacters(RecordTypeText(o.recordType)), " ",
+        lines.push_back(Joined({"overridden: ", EscapeControlCharacters(Windows1252ToUtf8(o.recordType.Text())), " ",
                                 FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
                                 ShownProgramText(o.kept), " kept"}));
     }
@@ -123,7 +123,7 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
     }
     for (const ReferenceKind& kind : kReferenceKinds) {
         for (const auto& r : report.*kind.list) {
-            const std::string type = EscapeControlCharacters(RecordTypeText(r.recordType));
+            const std::string type = EscapeControlCharacters(Windows1252ToUtf8(r.recordType.Text()));
             lines.push_back(Joined({kind.words, ": ", type, " ", std::to_string(r.count), ", the first ",
                                     FormIdText(r.reference), " of ", ShownProgramText(r.source), " in ", type, " ",
                                     FormIdText(r.record)}));

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/FormIdText.h"
 #include "cli/NodeListing.h"
+#include "format/Tag.h"
 #include "merge/OutputName.h"
 #include "merge/RetargetFile.h"
 #include "platform/TerminalText.h"
@@ -27,13 +28,15 @@ std::string Words(const std::string& label, const std::vector<std::string>& name
 std::string PlaceText(const RetargetPlace& place) {
     const std::string at = " at byte " + std::to_string(place.offset);
     if (place.group) return "the label of a group of type " + std::to_string(place.type) + at;
-    return EscapeControlCharacters(RecordTypeText(place.type)) + " " + FormIdText(place.formId) + at;
+    return EscapeControlCharacters(Windows1252ToUtf8(Tag(place.type).Text())) + " " + FormIdText(place.formId) + at;
 }
 
 nlohmann::ordered_json PlaceJson(const RetargetPlace& place) {
     if (place.group) return {{"group", {{"groupType", place.type}, {"offset", place.offset}}}};
     return {{"record",
-             {{"type", RecordTypeText(place.type)}, {"formId", FormIdText(place.formId)}, {"offset", place.offset}}}};
+             {{"type", Windows1252ToUtf8(Tag(place.type).Text())},
+              {"formId", FormIdText(place.formId)},
+              {"offset", place.offset}}}};
 }
 
 std::vector<std::string> ListReport(const RetargetReport& report, bool json) {

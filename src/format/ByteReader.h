@@ -5,6 +5,7 @@
 #pragma once
 
 #include "format/ByteSpan.h"
+#include "format/Tag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,7 @@ public:
     bool ReadU16(std::uint16_t& value) { return ReadWith(2, value, MakeUInt16LE); }
     bool ReadU32(std::uint32_t& value) { return ReadWith(4, value, [](const void* at) { return MakeUInt32LE(at); }); }
     bool ReadFloat(float& value) { return ReadWith(4, value, MakeFloatLE); }
-    // A tag as TagValue makes it.
-    bool ReadTag(std::uint32_t& tag) { return ReadU32(tag); }
+    bool ReadTag(Tag& tag) { return ReadWith(4, tag, Tag::Of); }
 
     // The next count bytes, as a view into the reader's bytes.
     bool ReadBytes(std::size_t count, ByteSpan& bytes) {

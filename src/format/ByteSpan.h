@@ -25,10 +25,5 @@ inline std::string_view TextAt(ByteSpan bytes, std::uint64_t offset, std::uint64
     return {reinterpret_cast<const char*>(bytes.data() + offset), static_cast<std::size_t>(count)};
 }
 
-// True when the four bytes at offset are there and equal tag.
-inline bool TagAt(ByteSpan bytes, std::uint64_t offset, std::string_view tag) {
-    return Fits(bytes, offset, 4) && TextAt(bytes, offset, 4) == tag;
-}
-
 // The text of a zero-terminated string field: up to its first NUL byte, or all of it.
 inline std::string_view NulTerminatedText(std::string_view data) { return data.substr(0, data.find('\0')); }

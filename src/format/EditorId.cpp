@@ -2,6 +2,7 @@
 
 #include "format/Compression.h"
 #include "format/Layout.h"
+#include "format/Tag.h"
 
 std::string_view EditorIdOfData(ByteSpan recordData) {
     if (!Fits(recordData, 0, SubrecordHeaderSize) || !TagAt(recordData, 0, "EDID")) return {};

@@ -1,12 +1,12 @@
 #include "format/GameDetection.h"
 
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 FileGame DetectGame(ByteSpan bytes) {
-    if (TagAt(bytes, 0, TagTES3)) return FileGame::Morrowind;
-    if (!TagAt(bytes, 0, TagTES4)) return FileGame::NotPlugin;
-    if (TagAt(bytes, RecordHeaderSize, TagHEDR)) return FileGame::Oblivion;
-    if (TagAt(bytes, RecordHeaderSize + 4, TagHEDR)) return FileGame::LaterGame;
+    if (TagAt(bytes, 0, Tag("TES3"))) return FileGame::Morrowind;
+    if (!TagAt(bytes, 0, Tag("TES4"))) return FileGame::NotPlugin;
+    if (TagAt(bytes, RecordHeaderSize, Tag("HEDR"))) return FileGame::Oblivion;
+    if (TagAt(bytes, RecordHeaderSize + 4, Tag("HEDR"))) return FileGame::LaterGame;
     return FileGame::NotPlugin;
 }

@@ -2,7 +2,7 @@
 
 #include "format/Layout.h"
 #include "format/Subrecords.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 namespace {
 constexpr std::size_t HedrSize = 12;
@@ -15,7 +15,7 @@ std::string_view TextOf(std::span<const std::uint8_t> data) {
 
 HeaderRecordRead ReadHeaderRecord(ByteSpan fileBytes) {
     HeaderRecordRead read;
-    if (!Fits(fileBytes, 0, RecordHeaderSize) || !TagAt(fileBytes, 0, TagTES4)) {
+    if (!Fits(fileBytes, 0, RecordHeaderSize) || !TagAt(fileBytes, 0, Tag("TES4"))) {
         read.problem = HeaderRecordProblem::Missing;
         return read;
     }
@@ -31,10 +31,10 @@ HeaderRecordRead ReadHeaderRecord(ByteSpan fileBytes) {
     header.master = (U32At(fileBytes, RecordFlagsOffset) & RecordFlagMaster) != 0;
 
     bool hedrTooShort = false;
-    std::uint32_t previousTag = 0;
+    Tag previousTag;
     const auto visit = [&](const Subrecord& s) {
-        const std::uint32_t tag = s.tag;
-        if (s.offset == 0 && tag == TagValue(TagHEDR)) {
+        const Tag tag = s.tag;
+        if (s.offset == 0 && tag == Tag("HEDR")) {
             if (s.data.size() < HedrSize) {
                 hedrTooShort = true;
                 read.size = s.data.size();
@@ -44,13 +44,13 @@ HeaderRecordRead ReadHeaderRecord(ByteSpan fileBytes) {
                 header.nextObjectId = MakeUInt32LE(s.data.data() + 8);
                 read.hedrRead = true;
             }
-        } else if (tag == TagValue(TagMAST)) {
+        } else if (tag == Tag("MAST")) {
             header.masters.push_back({TextOf(s.data), std::nullopt});
-        } else if (tag == TagValue(TagDATA) && previousTag == TagValue(TagMAST) && s.data.size() == MasterDataSize) {
+        } else if (tag == Tag("DATA") && previousTag == Tag("MAST") && s.data.size() == MasterDataSize) {
             header.masters.back().data = MakeUInt32LE(s.data.data()) | (std::uint64_t{MakeUInt32LE(s.data.data() + 4)} << 32);
-        } else if (tag == TagValue(TagCNAM)) {
+        } else if (tag == Tag("CNAM")) {
             header.author = TextOf(s.data);
-        } else if (tag == TagValue(TagSNAM)) {
+        } else if (tag == Tag("SNAM")) {
             header.description = TextOf(s.data);
         }
         previousTag = tag;

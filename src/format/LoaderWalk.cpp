@@ -2,7 +2,7 @@
 
 #include "format/GroupTypeTable.h"
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@ std::int32_t WrappingAdd(std::int32_t counter, std::int64_t amount) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
 }
 
-constexpr std::uint32_t WorldValue = TagValue(TagWRLD);
-constexpr std::uint32_t GroupValue = TagValue(TagGRUP);
+constexpr std::uint32_t WorldValue = Tag("WRLD").Value();
+constexpr std::uint32_t GroupValue = Tag("GRUP").Value();
 
 }  // namespace
 
@@ -43,11 +43,11 @@ std::optional<LoaderStep> LoaderWalk::NextAtTopLevel() {
         if (!InFile(wordStart, 4)) break;
         const std::uint32_t tag = WordAt(wordStart);
         pos_ += 4;
-        if (tag == TagValue(TagTES4)) {
+        if (tag == Tag("TES4").Value()) {
             if (!InFile(pos_, 4)) break;
             currentSize_ = SignedAt(pos_);
             pos_ += 4;
-        } else if (tag == TagValue(TagHEDR)) {
+        } else if (tag == Tag("HEDR").Value()) {
             // docs/behaviour.md: A header record is recognised where it lies inside the file.
             // A size below 4 would step back onto this tag again and again.
             if (currentSize_ >= 4 && wordStart + currentSize_ <= size_) {
@@ -68,9 +68,8 @@ std::optional<LoaderStep> LoaderWalk::NextAtTopLevel() {
             groupEnd_ = WrappingAdd(groupEnd_, groupSize);
             // docs/behaviour.md: The walk goes on at the group's end.
             resume_ = wordStart + groupSize;
-            const auto* label = reinterpret_cast<const char*>(bytes_.data() + wordStart + GroupLabelOffset);
-            const std::string_view listed = FindGroupType(label);
-            if (!listed.empty()) return EnterGroup(wordStart, groupSize, listed);
+            const std::optional<Tag> listed = FindGroupType(Tag(WordAt(wordStart + GroupLabelOffset)));
+            if (listed) return EnterGroup(wordStart, groupSize, *listed);
             pos_ = resume_;
         }
     }
@@ -78,7 +77,7 @@ std::optional<LoaderStep> LoaderWalk::NextAtTopLevel() {
     return std::nullopt;
 }
 
-LoaderStep LoaderWalk::EnterGroup(std::int64_t start, std::int32_t groupSize, std::string_view label) {
+LoaderStep LoaderWalk::EnterGroup(std::int64_t start, std::int32_t groupSize, Tag label) {
     const LoaderStep step{.kind = LoaderStepKind::GroupStart,
                           .start = start,
                           .size = static_cast<std::uint32_t>(groupSize),
@@ -90,14 +89,14 @@ LoaderStep LoaderWalk::EnterGroup(std::int64_t start, std::int32_t groupSize, st
     groupSize_ = groupSize;
     consumed_ = 0;
     pos_ = start + 16;  // the stamp is the first word
-    if (label == TagWRLD) {
+    if (label == Tag("WRLD")) {
         place_ = Place::WorldspaceGroup;
         offsetOnEntry_ = bytesLoaded_;
         bytesLoaded_ = WrappingAdd(bytesLoaded_, groupSize);
         lastWorld_.reset();
     } else {
         place_ = Place::TypedGroup;
-        type_ = TagValue(label.data());
+        type_ = label.Value();
     }
     return step;
 }
@@ -128,7 +127,7 @@ std::optional<std::int64_t> LoaderWalk::NextScanWord(std::uint32_t first, std::u
 // The first subrecord of a record's data at `at`, when it is an "EDID" whose data lies wholly
 // before the group's end and in the file.
 std::optional<std::string_view> LoaderWalk::EditorIdAt(std::int64_t at) const {
-    if (!WordWithin(at) || WordAt(at) != TagValue(TagEDID)) return std::nullopt;
+    if (!WordWithin(at) || WordAt(at) != Tag("EDID").Value()) return std::nullopt;
     const std::int64_t data = at + SubrecordHeaderSize;
     if (data > limit_ || !InFile(at + SubrecordDataSizeOffset, 2)) return std::nullopt;
     const std::uint16_t length = U16At(bytes_, static_cast<std::uint64_t>(at + SubrecordDataSizeOffset));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "format/ByteSpan.h"
+#include "format/Tag.h"
 #include "format/WordScan.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ struct LoaderStep {
     // A record's: BytesLoaded with this record counted; a world object's: BytesLoaded as its group
     // was entered; a group's: BytesLoaded at its "GRUP", which the progress is shown from.
     std::int32_t offset = 0;
-    std::string_view label{};    // GroupStart: the listed label (GroupTypeTable's own)
+    Tag label{};                 // GroupStart: the listed label
     std::int32_t groupType = 0;  // CellGroup
     // Record, Worldspace: the data of a first subrecord "EDID" that lies whole within the group
     // and the file.
@@ -65,7 +66,7 @@ private:
     std::optional<LoaderStep> NextAtTopLevel();
     std::optional<LoaderStep> NextRecord();
     std::optional<LoaderStep> NextInWorldspace();
-    LoaderStep EnterGroup(std::int64_t start, std::int32_t groupSize, std::string_view label);
+    LoaderStep EnterGroup(std::int64_t start, std::int32_t groupSize, Tag label);
     LoaderStep LeaveGroup();
     std::optional<std::int64_t> NextScanWord(std::uint32_t first, std::uint32_t second);
     std::optional<std::string_view> EditorIdAt(std::int64_t at) const;

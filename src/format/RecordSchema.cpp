@@ -25,9 +25,9 @@ bool TargetNamesObject(std::uint32_t type) { return type == 0 || type == 1; }
 
 // Each record type's fields, ordered by subrecord and then offset, so the FormIDs of one subrecord
 // come out in ascending order.
-const std::unordered_map<std::uint32_t, std::vector<FormIdField>>& FieldsByRecordType() {
+const std::unordered_map<Tag, std::vector<FormIdField>>& FieldsByRecordType() {
     static const auto byType = [] {
-        std::unordered_map<std::uint32_t, std::vector<FormIdField>> map;
+        std::unordered_map<Tag, std::vector<FormIdField>> map;
         for (const RecordSchemaEntry& entry : RecordSchemaTable()) {
             std::vector<FormIdField> fields = entry.fields;
             std::sort(fields.begin(), fields.end(), [](const FormIdField& a, const FormIdField& b) {
@@ -42,14 +42,14 @@ const std::unordered_map<std::uint32_t, std::vector<FormIdField>>& FieldsByRecor
 
 // Orders fields against a subrecord's tag, to find the fields of one subrecord.
 struct FieldTagOrder {
-    bool operator()(const FormIdField& field, std::uint32_t tag) const { return field.subrecord < tag; }
-    bool operator()(std::uint32_t tag, const FormIdField& field) const { return tag < field.subrecord; }
+    bool operator()(const FormIdField& field, Tag tag) const { return field.subrecord < tag; }
+    bool operator()(Tag tag, const FormIdField& field) const { return tag < field.subrecord; }
 };
 
 class SubrecordFormIds {
 public:
     SubrecordFormIds(std::span<const std::uint8_t> recordData, const Subrecord& subrecord,
-                     const std::function<void(std::uint32_t, std::size_t)>& visit)
+                     const std::function<void(Tag, std::size_t)>& visit)
         : dataStart_(static_cast<std::size_t>(subrecord.data.data() - recordData.data())),
           subrecord_(subrecord),
           visit_(visit) {}
@@ -94,13 +94,13 @@ private:
 
     std::size_t dataStart_;  // where the subrecord's data starts within the record data
     const Subrecord& subrecord_;
-    const std::function<void(std::uint32_t, std::size_t)>& visit_;
+    const std::function<void(Tag, std::size_t)>& visit_;
 };
 
 }  // namespace
 
-void ForEachFormId(std::uint32_t recordType, std::span<const std::uint8_t> data,
-                   const std::function<void(std::uint32_t subrecordTag, std::size_t offset)>& visit) {
+void ForEachFormId(Tag recordType, std::span<const std::uint8_t> data,
+                   const std::function<void(Tag subrecordTag, std::size_t offset)>& visit) {
     const auto& byType = FieldsByRecordType();
     const auto found = byType.find(recordType);
     if (found == byType.end() || found->second.empty()) return;

@@ -4,18 +4,20 @@
 // condition functions (ConditionFunctions.cpp).
 #pragma once
 
+#include "format/Tag.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 
 // Calls visit(subrecordTag, offset) for each 4-byte FormID at data[offset] that the schema
-// places in a record of type recordType (TagValue("NPC_")) whose decompressed data is data, in
+// places in a record of type recordType ("NPC_") whose decompressed data is data, in
 // ascending offset order. Subrecords the schema does not know are skipped; a subrecord too short
 // for its layout yields only the FormIDs that fit in it, and the walk ends where a subrecord no
 // longer fits the data. A FormID of 0 means "none" and is not visited.
-void ForEachFormId(std::uint32_t recordType, std::span<const std::uint8_t> data,
-                   const std::function<void(std::uint32_t subrecordTag, std::size_t offset)>& visit);
+void ForEachFormId(Tag recordType, std::span<const std::uint8_t> data,
+                   const std::function<void(Tag subrecordTag, std::size_t offset)>& visit);
 
 // True for the group types whose label is a FormID: world children (1), cell children (6), topic
 // children (7) and the persistent, temporary and visible-distant children of a cell (8 to 10).

@@ -1,18 +1,16 @@
 #include "format/RecordSchemaTable.h"
 
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <initializer_list>
 
 namespace {
 
-FormIdField FormId(const char* subrecord, std::uint16_t offset = 0) {
-    return {TagValue(subrecord), FormIdLayout::Single, offset, 0};
+FormIdField FormId(Tag subrecord, std::uint16_t offset = 0) { return {subrecord, FormIdLayout::Single, offset, 0}; }
+FormIdField FormIds(Tag subrecord, std::uint16_t stride = 4, std::uint16_t offset = 0) {
+    return {subrecord, FormIdLayout::Array, offset, stride};
 }
-FormIdField FormIds(const char* subrecord, std::uint16_t stride = 4, std::uint16_t offset = 0) {
-    return {TagValue(subrecord), FormIdLayout::Array, offset, stride};
-}
-FormIdField Laid(const char* subrecord, FormIdLayout layout) { return {TagValue(subrecord), layout, 0, 0}; }
+FormIdField Laid(Tag subrecord, FormIdLayout layout) { return {subrecord, layout, 0, 0}; }
 
 // Fields that several record types share.
 const std::vector<FormIdField> kScript = {FormId("SCRI")};
@@ -35,8 +33,8 @@ std::vector<FormIdField> Join(std::initializer_list<std::vector<FormIdField>> pa
     return all;
 }
 
-RecordSchemaEntry Entry(const char* type, std::string_view source, std::vector<FormIdField> fields) {
-    return {TagValue(type), source, std::move(fields)};
+RecordSchemaEntry Entry(Tag type, std::string_view source, std::vector<FormIdField> fields) {
+    return {type, source, std::move(fields)};
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // entry.
 #pragma once
 
+#include "format/Tag.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,14 +19,14 @@ enum class FormIdLayout : std::uint8_t {
 };
 
 struct FormIdField {
-    std::uint32_t subrecord;  // as TagValue makes it
+    Tag subrecord;
     FormIdLayout layout;
     std::uint16_t offset;
     std::uint16_t stride;  // Array only
 };
 
 struct RecordSchemaEntry {
-    std::uint32_t recordType;  // as TagValue makes it
+    Tag recordType;
     std::string_view source;   // where the layout is documented
     std::vector<FormIdField> fields;
 };

@@ -1,7 +1,7 @@
 #include "format/StructureWalk.h"
 
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ ItemExtent ItemExtentAt(ByteSpan bytes, std::uint64_t at, std::uint64_t end) {
         item.size = room;
         return item;
     }
-    item.group = TagAt(bytes, at, TagGRUP);
+    item.group = TagAt(bytes, at, Tag("GRUP"));
     if (item.group) {
         item.size = U32At(bytes, at + GroupSizeOffset);
         if (item.size < GroupHeaderSize || item.size > room) {

@@ -2,7 +2,7 @@
 
 #include "format/ByteReader.h"
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 std::optional<SubrecordBreak> WalkSubrecords(std::span<const std::uint8_t> recordData,
                                              const std::function<void(const Subrecord&)>& visit) {
@@ -10,7 +10,7 @@ std::optional<SubrecordBreak> WalkSubrecords(std::span<const std::uint8_t> recor
     std::optional<std::uint32_t> longSize;  // from an "XXXX" subrecord just before
     while (!reader.Empty()) {
         const std::size_t offset = reader.Offset();
-        std::uint32_t tag = 0;
+        Tag tag;
         std::uint16_t shortSize = 0;
         if (reader.BytesRemaining() < SubrecordHeaderSize) return SubrecordBreak{offset, true, 0};
         reader.ReadTag(tag);
@@ -19,7 +19,7 @@ std::optional<SubrecordBreak> WalkSubrecords(std::span<const std::uint8_t> recor
         longSize.reset();
         ByteSpan data;
         if (!reader.ReadBytes(size, data)) return SubrecordBreak{offset, false, size};
-        if (tag == TagValue(TagXXXX) && data.size() == 4) {
+        if (tag == Tag("XXXX") && data.size() == 4) {
             longSize = MakeUInt32LE(data.data());
             continue;
         }

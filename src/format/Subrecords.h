@@ -3,6 +3,8 @@
 // its size; its own size field is then not used.
 #pragma once
 
+#include "format/Tag.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,7 +12,7 @@
 #include <span>
 
 struct Subrecord {
-    std::uint32_t tag;       // as TagValue makes it
+    Tag tag;
     std::size_t offset;      // where its 6-byte header starts within the record data
     std::span<const std::uint8_t> data;
 };

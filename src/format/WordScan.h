@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Where a scan of 4-byte words from `from` stops when it steps over every word equal to neither
-// first nor second (tags as TagValue makes them): at the first such word, left unread, or after
+// first nor second (tags as the words of their Value()): at the first such word, left unread, or after
 // the last whole word before limit and the end of bytes. From 0 on; from a negative `from`, or
 // with less than a word left, it stays at `from`.
 std::int64_t ScanWordsExcept(ByteSpan bytes, std::int64_t from, std::int64_t limit, std::uint32_t first,

@@ -3,14 +3,15 @@
 // records whose layout the test itself decides.
 #pragma once
 
+#include "format/Tag.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 
-using FormIdVisit = std::function<void(std::uint32_t subrecordTag, std::size_t offset)>;
-using FormIdLocator =
-    std::function<void(std::uint32_t recordType, std::span<const std::uint8_t> data, const FormIdVisit& visit)>;
+using FormIdVisit = std::function<void(Tag subrecordTag, std::size_t offset)>;
+using FormIdLocator = std::function<void(Tag recordType, std::span<const std::uint8_t> data, const FormIdVisit& visit)>;
 
 // The record schema of the game.
 FormIdLocator SchemaFormIdLocator();

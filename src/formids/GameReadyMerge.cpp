@@ -3,7 +3,7 @@
 #include "format/FormId.h"
 #include "format/Layout.h"
 #include "format/RecordSchema.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "formids/FileNames.h"
 #include "formids/FlatTable.h"
 #include "formids/FormIdRemap.h"
@@ -31,10 +31,10 @@ std::uint64_t ObjectKey(const MergeObject& object) {
 }
 
 // The children group that follows a record of this type: a world's, a cell's, a topic's.
-std::optional<std::int32_t> ChildrenGroupTypeOf(std::uint32_t recordType) {
-    if (recordType == TagValue("WRLD")) return WorldChildrenGroupType;
-    if (recordType == TagValue("CELL")) return CellChildrenGroupType;
-    if (recordType == TagValue("DIAL")) return TopicChildrenGroupType;
+std::optional<std::int32_t> ChildrenGroupTypeOf(Tag recordType) {
+    if (recordType == Tag("WRLD")) return WorldChildrenGroupType;
+    if (recordType == Tag("CELL")) return CellChildrenGroupType;
+    if (recordType == Tag("DIAL")) return TopicChildrenGroupType;
     return std::nullopt;
 }
 
@@ -123,7 +123,7 @@ Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, Gam
             if (!item.group || GroupTypeOf(item) != TopLevelGroupType) continue;
             bool taken = false;
             for (const GameReadyGroup& group : request.groups) {
-                taken = taken || (group.label == GroupLabelOf(item) && Dropped(group, s));
+                taken = taken || (group.label == Tag(GroupLabelOf(item)) && Dropped(group, s));
             }
             (taken ? dropped : left).push_back(&item);
         }
@@ -182,8 +182,7 @@ struct ReferenceCounts {
     std::vector<GameReadyReport::References> counts;
     std::vector<std::size_t> firstAt;
 
-    void Count(std::uint32_t recordType, std::size_t at, const std::string& source, std::uint32_t record,
-               std::uint32_t read) {
+    void Count(Tag recordType, std::size_t at, const std::string& source, std::uint32_t record, std::uint32_t read) {
         for (GameReadyReport::References& counted : counts) {
             if (counted.recordType != recordType) continue;
             ++counted.count;
@@ -271,7 +270,7 @@ public:
                 Merge(*place, source, item.children, Within(container, source, item));
                 continue;
             }
-            const std::uint32_t type = RecordTypeOf(item);
+            const Tag type = RecordTypeOf(item);
             const MergeObject resolved = remap_.Resolve(source, RecordFormIdOf(item));
             const std::uint32_t formId = remap_.Map(resolved);
             const std::uint64_t key = ObjectKey(resolved);
@@ -307,7 +306,7 @@ public:
             if (object.placed == None) {
                 object.placed = added;
             } else {
-                *otherPlaces_.TryEmplace(RecordPlace(node, type, key), added).first = added;
+                *otherPlaces_.TryEmplace(RecordPlace(node, type.Value(), key), added).first = added;
             }
         }
     }
@@ -473,11 +472,11 @@ private:
     }
 
     // The node holding the record of object of that type in node, if one does.
-    std::uint32_t* PlaceOf(Object& object, std::uint64_t key, std::uint32_t node, std::uint32_t type) {
+    std::uint32_t* PlaceOf(Object& object, std::uint64_t key, std::uint32_t node, Tag type) {
         if (object.placed == None) return nullptr;
         const Node& placed = nodes_[object.placed];
         if (placed.parent == node && RecordTypeOf(*placed.item) == type) return &object.placed;
-        return otherPlaces_.Find(RecordPlace(node, type, key));
+        return otherPlaces_.Find(RecordPlace(node, type.Value(), key));
     }
 
     std::uint32_t Append(std::uint32_t parent, std::size_t source, const SourceItem& item, std::uint32_t label) {
@@ -562,7 +561,7 @@ private:
     // The merged file's FormID of each one a node's record holds, counting into counts those whose
     // meaning does not reach the merged file.
     FormIdMapping Mapping(const Node& node, std::size_t at, References& counts) const {
-        const std::uint32_t recordType = RecordTypeOf(*node.item);
+        const Tag recordType = RecordTypeOf(*node.item);
         return [this, &node, at, &counts, recordType](std::uint32_t formId) {
             const MergeObject object = remap_.Resolve(node.source, formId);
             const FormIdRemap::Looked looked = remap_.Look(object);
@@ -573,8 +572,8 @@ private:
 
     // Counts a FormID of a written record that its source's meaning does not reach in the merged
     // file (behaviour.md "Game-ready: references the merge cannot keep").
-    void Classify(const Node& node, std::size_t at, std::uint32_t recordType, const MergeObject& object,
-                  bool defined, std::uint32_t read, References& counts) const {
+    void Classify(const Node& node, std::size_t at, Tag recordType, const MergeObject& object, bool defined,
+                  std::uint32_t read, References& counts) const {
         if (object.kind == MergeObject::Kind::None) return;
         const std::string& source = sources_.Name(node.source);
         if (object.pastMasters) counts.pastMasters.Count(recordType, at, source, node.label, read);
@@ -717,9 +716,9 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
         std::optional<std::uint32_t> top;
         for (std::size_t s = 0; s < read.dropped.size(); ++s) {
             for (const SourceItem* item : read.dropped[s]) {
-                if (GroupLabelOf(*item) != group.label) continue;
-                if (!top) top = writer.Top(s, *item, group.label);
-                writer.Merge(*top, s, item->children, group.label);
+                if (Tag(GroupLabelOf(*item)) != group.label) continue;
+                if (!top) top = writer.Top(s, *item, group.label.Value());
+                writer.Merge(*top, s, item->children, group.label.Value());
             }
         }
     }

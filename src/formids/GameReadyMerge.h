@@ -28,10 +28,10 @@ struct GameReadySource {
     std::optional<std::int64_t> modified;  // the file's modification time, in seconds
 };
 
-// A top-level group of the merged file: the record type it holds (as TagValue makes it) and the
-// sources whose groups of that type go into it.
+// A top-level group of the merged file: the record type it holds and the sources whose groups of
+// that type go into it.
 struct GameReadyGroup {
-    std::uint32_t label;
+    Tag label;
     std::vector<std::size_t> sources;
 };
 

@@ -1,6 +1,7 @@
 // What a game-ready merge did, as plain data for the status line, its report and its merge map.
 #pragma once
 
+#include "format/Tag.h"
 #include "formids/MergeOrder.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ struct GameReadyReport {
     };
     std::vector<Renumbered> renumbered;
     struct Overridden {
-        std::uint32_t recordType;  // as TagValue makes it
+        Tag recordType;
         std::uint32_t formId;      // in the merged file
         std::string kept;          // the source whose record the merged file holds
         std::string dropped;
@@ -39,7 +40,7 @@ struct GameReadyReport {
     // type, and its FormID as the source spells it and as the merged file does.
     struct Carried {
         std::size_t source;
-        std::uint32_t recordType;
+        Tag recordType;
         std::uint32_t from;
         std::uint32_t to;
     };
@@ -49,7 +50,7 @@ struct GameReadyReport {
     std::size_t childrenWithoutParent = 0;
     // References of the written records of one record type, with the first of them.
     struct References {
-        std::uint32_t recordType;
+        Tag recordType;
         std::size_t count = 0;
         std::string source;       // of the first
         std::uint32_t record;     // the first's record, in the merged file

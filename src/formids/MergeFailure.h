@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format/StructureWalk.h"
+#include "format/Tag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@ struct LayoutBreaks {
 };
 struct RecordOutsideGroup {  // which would be left out without a word
     std::uint64_t offset;
-    std::uint32_t type;
+    Tag type;
     friend bool operator==(const RecordOutsideGroup&, const RecordOutsideGroup&) = default;
 };
 
@@ -151,7 +152,7 @@ using MergeProblem =
 
 // A record, by its type and FormID as its source spells them and its header's byte in the source.
 struct RecordPlace {
-    std::uint32_t type;
+    Tag type;
     std::uint32_t formId;
     std::uint64_t offset;
     friend bool operator==(const RecordPlace&, const RecordPlace&) = default;

@@ -2,7 +2,7 @@
 
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <cstring>
 #include <limits>
@@ -17,10 +17,10 @@ public:
         bytes_.resize(at + 4);
         StoreUInt32LE(bytes_.data() + at, value);
     }
-    void Tag(const char* tag) { bytes_.insert(bytes_.end(), tag, tag + 4); }
-    bool Subrecord(const char* tag, std::string_view data) {
+    void PutTag(Tag tag) { Word(tag.Value()); }
+    bool Subrecord(Tag tag, std::string_view data) {
         if (data.size() > std::numeric_limits<std::uint16_t>::max()) return false;
-        Tag(tag);
+        PutTag(tag);
         const std::size_t at = bytes_.size();
         bytes_.resize(at + 2);
         StoreUInt16LE(bytes_.data() + at, static_cast<std::uint16_t>(data.size()));
@@ -28,7 +28,7 @@ public:
         return true;
     }
     // A text with its terminating zero byte, counted in the size.
-    bool Text(const char* tag, const std::string& text) {
+    bool Text(Tag tag, const std::string& text) {
         return Subrecord(tag, std::string_view(text.c_str(), text.size() + 1));
     }
     std::vector<std::uint8_t>& Bytes() { return bytes_; }
@@ -47,7 +47,7 @@ std::string LittleEndian(std::uint64_t value, int count) {
 
 std::optional<std::vector<std::uint8_t>> BuildMergedHeader(const MergedHeaderFields& fields) {
     HeaderBytes out;
-    out.Tag(TagTES4);
+    out.PutTag("TES4");
     out.Word(0);  // the data size, set below
     out.Word(fields.master ? std::uint32_t{RecordFlagMaster} : 0u);
     out.Word(0);
@@ -55,10 +55,10 @@ std::optional<std::vector<std::uint8_t>> BuildMergedHeader(const MergedHeaderFie
     std::uint32_t version;
     std::memcpy(&version, &fields.version, sizeof version);
     bool fits = out.Subrecord(
-        TagHEDR, LittleEndian(version, 4) + LittleEndian(fields.recordCount, 4) + LittleEndian(fields.nextObjectId, 4));
-    fits = fits && out.Text(TagCNAM, fields.author) && out.Text(TagSNAM, fields.description);
+        "HEDR", LittleEndian(version, 4) + LittleEndian(fields.recordCount, 4) + LittleEndian(fields.nextObjectId, 4));
+    fits = fits && out.Text("CNAM", fields.author) && out.Text("SNAM", fields.description);
     for (const MergedMaster& master : fields.masters) {
-        fits = fits && out.Text(TagMAST, master.name) && out.Subrecord(TagDATA, LittleEndian(master.data, 8));
+        fits = fits && out.Text("MAST", master.name) && out.Subrecord("DATA", LittleEndian(master.data, 8));
     }
     if (!fits) return std::nullopt;
     std::vector<std::uint8_t>& bytes = out.Bytes();

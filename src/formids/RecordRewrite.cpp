@@ -7,10 +7,10 @@ namespace {
 
 // Maps every FormID the locator finds in data; at the first one that changes, source is copied into
 // mapped, in which data starts at base. Returns whether one did.
-bool MapData(std::uint32_t recordType, ByteSpan data, const FormIdMapping& map, const FormIdLocator& locate,
-             ByteSpan source, std::size_t base, std::vector<std::uint8_t>& mapped) {
+bool MapData(Tag recordType, ByteSpan data, const FormIdMapping& map, const FormIdLocator& locate, ByteSpan source,
+             std::size_t base, std::vector<std::uint8_t>& mapped) {
     bool changed = false;
-    locate(recordType, data, [&](std::uint32_t, std::size_t offset) {
+    locate(recordType, data, [&](Tag, std::size_t offset) {
         if (!Fits(data, offset, 4)) return;
         const std::uint32_t read = U32At(data, offset);
         const std::uint32_t merged = map(read);
@@ -26,7 +26,7 @@ bool MapData(std::uint32_t recordType, ByteSpan data, const FormIdMapping& map, 
 
 Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const FormIdMapping& map,
                                                           const FormIdLocator& locate, std::vector<std::uint8_t>& bytes) {
-    const std::uint32_t type = U32At(record, 0);
+    const Tag type = Tag::Of(record.data());
     const std::uint32_t formId = U32At(record, RecordFormIdOffset);
     const std::uint32_t mergedFormId = map(formId);
     const ByteSpan stored = record.subspan(RecordHeaderSize);

@@ -48,7 +48,7 @@ private:
     }
 
     Expected<void, MergeFailure> WriteRecord(const SourceItem& item, std::uint64_t& size) {
-        const RetargetPlace place{item.offset, false, RecordTypeOf(item), RecordFormIdOf(item)};
+        const RetargetPlace place{item.offset, false, RecordTypeOf(item).Value(), RecordFormIdOf(item)};
         const FormIdMapping map = [this, &place](std::uint32_t formId) { return Map(formId, place); };
         const Expected<RewrittenRecord, MergeProblem> record = RewriteRecord(item.bytes, map, locate_, file_.storage);
         if (!record) return Unexpected(MergeFailure{record.Error(), {}, RecordPlaceOf(item)});

@@ -21,7 +21,7 @@
 struct RetargetPlace {
     std::size_t offset = 0;  // of the record or group in the plugin
     bool group = false;
-    std::uint32_t type = 0;    // a record's type (as TagValue makes it), a group's group type
+    std::uint32_t type = 0;    // a record's type (a Tag's Value()), a group's group type
     std::uint32_t formId = 0;  // the record's FormID, as the plugin spells it (0 for a group)
 };
 

@@ -18,7 +18,8 @@ Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, std::
             case WalkStepKind::Record:
                 // Records stand in groups: one outside them would be left out without a word.
                 // docs/behaviour.md: Game-ready: structure.
-                if (open.size() == 1) return Unexpected(RecordOutsideGroup{step.offset, U32At(file, step.offset)});
+                if (open.size() == 1)
+                    return Unexpected(RecordOutsideGroup{step.offset, Tag::Of(file.data() + step.offset)});
                 open.back()->push_back(
                     SourceItem{file.subspan(step.offset, RecordHeaderSize + step.size), step.offset, false, {}});
                 break;
@@ -53,7 +54,7 @@ Expected<SourceStructure, MergeProblem> ReadSourceStructure(ByteSpan file) {
     return structure;
 }
 
-std::uint32_t RecordTypeOf(const SourceItem& record) { return U32At(record.bytes, 0); }
+Tag RecordTypeOf(const SourceItem& record) { return Tag::Of(record.bytes.data()); }
 std::uint32_t RecordFormIdOf(const SourceItem& record) { return U32At(record.bytes, RecordFormIdOffset); }
 std::int32_t GroupTypeOf(const SourceItem& group) {
     return static_cast<std::int32_t>(U32At(group.bytes, GroupTypeOffset));

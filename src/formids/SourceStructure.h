@@ -2,9 +2,10 @@
 // at every depth, each a view into the file's bytes.
 #pragma once
 
-#include "format/ByteSpan.h"
 #include "base/Expected.h"
+#include "format/ByteSpan.h"
 #include "format/HeaderRecord.h"
+#include "format/Tag.h"
 #include "formids/MergeFailure.h"
 
 #include <cstddef>
@@ -30,7 +31,7 @@ struct SourceStructure {
 Expected<SourceStructure, MergeProblem> ReadSourceStructure(ByteSpan file);
 
 // The record type, or for a group its type and label, of an item.
-std::uint32_t RecordTypeOf(const SourceItem& record);
+Tag RecordTypeOf(const SourceItem& record);
 std::uint32_t RecordFormIdOf(const SourceItem& record);
 std::int32_t GroupTypeOf(const SourceItem& group);
 std::uint32_t GroupLabelOf(const SourceItem& group);

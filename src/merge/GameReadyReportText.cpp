@@ -1,12 +1,10 @@
 #include "merge/GameReadyReportText.h"
 
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "formids/MessageText.h"
 #include "platform/Windows1252.h"
 
 namespace {
-
-std::string TypeText(std::uint32_t type) { return Windows1252ToUtf8(TagBytesOf(type)); }
 
 // Names from a file's header are its bytes; names of the sources are the program's own text.
 std::string MasterList(const std::vector<std::string>& masters) {
@@ -64,8 +62,8 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
     lines.emplace_back();
     lines.push_back(Counted("Overridden records dropped", report.overridden.size()));
     for (const GameReadyReport::Overridden& o : report.overridden) {
-        lines.push_back("  " + TypeText(o.recordType) + " " + HexText(o.formId, 8) + " of " + o.dropped +
-                        " dropped, the one of " + o.kept + " kept");
+        lines.push_back("  " + Windows1252ToUtf8(o.recordType.Text()) + " " + HexText(o.formId, 8) + " of " +
+                        o.dropped + " dropped, the one of " + o.kept + " kept");
     }
     if (!report.gone.empty()) {  // only a merge that keeps an earlier merge's FormIDs has any
         lines.emplace_back();
@@ -79,7 +77,7 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
         lines.emplace_back();
         lines.push_back(Counted(kind.heading, references.size()));
         for (const GameReadyReport::References& r : references) {
-            const std::string type = TypeText(r.recordType);
+            const std::string type = Windows1252ToUtf8(r.recordType.Text());
             lines.push_back("  " + type + ": " + std::to_string(r.count) + ", the first " + HexText(r.reference, 8) + " of " +
                             r.source + " in " + type + " " + HexText(r.record, 8));
         }

@@ -2,7 +2,7 @@
 
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "formids/GameReadyMerge.h"
 #include "formids/MergeMapJson.h"
 #include "merge/MergeHeaderTemplate.h"
@@ -32,7 +32,7 @@ struct Sources {
 // What the merge list holds: each group entry's label with the files of its record objects, and
 // every file met, in the order first met, with the bytes its objects point into.
 struct ListedGroup {
-    std::uint32_t label;
+    Tag label;
     std::unordered_set<std::string> paths;
 };
 struct Listed {
@@ -41,10 +41,10 @@ struct Listed {
     std::unordered_set<std::string> met;
 };
 
-std::uint32_t LabelOf(const std::string& entryText) {
+Tag LabelOf(const std::string& entryText) {
     char label[4] = {0, 0, 0, 0};
     std::memcpy(label, entryText.data(), std::min(entryText.size(), sizeof label));
-    return TagValue(label);
+    return Tag::Of(label);
 }
 
 // The record objects below node, at every depth, as the described writer finds them.

@@ -1,6 +1,6 @@
 #include "merge/MergeMapOfReport.h"
 
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "platform/Windows1252.h"
 
 #include <map>
@@ -8,7 +8,7 @@
 #include <utility>
 
 namespace {
-std::string TypeText(std::uint32_t type) { return Windows1252ToUtf8(TagBytesOf(type)); }
+std::string TypeText(Tag type) { return Windows1252ToUtf8(type.Text()); }
 
 std::vector<std::string> FileNames(const std::vector<std::string>& masters) {
     std::vector<std::string> names;
@@ -32,8 +32,8 @@ MergeMap MergeMapOf(const GameReadyReport& report, const std::string& output) {
         map.sources[s].changed.reserve(changed[s]);
         map.sources[s].unchanged.reserve(unchanged[s]);
     }
-    std::unordered_map<std::uint32_t, std::string> typeTexts;  // a few dozen types
-    const auto typeText = [&](std::uint32_t type) -> const std::string& {
+    std::unordered_map<Tag, std::string> typeTexts;  // a few dozen types
+    const auto typeText = [&](Tag type) -> const std::string& {
         const auto [found, added] = typeTexts.try_emplace(type);
         if (added) found->second = TypeText(type);
         return found->second;
@@ -46,7 +46,7 @@ MergeMap MergeMapOf(const GameReadyReport& report, const std::string& output) {
             source.changed.push_back({typeText(record.recordType), record.from, record.to});
     }
     // A record overridden by three sources is dropped twice; the last override is the one held.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> held;
+    std::map<std::pair<Tag, std::uint32_t>, std::string> held;
     for (const GameReadyReport::Overridden& o : report.overridden) held[{o.recordType, o.formId}] = o.kept;
     for (const GameReadyReport::Overridden& o : report.overridden) {
         map.sources.at(o.droppedSource)

@@ -2,14 +2,14 @@
 
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
+#include "format/Layout.h"
+#include "format/LittleEndian.h"
+#include "format/Tag.h"
 #include "merge/GameReadyWriter.h"
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/OutputName.h"
 #include "merge/SourceBytesOutput.h"
 #include "messages/ErrorText.h"
-#include "format/Layout.h"
-#include "format/LittleEndian.h"
-#include "format/Tags.h"
 
 #include <algorithm>
 #include <array>
@@ -44,7 +44,7 @@ void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t g
     std::memcpy(header.Type, entryText.data(), std::min(entryText.size(), sizeof header.Type));
     RawBytes bytes = MakeRawBytes(GroupHeaderSize);
     std::uint8_t* raw = bytes.get();
-    std::memcpy(raw, TagGRUP, 4);
+    Tag("GRUP").StoreTo(raw);
     StoreUInt32LE(raw + GroupSizeOffset, groupSize);
     std::memcpy(raw + GroupLabelOffset, header.Type, 4);
     StoreUInt32LE(raw + GroupTypeOffset, TopLevelGroupType);

@@ -4,7 +4,7 @@
 #include "format/Compression.h"
 #include "format/FormId.h"
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "formids/MessageText.h"
 
 #include <string>
@@ -52,7 +52,7 @@ struct ProblemText {
     std::string operator()(const HeaderRecordBreaks& p) const { return BreaksAt(p.offset, ExpectedText(p)); }
     std::string operator()(const LayoutBreaks& p) const { return BreaksAt(BreakOffset(p.step), BreakText(p.step)); }
     std::string operator()(const RecordOutsideGroup& p) const {
-        return BreaksAt(p.offset, "a \"" + TagBytesOf(p.type) + "\" record lies outside any group");
+        return BreaksAt(p.offset, "a \"" + p.type.Text() + "\" record lies outside any group");
     }
     std::string operator()(const CompressedDataOversized& p) const {
         return "its compressed data " + OversizedDeclarationText(p.declared);
@@ -107,9 +107,9 @@ struct ProblemText {
         return "the merged file's own objects use every object ID a FormID holds";
     }
     std::string operator()(const MergedGroupOver4GB& p) const {
-        const std::string group = p.groupType == TopLevelGroupType
-                                      ? "top-level \"" + TagBytesOf(p.label) + "\" group"
-                                      : "group of type " + std::to_string(p.groupType) + " labelled " + HexText(p.label);
+        const std::string group = p.groupType == TopLevelGroupType ? "top-level \"" + Tag(p.label).Text() + "\" group"
+                                                                   : "group of type " + std::to_string(p.groupType) +
+                                                                         " labelled " + HexText(p.label);
         return "the merged " + group + " would be larger than 4 GB";
     }
     std::string operator()(const RetargetedGroupOver4GB& p) const {
@@ -131,7 +131,7 @@ std::string ErrorText(const MergeProblem& problem) { return std::visit(ProblemTe
 std::string ErrorText(const MergeFailure& failure) {
     std::string text = failure.source.empty() ? "" : failure.source + ": ";
     if (failure.record)
-        text += "the record " + TagBytesOf(failure.record->type) + " " + HexText(failure.record->formId) +
-                " at byte " + Str(failure.record->offset) + ": ";
+        text += "the record " + failure.record->type.Text() + " " + HexText(failure.record->formId) + " at byte " +
+                Str(failure.record->offset) + ": ";
     return text + ErrorText(failure.problem);
 }

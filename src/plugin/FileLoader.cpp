@@ -4,7 +4,7 @@
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
 #include "format/LoaderWalk.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "messages/ErrorText.h"
 #include "plugin/PluginBytes.h"
 
@@ -54,10 +54,10 @@ Expected<void, FileError> WalkFile(TForm1& form, const std::string& path) {
         } else if (step->kind == LoaderStepKind::GroupStart) {
             form.BytesLoaded = step->offset;
             form.LoadPercent = TruncatedPercent(form.BytesLoaded * form.PercentPerByte);
-            if (step->label == TagWRLD) {
+            if (step->label == Tag("WRLD")) {
                 form.LoadWorldspaceGroup(walk);
             } else {
-                form.LoadTypedGroup(walk, std::string(step->label));
+                form.LoadTypedGroup(walk, step->label.Text());
             }
         }
     }

@@ -3,19 +3,19 @@
 
 #include "format/ByteSpan.h"
 #include "format/LoaderWalk.h"
+#include "format/Tag.h"
 #include "plugin/RecordStore.h"
 
 #include <algorithm>
 #include <string>
 
 // A record object of a Record or WorldObject step, pointing into the file's bytes.
-inline IObj* MakeLoadedObject(RecordStore& records, const LoaderStep& object, const char* type,
-                              const std::string& path) {
+inline IObj* MakeLoadedObject(RecordStore& records, const LoaderStep& object, Tag type, const std::string& path) {
     IObj* made = records.Make();
     made->Size = object.size;
     made->Raw = RecordBytes::View(object.bytes.data());
     made->Offset = object.offset;
-    std::copy_n(type, 4, made->Type);
+    type.StoreTo(made->Type);
     made->SourceFile = records.PathText(path);
     return made;
 }

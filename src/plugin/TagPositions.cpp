@@ -4,7 +4,7 @@
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/StructureWalk.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <algorithm>
 #include <array>
@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr std::array<const char*, 3> FoundTags = {TagWRLD, TagGRUP, TagCELL};
+constexpr std::array<Tag, 3> FoundTags = {Tag("WRLD"), Tag("GRUP"), Tag("CELL")};
 
 bool IsFoundTag(std::uint32_t word) {
-    return std::any_of(FoundTags.begin(), FoundTags.end(), [word](const char* tag) { return TagValue(tag) == word; });
+    return std::any_of(FoundTags.begin(), FoundTags.end(), [word](Tag tag) { return tag.Value() == word; });
 }
 
 // Every position in [from, to) where a found tag starts, whatever its distance from any other, in
@@ -60,8 +60,8 @@ std::optional<std::size_t> FirstAskedOffset(ByteSpan bytes) {
     ItemExtent item = ItemExtentAt(bytes, at, bytes.size());
     for (; item.fits; item = ItemExtentAt(bytes, at, bytes.size())) {
         if (item.group) {
-            const std::uint32_t label = U32At(bytes, at + GroupLabelOffset);
-            if (label == TagValue(TagWRLD) || label == TagValue(TagCELL)) return static_cast<std::size_t>(at);
+            const Tag label = Tag::Of(bytes.data() + at + GroupLabelOffset);
+            if (label == Tag("WRLD") || label == Tag("CELL")) return static_cast<std::size_t>(at);
         }
         at = item.end;
     }

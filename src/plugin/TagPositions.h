@@ -19,7 +19,7 @@ class TagPositions {
 public:
     // The tags it finds: those that scans look for through nested groups, the worldspace loader's
     // "WRLD" and "GRUP", and "CELL", the listed type whose group holds groups of records (tags as
-    // TagValue makes them).
+    // the words their Tag's Value() is).
     static bool Finds(std::uint32_t tag);
 
     // Files from this size on are worth the threads.

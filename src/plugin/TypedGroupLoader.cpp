@@ -12,10 +12,11 @@ void TForm1::LoadTypedGroup(LoaderWalk& walk, const std::string& recordType) {
     StatusBar1->SetSimpleText(LoadingGroupText(recordType, LoadPercent));
     GroupNode = TreeView1->Items()->AddChild(FileNode, recordType + "-Group");
 
+    const Tag type = Tag::Of(recordType.data());
     for (std::optional<LoaderStep> step = walk.Next(); step && step->kind == LoaderStepKind::Record;
          step = walk.Next()) {
         BytesLoaded = step->offset;
-        CurObj = MakeLoadedObject(Records, *step, recordType.c_str(), FileName);
+        CurObj = MakeLoadedObject(Records, *step, type, FileName);
         RecordNode = TreeView1->Items()->AddChild(GroupNode, NodeTextOf(*step, EditorIdBuf));
         RecordNode->SetData(CurObj);
     }

@@ -4,7 +4,7 @@
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
 #include "format/LoaderWalk.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "plugin/LoadedObjects.h"
 
 #include <optional>
@@ -23,7 +23,7 @@ void TForm1::LoadWorldspaceGroup(LoaderWalk& walk) {
                 WorldNode = TreeView1->Items()->AddChild(GroupNode, NodeTextOf(*step, EditorIdBuf));
                 break;
             case LoaderStepKind::WorldObject:
-                CurObj = MakeLoadedObject(Records, *step, TagWRLD, FileName);
+                CurObj = MakeLoadedObject(Records, *step, Tag("WRLD"), FileName);
                 WorldNode->SetData(CurObj);
                 break;
             case LoaderStepKind::CellGroup:

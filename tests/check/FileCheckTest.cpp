@@ -40,8 +40,8 @@ const OneFile kFiles[] = {
     {"RepeatedEditorId", [] { return Header(3) + Group("BOOK", kBook + RecordWithId("BOOK", 0x802, Edid("BookOne"))); },
      0, 1, "/duplicateEditorIds/0/editorId", "BookOne"},
     {"EditorIdOnTwoTypes",
-     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookOne"))) + Group("BOOK", kBook); }, 0, 0,
-     "/duplicateEditorIds", json::array()},
+     [] { return Header(4) + Group("ACTI", RecordWithId("ACTI", 0x802, Edid("BookOne"))) + Group("BOOK", kBook); }, 0,
+     0, "/duplicateEditorIds", json::array()},
     {"EditorIdRepeatedInACompressedRecord",
      [] {
          return Header(3) +
@@ -59,16 +59,20 @@ const OneFile kFiles[] = {
      },
      0, 0, "/unresolvedFormIds", json::array()},
     {"ReferenceToNoMaster",
-     [] { return Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, Edid("B") + Subrecord("SCRI", U32(0x05000900)))); },
+     [] {
+         return Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, Edid("B") + Subrecord("SCRI", U32(0x05000900))));
+     },
      1, 0, "/references/broken/0/problem", "namesNoMaster"},
     {"CompressedRecordThatDoesNotInflate",
-     [] { return Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, U32(40) + Bytes{1, 2, 3, 4}, 0x00040000)); },
+     [] {
+         return Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, U32(40) + Bytes{1, 2, 3, 4}, 0x00040000));
+     },
      1, 0, "/references/unreadableRecords", 1},
     {"RepeatedTopLevelGroup", [] { return Header(4) + Group("BOOK", kBook) + Group("BOOK", {}) + Group("ACTI", {}); },
      1, 0, "/repeatedGroups/0/label", "BOOK"},
     {"LaterGamesFile",
      [] {
-         Bytes b = Tag("TES4") + U32(18) + Zeros(16) + Subrecord("HEDR", Zeros(12));
+         Bytes b = Chars("TES4") + U32(18) + Zeros(16) + Subrecord("HEDR", Zeros(12));
          return b;
      },
      1, 0, "/format", "later-game"},

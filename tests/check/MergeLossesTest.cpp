@@ -87,8 +87,8 @@ TEST_P(LossesOfAFile, AreCountedByKindWithTheFirstRecord) {
     for (std::size_t i = 0; i < losses.size(); ++i) {
         const Expected& expected = GetParam().losses[i];
         SCOPED_TRACE(i);
-        const FourCC& label = losses[i].groupLabel;
-        EXPECT_EQ(std::string(label.data(), 4), expected.group);
+        Tag label = losses[i].groupLabel;
+        EXPECT_EQ(label.Text(), expected.group);
         const auto group = std::find_if(structure.topLevelGroups.begin(), structure.topLevelGroups.end(),
                                         [&](const TopLevelGroup& g) { return g.offset == losses[i].groupOffset; });
         ASSERT_NE(group, structure.topLevelGroups.end());

@@ -24,17 +24,17 @@ Bytes WithoutMasters(const Bytes& file) {
     Bytes kept;
     for (std::size_t at = 20; at < headerEnd;) {
         const std::size_t end = at + 6 + (file[at + 4] | (file[at + 5] << 8));
-        const std::uint32_t tag = WordAt(file, at);
-        if (tag != TagWord("MAST") && tag != TagWord("DATA")) kept.insert(kept.end(), file.begin() + at, file.begin() + end);
+        const Tag tag(WordAt(file, at));
+        if (tag != Tag("MAST") && tag != Tag("DATA")) kept.insert(kept.end(), file.begin() + at, file.begin() + end);
         at = end;
     }
-    Bytes result = plugin_builder::Tag("TES4") + plugin_builder::U32(static_cast<std::uint32_t>(kept.size()));
+    Bytes result = plugin_builder::Chars("TES4") + plugin_builder::U32(static_cast<std::uint32_t>(kept.size()));
     result.insert(result.end(), file.begin() + 8, file.begin() + 20);
     return result + kept + Bytes(file.begin() + headerEnd, file.end());
 }
 
 // Problem, record type, subrecord -> count, reference, record FormID, record offset, data offset.
-using KindKey = std::tuple<int, std::uint32_t, std::uint32_t>;
+using KindKey = std::tuple<int, Tag, Tag>;
 using KindValue = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::uint64_t, std::uint64_t>;
 
 struct Expected {
@@ -49,7 +49,7 @@ Expected WalkReferences(const Bytes& file) {
     for (const WalkedRecord& r : walked.records) records.insert(r.formId);
     Expected expected;
     for (const WalkedRecord& r : walked.records) {
-        ForEachFormId(r.type, r.data, [&](std::uint32_t tag, std::size_t offset) {
+        ForEachFormId(r.type, r.data, [&](Tag tag, std::size_t offset) {
             ++expected.references;
             const std::uint32_t formId = WordAt(r.data, offset);
             const std::uint32_t index = formId >> 24;
@@ -68,7 +68,7 @@ Expected Reported(const FileCheck& check) {
     reported.references = check.references;
     for (const BrokenReferences* found : FindingsOf<BrokenReferences>(check.findings)) {
         const BrokenReferences& b = *found;
-        reported.broken[KindKey{static_cast<int>(b.problem), TagWord(b.recordType.data()), TagWord(b.subrecord.data())}] =
+        reported.broken[KindKey{static_cast<int>(b.problem), b.recordType, b.subrecord}] =
             KindValue{b.count, b.firstFormId, b.firstRecordFormId, b.firstRecordOffset, b.firstDataOffset};
     }
     return reported;

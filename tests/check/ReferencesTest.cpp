@@ -24,8 +24,8 @@ using Kind = std::tuple<ReferenceProblem, std::string, std::string, std::uint64_
                         std::uint64_t, std::uint64_t>;
 
 Kind KindOf(const BrokenReferences& b) {
-    return {b.problem,       std::string(b.recordType.data(), 4), std::string(b.subrecord.data(), 4), b.count,
-            b.firstFormId,   b.firstRecordFormId,                  b.firstRecordOffset,                 b.firstDataOffset};
+    return {b.problem,     b.recordType.Text(), b.subrecord.Text(),  b.count,
+            b.firstFormId, b.firstRecordFormId, b.firstRecordOffset, b.firstDataOffset};
 }
 
 struct ReferencesCase {
@@ -100,7 +100,7 @@ TEST_P(ReferencesCheck, CountsTheBrokenOnesPerKind) {
     ASSERT_EQ(check.oversized.has_value(), c.oversized != 0);
     if (check.oversized) {
         EXPECT_EQ(check.oversized->records, c.oversized);
-        EXPECT_EQ(std::string(check.oversized->first.type.data(), 4), "NPC_");
+        EXPECT_EQ(check.oversized->first.type.Text(), "NPC_");
         EXPECT_EQ(check.oversized->first.formId, 0x01000801u);
         EXPECT_EQ(check.oversized->first.offset, kFirstRecord);
         EXPECT_EQ(check.oversized->firstDeclared, MostInflatedRecordBytes + 1);

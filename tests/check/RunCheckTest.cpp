@@ -91,7 +91,7 @@ TEST(RunCheck, WarningsFailOnlyWhenStrict) {
     EXPECT_EQ(json::parse(asJson.lines[1])["totalWarnings"], 1);
     EXPECT_EQ(json::parse(asJson.lines[1])["totalProblems"], 0);
 
-    const TempFile broken(Header(1) + Tag("GRUP") + U32(4), "broken.esp");
+    const TempFile broken(Header(1) + Chars("GRUP") + U32(4), "broken.esp");
     const Outcome both = Check({warned.Path(), broken.Path()});
     EXPECT_EQ(both.status, 1);
     EXPECT_EQ(both.lines.back(), "1 problem found, 1 warning");
@@ -100,7 +100,7 @@ TEST(RunCheck, WarningsFailOnlyWhenStrict) {
 // The place where a structure breaks names what it found as the file holds it: the text form
 // escapes a control byte, JSON carries the character itself.
 TEST(RunCheck, BreakTextIsEscapedInTextOnly) {
-    const TempFile file(Header(1) + Tag("\x1B[2J") + Zeros(16));
+    const TempFile file(Header(1) + Chars("\x1B[2J") + Zeros(16));
     const Outcome text = Check({file.Path()});
     EXPECT_NE(text.output.find("expected a record or group header, found \"\\x1B[2J\"\n"),
               std::string::npos)

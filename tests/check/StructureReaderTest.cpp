@@ -72,12 +72,12 @@ TEST_P(RealFileStructure, FormatStructureAndCountsMatchTheFile) {
     std::set<std::string> labels;
     for (const TopLevelGroup& g : s.topLevelGroups) {
         compressed += g.compressed;
-        EXPECT_TRUE(labels.insert(std::string(g.label.data(), 4)).second) << "repeated label";
+        EXPECT_TRUE(labels.insert(g.label.Text()).second) << "repeated label";
     }
     EXPECT_EQ(compressed, counts.compressed);
     for (const RecordEntry& r : s.records) {
         // Every NPC_ has an editor ID, also those stored compressed.
-        if (std::string(r.type.data(), 4) == "NPC_") {
+        if (r.type.Text() == "NPC_") {
             EXPECT_FALSE(r.editorId.empty()) << r.offset;
         }
     }

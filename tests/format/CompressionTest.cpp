@@ -119,12 +119,12 @@ TEST_P(EditorIdTest, IsTheFirstSubrecordsTextStoredPlainOrCompressed) {
 INSTANTIATE_TEST_SUITE_P(
     Records, EditorIdTest,
     ::testing::Values(EditorIdCase{"First", Edid("Guard") + plugin_builder::Subrecord("FULL", Text("G")), "Guard"},
-                      EditorIdCase{"UpToTheNul", plugin_builder::Subrecord("EDID", Tag("Ab") + Bytes{0} + Tag("cd")), "Ab"},
-                      EditorIdCase{"WithoutNul", plugin_builder::Subrecord("EDID", Tag("Abc")), "Abc"},
+                      EditorIdCase{"UpToTheNul",
+                                   plugin_builder::Subrecord("EDID", Chars("Ab") + Bytes{0} + Chars("cd")), "Ab"},
+                      EditorIdCase{"WithoutNul", plugin_builder::Subrecord("EDID", Chars("Abc")), "Abc"},
                       EditorIdCase{"NotFirst", plugin_builder::Subrecord("FULL", Text("G")) + Edid("Guard"), ""},
                       EditorIdCase{"Cut", Truncated(Edid("Guard"), 9), "", "Gua"},
-                      EditorIdCase{"HeaderCut", Tag("EDID"), ""},
-                      EditorIdCase{"Empty", {}, ""}),
+                      EditorIdCase{"HeaderCut", Chars("EDID"), ""}, EditorIdCase{"Empty", {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,10 +9,10 @@ TEST(GroupTypeTable, HoldsEachOfTheSixtySixLabelsUnderItsFirstLetter) {
     std::set<std::string> labels;
     std::size_t listed = 0;
     for (std::size_t row = 0; row < GroupTypeTable.size(); ++row) {
-        for (const std::string_view label : GroupTypeTable[row]) {
-            ASSERT_EQ(label.size(), 4u);
+        for (const Tag tag : GroupTypeTable[row]) {
+            const std::string label = tag.Text();
             EXPECT_EQ(label[0], static_cast<char>('A' + row)) << label;
-            labels.insert(std::string(label));
+            labels.insert(label);
             ++listed;
         }
     }
@@ -46,11 +46,12 @@ TEST(GroupTypeTable, FindsListedLabelsOnlyByAllFourBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.label, 4));
-        const std::string_view found = FindGroupType(c.label);
+        const std::optional<Tag> found = FindGroupType(Tag::Of(c.label));
         if (c.found == nullptr) {
-            EXPECT_TRUE(found.empty()) << found;
+            EXPECT_FALSE(found) << found->Text();
         } else {
-            EXPECT_EQ(found, c.found);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->Text(), c.found);
         }
     }
 }

@@ -89,7 +89,7 @@ TEST(GameDetection, TellsTheGameFromTheFirstBytes) {
     EXPECT_EQ(DetectGame(ReadFileBytes(dir + "/foreign/Skyrim-Blank.esm")), FileGame::LaterGame);
     EXPECT_EQ(DetectGame(ReadFileBytes(dir + "/foreign/Fallout4-Blank.esp")), FileGame::LaterGame);
     EXPECT_EQ(DetectGame(ReadFileBytes(dir + "/foreign/Morrowind-Blank.esm")), FileGame::Morrowind);
-    EXPECT_EQ(DetectGame(Tag("TES4")), FileGame::NotPlugin);
+    EXPECT_EQ(DetectGame(Chars("TES4")), FileGame::NotPlugin);
     EXPECT_EQ(DetectGame(Bytes{}), FileGame::NotPlugin);
 }
 

@@ -26,7 +26,9 @@ std::vector<std::string> Walked(const Bytes& file) {
                                               : " no id";
         switch (step->kind) {
             case LoaderStepKind::FileNode: texts.push_back("file" + at); break;
-            case LoaderStepKind::GroupStart: texts.push_back("group " + std::string(step->label) + at + size + offset); break;
+            case LoaderStepKind::GroupStart:
+                texts.push_back("group " + step->label.Text() + at + size + offset);
+                break;
             case LoaderStepKind::Record: texts.push_back("record" + at + size + offset + id); break;
             case LoaderStepKind::Worldspace: texts.push_back("world" + at + size + id); break;
             case LoaderStepKind::WorldObject: texts.push_back("object" + at + size + offset); break;

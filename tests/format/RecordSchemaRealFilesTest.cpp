@@ -23,7 +23,7 @@ protected:
     WalkedFile file_;
 };
 
-bool InsideSubrecordOfTag(const WalkedRecord& record, std::uint32_t tag, std::size_t offset) {
+bool InsideSubrecordOfTag(const WalkedRecord& record, Tag tag, std::size_t offset) {
     for (const WalkedSubrecord& s : record.subrecords) {
         if (s.tag == tag && offset >= s.dataOffset && offset + 4 <= s.dataOffset + s.size) return true;
     }
@@ -35,7 +35,7 @@ TEST_P(RealPlugin, FormIdsLieInsideTheirSubrecordsAndNameAKnownFile) {
     for (const WalkedRecord& record : file_.records) {
         std::size_t previous = 0;
         bool first = true;
-        ForEachFormId(record.type, record.data, [&](std::uint32_t tag, std::size_t offset) {
+        ForEachFormId(record.type, record.data, [&](Tag tag, std::size_t offset) {
             ASSERT_TRUE(InsideSubrecordOfTag(record, tag, offset)) << "record at byte " << record.offset << ", offset " << offset;
             EXPECT_TRUE(first || offset > previous) << "record at byte " << record.offset;
             EXPECT_LE(WordAt(record.data, offset) >> 24, ownIndex) << "record at byte " << record.offset << ", offset " << offset;
@@ -47,10 +47,10 @@ TEST_P(RealPlugin, FormIdsLieInsideTheirSubrecordsAndNameAKnownFile) {
 
 TEST_P(RealPlugin, EveryPlacedReferenceYieldsItsBaseObject) {
     for (const WalkedRecord& record : file_.records) {
-        if (record.type != TagWord("REFR") && record.type != TagWord("ACHR") && record.type != TagWord("ACRE")) continue;
+        if (record.type != Tag("REFR") && record.type != Tag("ACHR") && record.type != Tag("ACRE")) continue;
         if (record.data.empty()) continue;  // a deleted reference keeps its header only
         bool base = false;
-        ForEachFormId(record.type, record.data, [&](std::uint32_t tag, std::size_t) { base = base || tag == TagWord("NAME"); });
+        ForEachFormId(record.type, record.data, [&](Tag tag, std::size_t) { base = base || tag == Tag("NAME"); });
         EXPECT_TRUE(base) << "reference at byte " << record.offset;
     }
 }

@@ -1,6 +1,6 @@
 // Walking a record's subrecords, the long "XXXX" form and the places where the walk must stop.
 #include "format/Subrecords.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "support/PluginBuilder.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +34,15 @@ std::vector<WalkCase> WalkCases() {
         {"Empty", {}, {}, std::nullopt},
         {"InOrder", edid + plugin_builder::Subrecord("DATA", U32(7)), {{"EDID", 0, 3}, {"DATA", 9, 4}}, std::nullopt},
         {"EmptySubrecord", plugin_builder::Subrecord("FULL", {}), {{"FULL", 0, 0}}, std::nullopt},
-        {"LongSizedByXXXX", edid + plugin_builder::Subrecord("XXXX", U32(70000)) + Tag("DATA") + U16(0) + LongData() + Edid("B"),
-         {{"EDID", 0, 3}, {"DATA", 19, 70000}, {"EDID", 70025, 2}}, std::nullopt},
-        {"HeaderCut", edid + Tag("DATA") + Bytes{1}, {{"EDID", 0, 3}}, SubrecordBreak{9, true, 0}},
-        {"DataOverruns", edid + Tag("DATA") + U16(5) + Bytes{1, 2}, {{"EDID", 0, 3}}, SubrecordBreak{9, false, 5}},
-        {"LongDataOverruns", plugin_builder::Subrecord("XXXX", U32(70000)) + Tag("DATA") + U16(0) + Bytes(100, 0), {},
+        {"LongSizedByXXXX",
+         edid + plugin_builder::Subrecord("XXXX", U32(70000)) + Chars("DATA") + U16(0) + LongData() + Edid("B"),
+         {{"EDID", 0, 3}, {"DATA", 19, 70000}, {"EDID", 70025, 2}},
+         std::nullopt},
+        {"HeaderCut", edid + Chars("DATA") + Bytes{1}, {{"EDID", 0, 3}}, SubrecordBreak{9, true, 0}},
+        {"DataOverruns", edid + Chars("DATA") + U16(5) + Bytes{1, 2}, {{"EDID", 0, 3}}, SubrecordBreak{9, false, 5}},
+        {"LongDataOverruns",
+         plugin_builder::Subrecord("XXXX", U32(70000)) + Chars("DATA") + U16(0) + Bytes(100, 0),
+         {},
          SubrecordBreak{10, false, 70000}},
         {"XXXXAtTheEnd", edid + plugin_builder::Subrecord("XXXX", U32(5)), {{"EDID", 0, 3}}, std::nullopt},
     };
@@ -50,8 +54,7 @@ TEST_P(WalkSubrecordsTest, VisitsWhatFitsAndSaysWhereItStops) {
     const WalkCase& c = GetParam();
     std::vector<Seen> seen;
     const auto broken = WalkSubrecords(c.data, [&](const ::Subrecord& s) {
-        const char tag[4] = {char(s.tag), char(s.tag >> 8), char(s.tag >> 16), char(s.tag >> 24)};
-        seen.push_back({std::string(tag, 4), s.offset, s.data.size()});
+        seen.push_back({s.tag.Text(), s.offset, s.data.size()});
         // The data is a view into the record's bytes, right after the header.
         EXPECT_EQ(s.data.data(), c.data.data() + s.offset + 6);
     });

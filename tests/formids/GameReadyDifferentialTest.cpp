@@ -12,7 +12,7 @@
 #include "format/FormId.h"
 #include "format/Layout.h"
 #include "format/Subrecords.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "formids/FileNames.h"
 #include "formids/SourceStructure.h"
 #include "support/ErrorPrinting.h"
@@ -230,8 +230,8 @@ void Walk(const std::vector<SourceItem>& items, std::map<std::string, Written>& 
         std::string editorId;
         ForEachSubrecord(data, [&](const ::Subrecord& subrecord) {
             const ByteSpan bytes = subrecord.data;
-            if (subrecord.tag == TagValue("EDID")) editorId.assign(bytes.begin(), bytes.end() - 1);
-            if (subrecord.tag == TagValue("FRID")) written.refs.push_back(U32At(bytes, 0));
+            if (subrecord.tag == Tag("EDID")) editorId.assign(bytes.begin(), bytes.end() - 1);
+            if (subrecord.tag == Tag("FRID")) written.refs.push_back(U32At(bytes, 0));
         });
         EXPECT_TRUE(records.emplace(editorId, written).second) << editorId << " written twice";
     }
@@ -248,7 +248,7 @@ TEST_P(GameReadyDifferential, EveryRecordAndReferenceNamesWhatItsSourceMeant) {
     for (std::size_t s = 0; s < opening.size(); ++s) opening[s] = s;
     std::shuffle(opening.begin(), opening.end(), std::mt19937(GetParam()));
     GameReadyRequest request;
-    for (const char* label : {"GLOB", "CELL", "DIAL", "WRLD"}) request.groups.push_back({TagValue(label), {}});
+    for (const Tag label : {Tag("GLOB"), Tag("CELL"), Tag("DIAL"), Tag("WRLD")}) request.groups.push_back({label, {}});
     for (std::size_t o = 0; o < opening.size(); ++o) {
         const GenSource& source = sources[opening[o]];
         request.sources.push_back({source.name, source.bytes, {}, std::int64_t(1000 + 10 * opening[o])});

@@ -1,7 +1,7 @@
 #include "GameReadyFixture.h"
 
 #include "format/Subrecords.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <zlib.h>
 
@@ -9,9 +9,9 @@ namespace game_ready_fixture {
 
 using namespace plugin_builder;
 
-void FridLocator(std::uint32_t, std::span<const std::uint8_t> data, const FormIdVisit& visit) {
+void FridLocator(Tag, std::span<const std::uint8_t> data, const FormIdVisit& visit) {
     ForEachSubrecord(data, [&](const ::Subrecord& subrecord) {
-        if (subrecord.tag == TagValue("FRID")) visit(subrecord.tag, subrecord.offset + 6);
+        if (subrecord.tag == Tag("FRID")) visit(subrecord.tag, subrecord.offset + 6);
     });
 }
 
@@ -33,7 +33,7 @@ Merged MergeSources(const std::vector<Source>& sources, const std::vector<Droppe
                     const FormIdLocator& locate) {
     GameReadyRequest request;
     for (const Source& source : sources) request.sources.push_back({source.name, source.bytes, {}, std::nullopt});
-    for (const DroppedGroup& group : groups) request.groups.push_back({TagValue(group.label), group.sources});
+    for (const DroppedGroup& group : groups) request.groups.push_back({Tag::Of(group.label), group.sources});
     request.master = master;
     return MergeRequest(std::move(request), locate);
 }

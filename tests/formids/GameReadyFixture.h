@@ -19,7 +19,7 @@ inline constexpr std::uint32_t kCompressed = 0x00040000;
 inline constexpr const char* kAuthor = "Zendrakos Oblivion Torvex";
 
 // Every "FRID" subrecord of a record's data is one FormID.
-void FridLocator(std::uint32_t recordType, std::span<const std::uint8_t> data, const FormIdVisit& visit);
+void FridLocator(Tag recordType, std::span<const std::uint8_t> data, const FormIdVisit& visit);
 Bytes Frid(std::uint32_t formId);
 Bytes Rec(std::string_view type, std::uint32_t formId, const Bytes& data = {}, std::uint32_t flags = 0);
 // A compressed record whose stored data is made by zlib at the given level.

@@ -6,7 +6,7 @@
 
 #include "format/Compression.h"
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST(GameReadyMerge, TwoOverridesOfOneRecordLeaveTheLaterFilesInThePlaceOfTheFir
     EXPECT_EQ(merged.bytes, expected);
     const GameReadyReport& report = merged.file->report;
     ASSERT_EQ(report.overridden.size(), 1u);
-    EXPECT_EQ(report.overridden[0].recordType, TagValue("INGR"));
+    EXPECT_EQ(report.overridden[0].recordType, Tag("INGR"));
     EXPECT_EQ(report.overridden[0].formId, 0x00001234u);
     EXPECT_EQ(report.overridden[0].kept, "B.esp");
     EXPECT_EQ(report.overridden[0].dropped, "A.esp");
@@ -228,7 +228,7 @@ const std::size_t kGroupAt = HeaderRecord(Masters({"Oblivion.esm"})).size();
 LayoutBreaks BreakAt(std::uint64_t offset, std::uint64_t size, std::uint64_t room, LayoutBreakKind kind) {
     return {WalkStep{WalkStepKind::Break, offset, size, room, kind}};
 }
-RecordPlace TheGlob() { return {TagValue("GLOB"), 0x01000900, kGroupAt + 20}; }
+RecordPlace TheGlob() { return {Tag("GLOB"), 0x01000900, kGroupAt + 20}; }
 
 // clang-format off
 const FailureCase kFailures[] = {
@@ -264,7 +264,7 @@ const FailureCase kFailures[] = {
     {"RecordsAfterABareGroup",
      {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", {}) + Rec("GLOB", 0x01000900, Edid("G")) +
                     Rec("GLOB", 0x01000901, Edid("H"))}},
-     {RecordOutsideGroup{kGroupAt + 20, TagValue("GLOB")}, "A.esp", std::nullopt}},
+     {RecordOutsideGroup{kGroupAt + 20, Tag("GLOB")}, "A.esp", std::nullopt}},
 };
 // clang-format on
 

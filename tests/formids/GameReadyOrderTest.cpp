@@ -5,7 +5,7 @@
 #include "GameReadyFixture.h"
 
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ GameReadySource Timed(const std::string& name, const Bytes& bytes, std::optional
 
 GameReadyRequest AllGlobals(std::vector<GameReadySource> sources) {
     GameReadyRequest request;
-    request.groups.push_back({TagValue("GLOB"), {}});
+    request.groups.push_back({Tag("GLOB"), {}});
     for (std::size_t s = 0; s < sources.size(); ++s) request.groups[0].sources.push_back(s);
     request.sources = std::move(sources);
     return request;
@@ -176,9 +176,9 @@ TEST(GameReadyReferences, WhatTheMergeCannotKeepIsCountedWithTheFirstOne) {
         EXPECT_EQ(got[0].record, expected.record);
         EXPECT_EQ(got[0].reference, expected.reference);
     };
-    same(report.brokenByPartialMerge, {TagValue("GLOB"), 2, "A.esp", 0x01000900, 0x01000901});
-    same(report.unresolved, {TagValue("GLOB"), 1, "A.esp", 0x01000900, 0x01000950});
-    same(report.pastMasters, {TagValue("GLOB"), 1, "A.esp", 0x01000900, 0x05000902});
+    same(report.brokenByPartialMerge, {Tag("GLOB"), 2, "A.esp", 0x01000900, 0x01000901});
+    same(report.unresolved, {Tag("GLOB"), 1, "A.esp", 0x01000900, 0x01000950});
+    same(report.pastMasters, {Tag("GLOB"), 1, "A.esp", 0x01000900, 0x05000902});
     // The FormID past the list names the source's own record, as the game reads it.
     EXPECT_EQ(Body(merged), Group("GLOB", Rec("GLOB", 0x01000900,
                                               Frid(0x01000901) + Frid(0x00001234) + Frid(0x01000950) +
@@ -211,7 +211,7 @@ TEST_P(GameReadyLeftOverride, CountsAReferenceThatFindsAnEarlierRecord) {
         return;
     }
     ASSERT_EQ(broken.size(), 1u);
-    EXPECT_EQ(broken[0].recordType, TagValue("QUST"));
+    EXPECT_EQ(broken[0].recordType, Tag("QUST"));
     EXPECT_EQ(broken[0].count, GetParam().counted);
     EXPECT_EQ(broken[0].source, "D.esp");
     EXPECT_EQ(broken[0].record, 0x00000901u);

@@ -4,7 +4,7 @@
 #include "GameReadyFixture.h"
 
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "formids/SourceStructure.h"
 #include "support/ErrorPrinting.h"
 

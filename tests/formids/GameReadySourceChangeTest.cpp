@@ -9,7 +9,7 @@
 
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <gtest/gtest.h>
 
@@ -67,14 +67,14 @@ TEST(GameReadySourceChange, AFormIdReadOtherwiseWhenMergedThanWhenNotedFailsTheM
     int located = 0;
     // The objects are collected last record first: the first record's is the last look before the
     // page goes.
-    const FormIdLocator takeThePageAtTheEnd = [&](std::uint32_t type, std::span<const std::uint8_t> data,
+    const FormIdLocator takeThePageAtTheEnd = [&](Tag type, std::span<const std::uint8_t> data,
                                                   const FormIdVisit& visit) {
         FridLocator(type, data, visit);
         if (++located == 2) mprotect(gTaken, gPage, PROT_NONE);
     };
     GameReadyRequest request;
     request.sources.push_back({"A.esp", ByteSpan(at, bytes.size()), {}, std::nullopt});
-    request.groups.push_back({TagValue("GLOB"), {0}});
+    request.groups.push_back({Tag("GLOB"), {0}});
     const Merged merged = MergeRequest(std::move(request), takeThePageAtTheEnd);
     sigaction(SIGSEGV, &before, nullptr);
     munmap(mapped, 2 * gPage);

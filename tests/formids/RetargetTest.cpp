@@ -10,7 +10,7 @@
 #include "format/Layout.h"
 #include "format/RecordSchema.h"
 #include "format/Subrecords.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "formids/Retarget.h"
 #include "formids/RetargetMapping.h"
 #include "formids/SourceStructure.h"
@@ -177,12 +177,12 @@ void ListItems(const std::vector<SourceItem>& items, const ::HeaderRecord& heade
         const std::vector<std::uint8_t> data = (flags & kCompressed) != 0
                                                    ? InflateRecordData(stored).value_or(std::vector<std::uint8_t>{})
                                                    : std::vector<std::uint8_t>(stored.begin(), stored.end());
-        std::string line = "record " + std::to_string(RecordTypeOf(item)) + " " +
+        std::string line = "record " + std::to_string(RecordTypeOf(item).Value()) + " " +
                            Resolved(RecordFormIdOf(item), header) + " flags " + Hex(flags);
         ForEachSubrecord(data, [&](const ::Subrecord& subrecord) {
             const ByteSpan field = subrecord.data;
-            line += " " + std::to_string(subrecord.tag) + "=";
-            if (subrecord.tag == TagValue("FRID")) {
+            line += " " + std::to_string(subrecord.tag.Value()) + "=";
+            if (subrecord.tag == Tag("FRID")) {
                 line += Resolved(U32At(field, 0), header);
             } else {
                 for (std::uint8_t byte : field) line += Hex(byte).substr(6);
@@ -235,7 +235,7 @@ TEST(Retarget, ReportsEveryReferenceIntoASourceObjectTheMergedFileDoesNotHold) {
     EXPECT_EQ(dangling[0].source, "A.esp");
     EXPECT_EQ(dangling[0].formId, 0x01000BBBu);
     EXPECT_FALSE(dangling[0].place.group);
-    EXPECT_EQ(dangling[0].place.type, TagValue("GLOB"));
+    EXPECT_EQ(dangling[0].place.type, Tag("GLOB").Value());
     EXPECT_EQ(dangling[0].place.formId, 0x01000BBBu);
     EXPECT_FALSE(dangling[0].meetsAnother);
     EXPECT_EQ(dangling[1].formId, 0x01000950u);
@@ -243,7 +243,7 @@ TEST(Retarget, ReportsEveryReferenceIntoASourceObjectTheMergedFileDoesNotHold) {
     EXPECT_EQ(dangling[2].formId, 0x01000BBBu);  // the group's label, met before the REFR inside
     EXPECT_TRUE(dangling[2].place.group);
     EXPECT_EQ(dangling[2].place.type, static_cast<std::uint32_t>(CellChildrenGroupType));
-    EXPECT_EQ(dangling[3].place.type, TagValue("REFR"));
+    EXPECT_EQ(dangling[3].place.type, Tag("REFR").Value());
     EXPECT_EQ(dangling[3].place.formId, 0x02000800u);
     // Kept, they keep their object ID under the merged file's index (masters Oblivion, X, Merged).
     const Bytes expected = PluginHeader(5, {"Oblivion.esm", "X.esm", "Merged.esp"}) +

@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr std::uint32_t Type(const char (&tag)[5]) {
-    return std::uint32_t(std::uint8_t(tag[0])) | std::uint32_t(std::uint8_t(tag[1])) << 8 |
-           std::uint32_t(std::uint8_t(tag[2])) << 16 | std::uint32_t(std::uint8_t(tag[3])) << 24;
-}
-
 TEST(GameReadyReportText, ListsEveryReferenceTheMergeCouldNotKeep) {
     GameReadyReport report;
     report.order = MergeOrder::LoadOrder;
@@ -23,9 +18,9 @@ TEST(GameReadyReportText, ListsEveryReferenceTheMergeCouldNotKeep) {
     report.recordsRemapped = 1;
     report.recordsAndGroups = 9;
     report.childrenWithoutParent = 2;
-    report.brokenByPartialMerge = {{Type("NPC_"), 3, "A.esp", 0x01000ABC, 0x01000900}};
-    report.unresolved = {{Type("REFR"), 1, "B.esp", 0x0100F000, 0x00000C00},
-                         {Type("INFO"), 2, "A.esp", 0x01000D00, 0x01000777}};
+    report.brokenByPartialMerge = {{Tag("NPC_"), 3, "A.esp", 0x01000ABC, 0x01000900}};
+    report.unresolved = {{Tag("REFR"), 1, "B.esp", 0x0100F000, 0x00000C00},
+                         {Tag("INFO"), 2, "A.esp", 0x01000D00, 0x01000777}};
     report.gone = {{"Alt\xE4.esp", "NPC_", 0x01000950}};
     const std::vector<std::string> lines = GameReadyReportLines(report, "/out/Merged.esp", "");
     const std::vector<std::string> expected = {

@@ -50,7 +50,7 @@ ByteSpan RecordBytes(const Read& file, const RecordEntry& record) {
 std::string LabelOf(const PluginStructure& structure, std::uint64_t offset) {
     std::string label;
     for (const TopLevelGroup& group : structure.topLevelGroups) {
-        if (group.offset < offset) label.assign(group.label.begin(), group.label.end());
+        if (group.offset < offset) label = group.label.Text();
     }
     return label;
 }
@@ -162,7 +162,7 @@ TEST_P(GameReadyRealPair, KeepsEveryRecordUnderItsMappedFormIdAndChecksSound) {
             const ByteSpan read = RecordBytes(source, record);
             bool unchangedIds = expected.Of(s, record.formId) == record.formId;
             if ((record.flags & RecordFlagCompressed) == 0) {
-                ForEachFormId(Word(read, 0), read.subspan(20), [&](std::uint32_t, std::size_t at) {
+                ForEachFormId(record.type, read.subspan(20), [&](Tag, std::size_t at) {
                     const std::uint32_t id = Word(read, 20 + at);
                     unchangedIds = unchangedIds && expected.Of(s, id) == id;
                 });

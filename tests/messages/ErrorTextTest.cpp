@@ -2,7 +2,7 @@
 
 #include "format/HeaderRecord.h"
 #include "format/Layout.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(ErrorText, WordsEachKindOnce) {
          "the structure breaks at byte 70: 7 bytes are left, too few for a record or group header"},
         {ErrorText(BreakAt(70, 20, 120, LayoutBreakKind::NestedTooDeep)),
          "the structure breaks at byte 70: groups nest deeper than 32 levels"},
-        {ErrorText(RecordOutsideGroup{90, TagValue("GLOB")}),
+        {ErrorText(RecordOutsideGroup{90, Tag("GLOB")}),
          "the structure breaks at byte 90: a \"GLOB\" record lies outside any group"},
         {ErrorText(CompressedDataOversized{0xFFFFFFF0}),
          "its compressed data declares 4294967280 bytes, more than any record holds"},
@@ -66,7 +66,8 @@ TEST(ErrorText, WordsEachKindOnce) {
         {ErrorText(TwoSourcesOneName{"A.esp", "a.esp"}),
          "two sources have the name a.esp (A.esp and a.esp): the game loads one file of a name"},
         {ErrorText(NamesItselfAsMaster{"A.esp"}), "A.esp names itself as a master"},
-        {ErrorText(NamesMergedFileAsMaster{"B.esp", "Output.esp"}), "B.esp names the merged file Output.esp as a master"},
+        {ErrorText(NamesMergedFileAsMaster{"B.esp", "Output.esp"}),
+         "B.esp names the merged file Output.esp as a master"},
         {ErrorText(SourcesNeedEachOther{{"A.esp", "B.esp", "C.esp"}}),
          "the sources A.esp, B.esp, C.esp name each other as masters, so none can load first"},
         {ErrorText(MastersOrderedTwoWays{"A.esp", "B.esp", "X.esm", "Y.esm"}),
@@ -76,15 +77,17 @@ TEST(ErrorText, WordsEachKindOnce) {
         {ErrorText(MastersUnorderable{}), "the sources' orders of their masters cannot all be kept"},
         {ErrorText(TooManyMasters{255, false}),
          "the merged file would name 255 masters, more than the 254 the game loads for one file"},
-        {ErrorText(TooManyMasters{258, true}), "it would name 258 masters, more than the 254 the game loads for one file"},
+        {ErrorText(TooManyMasters{258, true}),
+         "it would name 258 masters, more than the 254 the game loads for one file"},
         {ErrorText(MapNamesNoMaster{0x05000901}), "the merge map's FormID 05000901 names no master of the merged file"},
         {ErrorText(MapGivesTwoFormIds{0x900, "A.esp", 0x02000900, 0x01000900}),
          "the merge map gives the object 000900 of A.esp two FormIDs in the merged file, 02000900 and 01000900"},
         {ErrorText(KeptObjectIdTwice{0x900, 0x900, "A.esp", 0x960, "B.esp"}),
          "the earlier merge's map gives two objects the object ID 000900: 000900 of A.esp and 000960 of B.esp"},
-        {ErrorText(ObjectIdsNeededUp{}), "the merged file's own objects would need more object IDs than a FormID holds"},
+        {ErrorText(ObjectIdsNeededUp{}),
+         "the merged file's own objects would need more object IDs than a FormID holds"},
         {ErrorText(ObjectIdsUsedUp{}), "the merged file's own objects use every object ID a FormID holds"},
-        {ErrorText(MergedGroupOver4GB{TopLevelGroupType, TagValue("CELL")}),
+        {ErrorText(MergedGroupOver4GB{TopLevelGroupType, Tag("CELL").Value()}),
          "the merged top-level \"CELL\" group would be larger than 4 GB"},
         {ErrorText(MergedGroupOver4GB{CellChildrenGroupType, 0x0100ABCD}),
          "the merged group of type 6 labelled 0100ABCD would be larger than 4 GB"},
@@ -92,13 +95,15 @@ TEST(ErrorText, WordsEachKindOnce) {
         {ErrorText(HeaderCannotHoldNames{false}),
          "the merged file's header record cannot hold the names of its sources and masters"},
         {ErrorText(HeaderCannotHoldNames{true}), "its header record cannot hold the names of its new masters"},
-        {ErrorText(NamesNoMergedSource{}), "it names none of the merged sources as a master, so it needs no retargeting"},
+        {ErrorText(NamesNoMergedSource{}),
+         "it names none of the merged sources as a master, so it needs no retargeting"},
 
         // A failure names the source and the record it concerns before the problem.
-        {ErrorText(MergeFailure{CompressedDataUnreadable{}, "A.esp", RecordPlace{TagValue("GLOB"), 0x01000900, 90}}),
+        {ErrorText(MergeFailure{CompressedDataUnreadable{}, "A.esp", RecordPlace{Tag("GLOB"), 0x01000900, 90}}),
          "A.esp: the record GLOB 01000900 at byte 90: its compressed data cannot be decompressed, so its FormIDs "
          "cannot be mapped"},
-        {ErrorText(MergeFailure{NotAnOblivionFile{}, "A.esp", std::nullopt}), "A.esp: not an Oblivion plugin or master file"},
+        {ErrorText(MergeFailure{NotAnOblivionFile{}, "A.esp", std::nullopt}),
+         "A.esp: not an Oblivion plugin or master file"},
         {ErrorText(MergeFailure{ObjectIdsUsedUp{}, "", std::nullopt}),
          "the merged file's own objects use every object ID a FormID holds"},
     };

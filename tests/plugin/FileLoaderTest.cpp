@@ -1,7 +1,7 @@
 #include "LoaderTestSupport.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 
@@ -34,9 +34,18 @@ TEST(LoadPluginFile, ListedLabelsAreLoadedAndOthersPassedOver) {
         bool listed;
     };
     const Case cases[] = {
-        {Tag("SNDG"), true}, {Tag("PGPD"), true}, {Tag("NPC_"), true}, {Tag("WATR"), true},
-        {Tag("PGRD"), false}, {Tag("acti"), false}, {Tag("ACT") + Bytes{0}, false}, {Tag("ACTX"), false},
-        {Tag("JUNK"), false}, {Tag("Zzzz"), false}, {Bytes{0xC1, 'C', 'T', 'I'}, false}, {Tag("0ACT"), false},
+        {Chars("SNDG"), true},
+        {Chars("PGPD"), true},
+        {Chars("NPC_"), true},
+        {Chars("WATR"), true},
+        {Chars("PGRD"), false},
+        {Chars("acti"), false},
+        {Chars("ACT") + Bytes{0}, false},
+        {Chars("ACTX"), false},
+        {Chars("JUNK"), false},
+        {Chars("Zzzz"), false},
+        {Bytes{0xC1, 'C', 'T', 'I'}, false},
+        {Chars("0ACT"), false},
     };
     for (const Case& c : cases) {
         const std::string label(c.label.begin(), c.label.end());
@@ -138,7 +147,7 @@ TEST(LoadPluginFile, GroupSizesBelowAHeaderArePassedOverWordByWord) {
     const std::uint32_t sizes[] = {0, 4, 8, 12, 16, 19, 0xFFFFFFFF, 0x80000000, 0xFFFFFFEC};
     for (const std::uint32_t size : sizes) {
         SCOPED_TRACE(size);
-        Loaded loaded(HeaderRecord() + Tag("GRUP") + U32(size) + Tag("BOOK") + U32(0) +
+        Loaded loaded(HeaderRecord() + Chars("GRUP") + U32(size) + Chars("BOOK") + U32(0) +
                       Group("BOOK", Record("BOOK", Edid("Found"))));
         const TTreeNode* file = loaded.fileNode();
         ASSERT_EQ(ChildTexts(file), std::vector<std::string>{"BOOK-Group"});
@@ -156,14 +165,16 @@ TEST(LoadPluginFile, TheWalkGoesOnAtEachGroupsOwnEnd) {
     // The nested groups are labelled with a form ID whose bytes read "BOOK": walked again as
     // top-level words they would pass for a BOOK group.
     const Case cases[] = {
-        {"an empty listed group shows once", Group("ACTI", {}) + Group("MISC", Record("MISC", Edid("M"))),
+        {"an empty listed group shows once",
+         Group("ACTI", {}) + Group("MISC", Record("MISC", Edid("M"))),
          {"ACTI-Group", "MISC-Group"}},
         {"an empty nested group ending the WRLD group does not hide the next group",
-         Group("WRLD", Record("WRLD", Edid("W")) + WorldChildren(1, NestedGroup(TagValue("BOOK"), 4, {}))) +
+         Group("WRLD", Record("WRLD", Edid("W")) + WorldChildren(1, NestedGroup(Tag("BOOK").Value(), 4, {}))) +
              Group("BOOK", Record("BOOK", Edid("B"))),
          {"WRLD-Group", "BOOK-Group"}},
         {"an empty nested group ending the CELL group does not hide the next group",
-         Group("CELL", Cell(Edid("C")) + CellChildren(TagValue("BOOK"), {})) + Group("BOOK", Record("BOOK", Edid("B"))),
+         Group("CELL", Cell(Edid("C")) + CellChildren(Tag("BOOK").Value(), {})) +
+             Group("BOOK", Record("BOOK", Edid("B"))),
          {"CELL-Group", "BOOK-Group"}},
         {"an unlisted group", Group("JUNK", Zeros(8)) + Group("BOOK", Record("BOOK", Edid("B"))), {"BOOK-Group"}},
     };

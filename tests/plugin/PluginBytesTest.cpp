@@ -1,11 +1,11 @@
 // The words a group scan stops at, found through the file's bytes as the loader walk finds them:
 // the plain scan below the size at which tags are found ahead, the found positions above it; both
 // stop where reading every word stops.
-#include "support/PluginBuilder.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "platform/FileContents.h"
 #include "plugin/PluginBytes.h"
+#include "support/PluginBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +44,10 @@ Bytes RandomFile(std::mt19937& random, std::size_t size) {
 
 // The pairs the loaders skip to: the worldspace loader's, a typed loader's (found ahead in a large
 // file or not), and one of each.
-const std::uint32_t skipPairs[][2] = {{TagValue("GRUP"), TagValue("WRLD")},
-                                      {TagValue("CELL"), TagValue("CELL")},
-                                      {TagValue("NPC_"), TagValue("NPC_")},
-                                      {TagValue("CELL"), TagValue("NPC_")}};
+const std::uint32_t skipPairs[][2] = {{Tag("GRUP").Value(), Tag("WRLD").Value()},
+                                      {Tag("CELL").Value(), Tag("CELL").Value()},
+                                      {Tag("NPC_").Value(), Tag("NPC_").Value()},
+                                      {Tag("CELL").Value(), Tag("NPC_").Value()}};
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include "format/GroupTypeTable.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -31,7 +31,7 @@ struct ExpectedGroup {
 
 std::string FirstEditorId(const Bytes& bytes, std::size_t record) {
     const std::size_t data = record + 20;
-    if (data + 6 > bytes.size() || !TagEquals(&bytes[data], "EDID")) return "";
+    if (data + 6 > bytes.size() || !(Tag::Of(&bytes[data]) == Tag("EDID"))) return "";
     const std::size_t length = MakeUInt32LE(bytes[data + 4], bytes[data + 5], 0, 0);
     const std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(data + 6),
                            bytes.begin() + static_cast<std::ptrdiff_t>(data + 6 + length));
@@ -43,16 +43,16 @@ std::vector<ExpectedGroup> ListedGroups(const Bytes& bytes) {
     std::vector<ExpectedGroup> groups;
     std::size_t at = 20 + MakeUInt32LE(&bytes[4]);
     while (at + 20 <= bytes.size()) {
-        EXPECT_TRUE(TagEquals(&bytes[at], "GRUP")) << at;
+        EXPECT_EQ(Tag::Of(&bytes[at]), Tag("GRUP")) << at;
         const std::size_t size = MakeUInt32LE(&bytes[at + 4]);
         const std::string label(reinterpret_cast<const char*>(&bytes[at + 8]), 4);
-        if (!FindGroupType(label.c_str()).empty()) {
+        if (FindGroupType(Tag::Of(label.data()))) {
             ExpectedGroup group;
             group.node = label + "-Group";
             group.flat = label != "WRLD";
             for (std::size_t record = at + 20; record < at + size && group.flat;
                  record += 20 + MakeUInt32LE(&bytes[record + 4])) {
-                group.flat = TagEquals(&bytes[record], label.c_str());
+                group.flat = Tag::Of(&bytes[record]) == Tag::Of(label.data());
                 group.records.push_back(FirstEditorId(bytes, record));
                 group.starts.push_back(record);
             }
@@ -124,8 +124,8 @@ TEST(RealPlugins, TheWorldspaceOfAnExteriorPluginCarriesItsWholeChildrenGroup) {
         if (world == nullptr) continue;
         sawObject = true;
         const std::uint32_t w = MakeUInt32LE(world->Raw.get() + 4);
-        ASSERT_TRUE(TagEquals(world->Raw.get(), "WRLD"));
-        ASSERT_TRUE(TagEquals(world->Raw.get() + 20 + w, "GRUP"));
+        ASSERT_TRUE((Tag::Of(world->Raw.get()) == Tag("WRLD")));
+        ASSERT_TRUE((Tag::Of(world->Raw.get() + 20 + w) == Tag("GRUP")));
         EXPECT_EQ(world->Size, w + MakeUInt32LE(world->Raw.get() + 24 + w));
         EXPECT_EQ(wrld->Item(i)->Item(0)->Text(), "CELL: X,Y  | H: 1");
     }

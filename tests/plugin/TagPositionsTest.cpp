@@ -1,5 +1,5 @@
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 #include "plugin/TagPositions.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +31,13 @@ Bytes SlicedBytes() {
     std::mt19937 random(7);
     Bytes bytes(3 * TagPositions::SliceSize + 5);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-    const char* const tags[] = {TagGRUP, TagWRLD, TagCELL, "GRUx"};
+    const char* const tags[] = {"GRUP", "WRLD", "CELL", "GRUx"};
     std::size_t n = 0;
     for (std::size_t edge = TagPositions::SliceSize; edge < bytes.size(); edge += TagPositions::SliceSize)
         for (std::size_t at = edge - 6; at <= edge + 2 && at + 4 <= bytes.size(); at += 4)
             std::copy_n(tags[n++ % 4], 4, &bytes[at]);
     for (int i = 0; i < 3000; ++i) std::copy_n(tags[n++ % 4], 4, &bytes[random() % (bytes.size() - 4)]);
-    std::copy_n(TagGRUP, 4, &bytes[bytes.size() - 4]);  // the last whole word
+    std::copy_n("GRUP", 4, &bytes[bytes.size() - 4]);  // the last whole word
     return bytes;
 }
 
@@ -50,13 +50,13 @@ void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value) {
 // group, and find nothing ahead in a file without one.
 Bytes PluginBytes(const char* secondLabel) {
     Bytes bytes = SlicedBytes();
-    std::copy_n(TagTES4, 4, &bytes[0]);
+    std::copy_n("TES4", 4, &bytes[0]);
     PutU32(bytes, 4, 0);
     const std::size_t wrld = TagPositions::SliceSize * 3 / 2 + 2;
-    std::copy_n(TagGRUP, 4, &bytes[20]);
+    std::copy_n("GRUP", 4, &bytes[20]);
     PutU32(bytes, 24, static_cast<std::uint32_t>(wrld - 20));
     std::copy_n("NPC_", 4, &bytes[28]);
-    std::copy_n(TagGRUP, 4, &bytes[wrld]);
+    std::copy_n("GRUP", 4, &bytes[wrld]);
     PutU32(bytes, wrld + 4, static_cast<std::uint32_t>(bytes.size() - wrld));
     std::copy_n(secondLabel, 4, &bytes[wrld + 8]);
     return bytes;
@@ -73,13 +73,13 @@ class TagPositionsWithWorkers : public ::testing::TestWithParam<std::tuple<Layou
 TEST_P(TagPositionsWithWorkers, StopsWhereReadingEveryWordStops) {
     const auto [layout, workers] = GetParam();
     const Bytes bytes = layout == Layout::None         ? SlicedBytes()
-                        : layout == Layout::WithWorlds ? PluginBytes(TagWRLD)
+                        : layout == Layout::WithWorlds ? PluginBytes("WRLD")
                                                        : PluginBytes("BOOK");
     TagPositions positions(bytes.data(), bytes.size(), workers);
     const auto size = static_cast<std::int64_t>(bytes.size());
-    const std::uint32_t pairs[][2] = {{TagValue(TagGRUP), TagValue(TagWRLD)},
-                                      {TagValue(TagCELL), TagValue(TagCELL)},
-                                      {TagValue(TagWRLD), TagValue(TagWRLD)}};
+    const std::uint32_t pairs[][2] = {{Tag("GRUP").Value(), Tag("WRLD").Value()},
+                                      {Tag("CELL").Value(), Tag("CELL").Value()},
+                                      {Tag("WRLD").Value(), Tag("WRLD").Value()}};
     const auto agrees = [&](std::int64_t from, std::int64_t end) {
         for (const auto& pair : pairs) {
             if (positions.NextWord(from, end, pair[0], pair[1]) != ReadEveryWord(bytes, from, end, pair[0], pair[1]))
@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, TagPositionsWithWorkers,
                                             ::testing::Values(0u, 1u, 3u)));
 
 TEST(TagPositions, FindsTheTagsThatScansStepThroughNestedGroupsFor) {
-    for (const char* tag : {TagGRUP, TagWRLD, TagCELL}) EXPECT_TRUE(TagPositions::Finds(TagValue(tag))) << tag;
-    for (const char* tag : {"NPC_", "DIAL", "GRUx", "CELx"}) EXPECT_FALSE(TagPositions::Finds(TagValue(tag))) << tag;
+    for (const char* tag : {"GRUP", "WRLD", "CELL"}) EXPECT_TRUE(TagPositions::Finds(Tag::Of(tag).Value())) << tag;
+    for (const char* tag : {"NPC_", "DIAL", "GRUx", "CELx"})
+        EXPECT_FALSE(TagPositions::Finds(Tag::Of(tag).Value())) << tag;
 }

@@ -1,7 +1,7 @@
 #include "LoaderTestSupport.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 using namespace plugin_builder;
 
@@ -58,8 +58,8 @@ TEST(LoadTypedGroup, EditorIdsTakeTheirTextFromTheFirstSubrecordOnly) {
         {"no subrecords at all", {}, ""},
         {"empty EDID", Subrecord("EDID", {}), ""},
         {"only a NUL", Edid(""), ""},
-        {"unterminated", Subrecord("EDID", Tag("NoNul")), "NoNul"},
-        {"text stops at the first NUL", Subrecord("EDID", Tag("Ab") + Bytes{0} + Tag("cd") + Bytes{0}), "Ab"},
+        {"unterminated", Subrecord("EDID", Chars("NoNul")), "NoNul"},
+        {"text stops at the first NUL", Subrecord("EDID", Chars("Ab") + Bytes{0} + Chars("cd") + Bytes{0}), "Ab"},
         {"longer than TagBuf", Edid(longId) + Subrecord("FULL", Text("x")), longId},
         {"lowercase edid", Subrecord("edid", Text("Low")), ""},
     };

@@ -1,7 +1,7 @@
 #include "LoaderTestSupport.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
+#include "format/Tag.h"
 
 using namespace plugin_builder;
 
@@ -126,7 +126,9 @@ TEST(LoadWorldspaceGroup, ScanEndsAtAWorldOrHeaderCrossingTheGroupsEnd) {
     PutU32(longWorld, 4, 400);  // reaches into what follows the group
     const Case cases[] = {
         {"a world record longer than the group", Record("WRLD", Edid("First")) + Zeros(2) + longWorld, {"First"}},
-        {"a group header cut by the group's end", Record("WRLD", Edid("Cut")) + Tag("GRUP") + U32(40) + Tag("x"), {"Cut"}},
+        {"a group header cut by the group's end",
+         Record("WRLD", Edid("Cut")) + Chars("GRUP") + U32(40) + Chars("x"),
+         {"Cut"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,7 +3,6 @@
 #include "format/Compression.h"
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
-#include "format/Tags.h"
 #include "platform/SystemFile.h"
 
 #include <algorithm>
@@ -39,21 +38,21 @@ Bytes U32(std::uint32_t value) {
     return bytes;
 }
 
-Bytes Tag(std::string_view tag) { return Bytes(tag.begin(), tag.end()); }
+Bytes Chars(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-Bytes Text(std::string_view text) { return Tag(text) + Bytes{0}; }
+Bytes Text(std::string_view text) { return Chars(text) + Bytes{0}; }
 
 Bytes Zeros(std::size_t count) { return Bytes(count, 0); }
 
 Bytes Subrecord(std::string_view tag, const Bytes& data) {
     if (data.size() > 0xFFFF) throw std::length_error("subrecord data over 65535 bytes");
-    return Tag(tag) + U16(static_cast<std::uint16_t>(data.size())) + data;
+    return Chars(tag) + U16(static_cast<std::uint16_t>(data.size())) + data;
 }
 
-Bytes Edid(std::string_view text) { return Subrecord(TagEDID, Text(text)); }
+Bytes Edid(std::string_view text) { return Subrecord("EDID", Text(text)); }
 
 Bytes Record(std::string_view type, const Bytes& data, std::uint32_t flags, std::uint32_t formId) {
-    return Tag(type) + U32(static_cast<std::uint32_t>(data.size())) + U32(flags) + U32(formId) + Zeros(4) + data;
+    return Chars(type) + U32(static_cast<std::uint32_t>(data.size())) + U32(flags) + U32(formId) + Zeros(4) + data;
 }
 
 Bytes Masters(std::initializer_list<std::string_view> names) {
@@ -64,15 +63,17 @@ Bytes Masters(std::initializer_list<std::string_view> names) {
 
 Bytes HeaderRecord(const Bytes& more) {
     const Bytes hedr = U32(0x3F800000) /* 1.0f */ + U32(0) + U32(0x800);
-    return Record(TagTES4, Subrecord(TagHEDR, hedr) + more);
+    return Record("TES4", Subrecord("HEDR", hedr) + more);
 }
 
 static Bytes GroupWithLabel(const Bytes& label, std::int32_t groupType, const Bytes& contents) {
-    return Tag(TagGRUP) + U32(static_cast<std::uint32_t>(GroupHeaderSize + contents.size())) + label +
+    return Chars("GRUP") + U32(static_cast<std::uint32_t>(GroupHeaderSize + contents.size())) + label +
            U32(static_cast<std::uint32_t>(groupType)) + Bytes(std::begin(GroupStamp), std::end(GroupStamp)) + contents;
 }
 
-Bytes Group(std::string_view label, const Bytes& contents) { return GroupWithLabel(Tag(label), TopLevelGroupType, contents); }
+Bytes Group(std::string_view label, const Bytes& contents) {
+    return GroupWithLabel(Chars(label), TopLevelGroupType, contents);
+}
 
 Bytes NestedGroup(std::uint32_t label, std::int32_t groupType, const Bytes& contents) {
     return GroupWithLabel(U32(label), groupType, contents);
@@ -103,7 +104,7 @@ Bytes CellChildren(std::uint32_t cellFormId, const Bytes& contents) {
 Bytes TemporaryChildren(std::uint32_t cellFormId, const Bytes& contents) {
     return NestedGroup(cellFormId, CellTemporaryChildrenGroupType, contents);
 }
-Bytes Cell(const Bytes& data) { return Record(TagCELL, data); }
+Bytes Cell(const Bytes& data) { return Record("CELL", data); }
 
 Bytes CompressedRecord(std::string_view type, std::uint32_t formId, const Bytes& data) {
     const std::vector<std::uint8_t> stored = DeflateRecordData(data);

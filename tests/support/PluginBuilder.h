@@ -14,7 +14,7 @@
 //
 // For damaged files, start from well-formed bytes and break them: PutU32 overwrites a 32-bit
 // field (for example a group size at offset + 4), Truncated keeps only the first bytes, and raw
-// bytes can be joined in anywhere (Tag("GRUP") + U32(5), or Bytes{0x01, 0x02}).
+// bytes can be joined in anywhere (Chars("GRUP") + U32(5), or Bytes{0x01, 0x02}).
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,7 @@ Bytes& operator+=(Bytes& left, const Bytes& right);
 // Plain pieces.
 Bytes U16(std::uint16_t value);  // little-endian
 Bytes U32(std::uint32_t value);  // little-endian
-Bytes Tag(std::string_view tag);  // exactly the bytes of tag (normally 4 characters), no terminator
+Bytes Chars(std::string_view text);  // exactly the bytes of text (a tag's four, or any), no terminator
 Bytes Text(std::string_view text);  // the bytes of text followed by one NUL
 Bytes Zeros(std::size_t count);
 

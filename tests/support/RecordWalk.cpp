@@ -30,11 +30,11 @@ std::vector<WalkedSubrecord> Subrecords(std::span<const std::uint8_t> data) {
     std::vector<WalkedSubrecord> subrecords;
     std::size_t longSize = 0;  // from an XXXX subrecord just before
     for (std::size_t at = 0; at < data.size();) {
-        const std::uint32_t tag = Word(data, at);
+        const Tag tag(Word(data, at));
         const std::size_t size = longSize ? longSize : Half(data, at + 4);
         longSize = 0;
         if (at + 6 + size > data.size()) throw std::runtime_error("a subrecord past its record's end");
-        if (tag == TagWord("XXXX"))
+        if (tag == Tag("XXXX"))
             longSize = Word(data, at + 6);
         else
             subrecords.push_back({tag, at + 6, size});
@@ -51,7 +51,7 @@ public:
         const std::size_t headerEnd = 20 + Word(bytes_, 4);
         const auto header = bytes_.subspan(20, headerEnd - 20);
         for (const WalkedSubrecord& s : Subrecords(header)) {
-            if (s.tag != TagWord("MAST")) continue;
+            if (s.tag != Tag("MAST")) continue;
             std::string name(reinterpret_cast<const char*>(header.data() + s.dataOffset), s.size);
             out_.masters.push_back(name.substr(0, name.find('\0')));
         }
@@ -64,7 +64,7 @@ private:
         std::uint32_t preceding = 0;
         while (at < end) {
             const std::uint32_t size = Word(bytes_, at + 4);
-            if (Word(bytes_, at) == TagWord("GRUP")) {
+            if (Tag(Word(bytes_, at)) == Tag("GRUP")) {
                 if (size < 20 || at + size > end) throw std::runtime_error("a group past its parent's end");
                 const std::uint32_t label = Word(bytes_, at + 8);
                 out_.groups.push_back(
@@ -77,7 +77,7 @@ private:
             if (at + 20 + size > end) throw std::runtime_error("a record past its group's end");
             const std::uint32_t flags = Word(bytes_, at + 8);
             const auto stored = bytes_.subspan(at + 20, size);
-            WalkedRecord record{Word(bytes_, at), Word(bytes_, at + 12), at, (flags & 0x00040000) != 0, {}, {}};
+            WalkedRecord record{Tag(Word(bytes_, at)), Word(bytes_, at + 12), at, (flags & 0x00040000) != 0, {}, {}};
             record.data = record.compressed ? Inflated(stored) : std::vector<std::uint8_t>(stored.begin(), stored.end());
             record.subrecords = Subrecords(record.data);
             preceding = record.formId;
@@ -94,11 +94,6 @@ private:
 
 std::uint32_t WordAt(std::span<const std::uint8_t> bytes, std::size_t at) {
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-std::uint32_t TagWord(const char* tag) {
-    return static_cast<std::uint8_t>(tag[0]) | (static_cast<std::uint8_t>(tag[1]) << 8) |
-           (static_cast<std::uint8_t>(tag[2]) << 16) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[3])) << 24);
 }
 
 WalkedFile WalkFile(std::span<const std::uint8_t> bytes) { return Walker(bytes).Run(); }

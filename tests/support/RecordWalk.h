@@ -3,6 +3,8 @@
 // against it. It assumes a sound file: the shared real plugins and the tests' own fixtures.
 #pragma once
 
+#include "format/Tag.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -12,13 +14,13 @@
 namespace record_walk {
 
 struct WalkedSubrecord {
-    std::uint32_t tag;          // the four bytes as a little-endian word
+    Tag tag;
     std::size_t dataOffset;     // where its data starts within the record's data
     std::size_t size;
 };
 
 struct WalkedRecord {
-    std::uint32_t type;
+    Tag type;
     std::uint32_t formId;
     std::uint64_t offset;            // of its header in the file
     bool compressed;
@@ -44,8 +46,5 @@ WalkedFile WalkFile(std::span<const std::uint8_t> bytes);
 
 // The little-endian word at bytes[at] (which must hold it).
 std::uint32_t WordAt(std::span<const std::uint8_t> bytes, std::size_t at);
-
-// The four characters of a tag as a little-endian word, as the file holds them.
-std::uint32_t TagWord(const char* tag);
 
 }  // namespace record_walk
