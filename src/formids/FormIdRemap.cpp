@@ -42,6 +42,7 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         }
         std::sort(mapped.ownRecords.begin(), mapped.ownRecords.end());
         mapped.ownRecords.erase(std::unique(mapped.ownRecords.begin(), mapped.ownRecords.end()), mapped.ownRecords.end());
+        mapped.own.Span(mapped.ownRecords);
         for (std::uint32_t formId : source.references) {
             engineReferenced = engineReferenced || IsEngineReference(mapped.namesNoMaster, mapped.ownRecords, formId);
         }
@@ -84,20 +85,18 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         const auto meet = [&](std::uint32_t formId, bool record) {
             const MergeObject object = remap.Resolve(s, formId);
             if (object.kind != MergeObject::Kind::Own) return;
-            FlatTable<std::uint64_t, OwnObject>& own = remap.sources_[object.file].own;
-            const auto [entry, fresh] = own.TryEmplace(object.objectId, {object.objectId, false});
+            const auto [entry, fresh] = remap.sources_[object.file].own.TryEmplace(object.objectId);
             entry->defined = entry->defined || record;
             met += fresh ? 1 : 0;
         };
-        remap.sources_[s].own.Reserve(sources[s].records.size());
         for (std::uint32_t formId : sources[s].records) meet(formId, true);
         for (std::uint32_t formId : sources[s].references) meet(formId, false);
     }
     std::vector<Object> objects;
     objects.reserve(met);
     for (std::size_t s = 0; s < remap.sources_.size(); ++s) {
-        remap.sources_[s].own.ForEach([&](std::uint64_t objectId, const OwnObject& object) {
-            objects.push_back({!object.defined, s, static_cast<std::uint32_t>(objectId)});
+        remap.sources_[s].own.ForEach([&](std::uint32_t objectId, const OwnObject& object) {
+            objects.push_back({!object.defined, s, objectId});
         });
     }
     std::sort(objects.begin(), objects.end());
@@ -139,6 +138,33 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         return std::tie(a.source, a.from) < std::tie(b.source, b.from);
     });
     return remap;
+}
+
+void FormIdRemap::OwnObjects::Span(const std::vector<std::uint32_t>& ids) {
+    if (ids.empty()) return;
+    // Past twice as many slots as records the array would mostly hold nothing.
+    const std::uint64_t span = std::uint64_t{ids.back()} - ids.front() + 1;
+    if (span > 2 * ids.size() + 1024) {
+        others_.Reserve(ids.size());
+        return;
+    }
+    lowest_ = ids.front();
+    dense_.assign(static_cast<std::size_t>(span), {});
+}
+
+std::pair<FormIdRemap::OwnObject*, bool> FormIdRemap::OwnObjects::TryEmplace(std::uint32_t id) {
+    if (id - lowest_ < dense_.size()) {
+        OwnObject& object = dense_[id - lowest_];
+        const bool fresh = !object.met;
+        if (fresh) object = {id, false, true};
+        return {&object, fresh};
+    }
+    return others_.TryEmplace(id, {id, false, true});
+}
+
+const FormIdRemap::OwnObject* FormIdRemap::OwnObjects::Find(std::uint32_t id) const {
+    if (id - lowest_ < dense_.size()) return dense_[id - lowest_].met ? &dense_[id - lowest_] : nullptr;
+    return others_.Find(id);
 }
 
 MergeObject FormIdRemap::ResolveTarget(const Target& target, std::uint32_t objectId) const {
