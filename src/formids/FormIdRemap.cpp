@@ -42,7 +42,8 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         }
         std::sort(mapped.ownRecords.begin(), mapped.ownRecords.end());
         mapped.ownRecords.erase(std::unique(mapped.ownRecords.begin(), mapped.ownRecords.end()), mapped.ownRecords.end());
-        mapped.own.Span(mapped.ownRecords);
+        for (std::uint32_t id : mapped.ownRecords) mapped.own.Expect(id);
+        mapped.own.Prepare();
         for (std::uint32_t formId : source.references) {
             engineReferenced = engineReferenced || IsEngineReference(mapped.namesNoMaster, mapped.ownRecords, formId);
         }
@@ -85,7 +86,8 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         const auto meet = [&](std::uint32_t formId, bool record) {
             const MergeObject object = remap.Resolve(s, formId);
             if (object.kind != MergeObject::Kind::Own) return;
-            const auto [entry, fresh] = remap.sources_[object.file].own.TryEmplace(object.objectId);
+            const auto [entry, fresh] =
+                remap.sources_[object.file].own.TryEmplace(object.objectId, {object.objectId, false});
             entry->defined = entry->defined || record;
             met += fresh ? 1 : 0;
         };
@@ -138,33 +140,6 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         return std::tie(a.source, a.from) < std::tie(b.source, b.from);
     });
     return remap;
-}
-
-void FormIdRemap::OwnObjects::Span(const std::vector<std::uint32_t>& ids) {
-    if (ids.empty()) return;
-    // Past twice as many slots as records the array would mostly hold nothing.
-    const std::uint64_t span = std::uint64_t{ids.back()} - ids.front() + 1;
-    if (span > 2 * ids.size() + 1024) {
-        others_.Reserve(ids.size());
-        return;
-    }
-    lowest_ = ids.front();
-    dense_.assign(static_cast<std::size_t>(span), {});
-}
-
-std::pair<FormIdRemap::OwnObject*, bool> FormIdRemap::OwnObjects::TryEmplace(std::uint32_t id) {
-    if (id - lowest_ < dense_.size()) {
-        OwnObject& object = dense_[id - lowest_];
-        const bool fresh = !object.met;
-        if (fresh) object = {id, false, true};
-        return {&object, fresh};
-    }
-    return others_.TryEmplace(id, {id, false, true});
-}
-
-const FormIdRemap::OwnObject* FormIdRemap::OwnObjects::Find(std::uint32_t id) const {
-    if (id - lowest_ < dense_.size()) return dense_[id - lowest_].met ? &dense_[id - lowest_] : nullptr;
-    return others_.Find(id);
 }
 
 MergeObject FormIdRemap::ResolveTarget(const Target& target, std::uint32_t objectId) const {

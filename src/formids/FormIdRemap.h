@@ -7,7 +7,7 @@
 
 #include "base/Expected.h"
 #include "formids/EarlierMerge.h"
-#include "formids/FlatTable.h"
+#include "formids/IdTable.h"
 #include "formids/MergeFailure.h"
 #include "formids/MergedMasters.h"
 #include "formids/ObjectIds.h"
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct SourceObjects {
@@ -82,39 +81,13 @@ private:
     struct OwnObject {
         std::uint32_t mergedId = 0;
         bool defined = false;
-        bool met = false;
-    };
-    // A source's own objects by object ID: an array over the span of its records' IDs, which are
-    // mostly dense, so that the look-ups of a large source stay near each other in memory; a hash
-    // table for the IDs outside it, or for all when they are sparse.
-    class OwnObjects {
-    public:
-        // ids: the object IDs of the source's own records, sorted, each once.
-        void Span(const std::vector<std::uint32_t>& ids);
-        std::pair<OwnObject*, bool> TryEmplace(std::uint32_t id);
-        const OwnObject* Find(std::uint32_t id) const;
-        OwnObject* Find(std::uint32_t id) { return const_cast<OwnObject*>(std::as_const(*this).Find(id)); }
-        template <class Visit>
-        void ForEach(Visit&& visit) const {
-            for (std::size_t i = 0; i < dense_.size(); ++i) {
-                if (dense_[i].met) visit(lowest_ + static_cast<std::uint32_t>(i), dense_[i]);
-            }
-            others_.ForEach([&](std::uint64_t id, const OwnObject& object) {
-                visit(static_cast<std::uint32_t>(id), object);
-            });
-        }
-
-    private:
-        std::uint32_t lowest_ = 0;
-        std::vector<OwnObject> dense_;
-        FlatTable<std::uint64_t, OwnObject> others_;
     };
     struct Source {
         std::uint32_t ownIndex = 0;  // its own records' mod index
         bool namesNoMaster = false;
         std::vector<Target> masters;             // by the source's mod index
         std::vector<std::uint32_t> ownRecords;   // object IDs of its own records, sorted
-        OwnObjects own;
+        IdTable<OwnObject> own;
     };
     MergeObject ResolveTarget(const Target& target, std::uint32_t objectId) const;
 

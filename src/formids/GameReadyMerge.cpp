@@ -6,6 +6,7 @@
 #include "format/Tag.h"
 #include "formids/FileNames.h"
 #include "formids/FlatTable.h"
+#include "formids/IdTable.h"
 #include "formids/FormIdRemap.h"
 #include "formids/MergedHeader.h"
 #include "formids/RecordRewrite.h"
@@ -232,11 +233,51 @@ struct References {
     }
 };
 
+// Values by the object a FormID names: one table for each file whose objects the sources name.
+template <class Value>
+class ObjectTable {
+public:
+    // An object that a value will be made for; all of them before Prepare.
+    void Expect(const MergeObject& object) { Table(object).Expect(object.objectId); }
+    void Prepare() {
+        none_.Prepare();
+        for (IdTable<Value>& table : own_) table.Prepare();
+        for (IdTable<Value>& table : masters_) table.Prepare();
+    }
+    std::pair<Value*, bool> TryEmplace(const MergeObject& object, const Value& value) {
+        return Table(object).TryEmplace(object.objectId, value);
+    }
+    const Value* Find(const MergeObject& object) const {
+        if (object.kind == MergeObject::Kind::None) return none_.Find(object.objectId);
+        const std::vector<IdTable<Value>>& tables = object.kind == MergeObject::Kind::Own ? own_ : masters_;
+        return object.file < tables.size() ? tables[object.file].Find(object.objectId) : nullptr;
+    }
+    Value* Find(const MergeObject& object) { return const_cast<Value*>(std::as_const(*this).Find(object)); }
+
+private:
+    IdTable<Value>& Table(const MergeObject& object) {
+        if (object.kind == MergeObject::Kind::None) return none_;
+        std::vector<IdTable<Value>>& tables = object.kind == MergeObject::Kind::Own ? own_ : masters_;
+        if (object.file >= tables.size()) tables.resize(object.file + 1);
+        return tables[object.file];
+    }
+
+    IdTable<Value> none_;
+    std::vector<IdTable<Value>> own_;      // by source
+    std::vector<IdTable<Value>> masters_;  // by the merged file's index of the master
+};
+
 class MergedFileWriter {
 public:
     MergedFileWriter(const Sources& sources, const FormIdRemap& remap, const FormIdLocator& locate,
                      GameReadyReport& report)
         : sources_(sources), remap_(remap), locate_(locate), report_(report) {}
+
+    // Shows the objects of source's records below items to the table of objects, before NoteLast.
+    void Expect(std::size_t source, const std::vector<SourceItem>& items) {
+        ForEachRecord(items, [&](const SourceItem& record) { objects_.Expect(remap_.Resolve(source, RecordFormIdOf(record))); });
+    }
+    void ExpectNoMore() { objects_.Prepare(); }
 
     // Notes, for every object, the last source in load order with a record of it, and where.
     void NoteLast(std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
@@ -244,8 +285,7 @@ public:
             if (item.group) {
                 NoteLast(source, item.children, Within(container, source, item));
             } else {
-                Object& object =
-                    *objects_.TryEmplace(ObjectKey(remap_.Resolve(source, RecordFormIdOf(item))), {}).first;
+                Object& object = *objects_.TryEmplace(remap_.Resolve(source, RecordFormIdOf(item)), {}).first;
                 object.container = container;
                 object.lastSource = static_cast<std::uint32_t>(source);
             }
@@ -274,7 +314,7 @@ public:
             const MergeObject resolved = remap_.Resolve(source, RecordFormIdOf(item));
             const std::uint32_t formId = remap_.Map(resolved);
             const std::uint64_t key = ObjectKey(resolved);
-            Object* noted = objects_.Find(key);
+            Object* noted = objects_.Find(resolved);
             if (noted == nullptr) {  // its FormID read otherwise than when the last sources were noted
                 changed_ = static_cast<std::uint32_t>(source);
                 continue;
@@ -318,9 +358,9 @@ public:
         for (std::size_t s = 0; s < sources_.left.size(); ++s) {
             for (const SourceItem* group : sources_.left[s]) {
                 ForEachRecord(group->children, [&](const SourceItem& record) {
-                    const std::uint64_t key = ObjectKey(remap_.Resolve(s, RecordFormIdOf(record)));
-                    const Object* written = objects_.Find(key);
-                    if (written == nullptr || written->lastSource < s) leftOut_.TryEmplace(key, true);
+                    const MergeObject object = remap_.Resolve(s, RecordFormIdOf(record));
+                    const Object* written = objects_.Find(object);
+                    if (written == nullptr || written->lastSource < s) leftOut_.TryEmplace(ObjectKey(object), true);
                 });
             }
         }
@@ -370,7 +410,7 @@ public:
 
     std::uint32_t HighestOwnObjectId() const { return highestOwn_; }
     bool Written(std::size_t source, std::uint32_t objectId) const {
-        return objects_.Find(ObjectKey({MergeObject::Kind::Own, source, objectId, false})) != nullptr;
+        return objects_.Find(MergeObject{MergeObject::Kind::Own, source, objectId, false}) != nullptr;
     }
 
 private:
@@ -591,7 +631,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> tops_;
     FlatTable<Place, std::uint32_t> groups_;       // a node's child groups by type and label
-    FlatTable<std::uint64_t, Object> objects_;     // by ObjectKey
+    ObjectTable<Object> objects_;
     FlatTable<Place, std::uint32_t> otherPlaces_;  // records of an object placed past its first place
     FlatTable<std::uint64_t, bool> leftOut_;       // objects only records left out are
     std::vector<bool> placed_;                     // children groups planned after their parent
@@ -692,6 +732,7 @@ GameReadyMerge& GameReadyMerge::operator=(GameReadyMerge&&) noexcept = default;
 GameReadyMerge::~GameReadyMerge() = default;
 
 const GameReadyReport& GameReadyMerge::Report() const { return planned_->report; }
+GameReadyReport GameReadyMerge::TakeReport() { return std::move(planned_->report); }
 
 bool GameReadyMerge::Write(GameReadyOutput& out) { return planned_->writer.Write(planned_->header, out); }
 
@@ -700,15 +741,23 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     GameReadyReport begun;
     Expected<Sources, MergeFailure> sources = ReadSources(request, begun);
     if (!sources) return Unexpected(sources.Error());
-    const Expected<std::vector<SourceObjects>, MergeFailure> objects = CollectObjects(*sources, locate);
-    if (!objects) return Unexpected(objects.Error());
-    Expected<FormIdRemap, MergeProblem> remap = FormIdRemap::Build(*objects, request.earlier);
-    if (!remap) return Failed(remap.Error());
+    std::optional<FormIdRemap> remap;
+    {  // every FormID collected, held only while the remap is built from them
+        const Expected<std::vector<SourceObjects>, MergeFailure> objects = CollectObjects(*sources, locate);
+        if (!objects) return Unexpected(objects.Error());
+        Expected<FormIdRemap, MergeProblem> built = FormIdRemap::Build(*objects, request.earlier);
+        if (!built) return Failed(built.Error());
+        remap.emplace(std::move(*built));
+    }
 
     auto planned = std::make_unique<Planned>(locate, std::move(*sources), std::move(*remap), std::move(begun));
     MergedFileWriter& writer = planned->writer;
     const Sources& read = planned->sources;
     GameReadyReport& report = planned->report;
+    for (std::size_t s = 0; s < read.dropped.size(); ++s) {
+        for (const SourceItem* item : read.dropped[s]) writer.Expect(s, item->children);
+    }
+    writer.ExpectNoMore();
     for (std::size_t s = 0; s < read.dropped.size(); ++s) {
         for (const SourceItem* item : read.dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
     }
@@ -752,6 +801,6 @@ Expected<GameReadyFile, MergeFailure> BuildGameReadyFile(const GameReadyRequest&
     GameReadyFile file;
     BlocksOutput out(file);
     if (!merge->Write(out)) return Failed(SourceChangedDuringMerge{});  // the blocks refuse nothing
-    file.report = merge->Report();
+    file.report = merge->TakeReport();
     return file;
 }

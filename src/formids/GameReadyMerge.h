@@ -78,6 +78,8 @@ public:
     // What the merge does; the counts of records remapped and of references the merge cannot keep
     // are complete once the file is written.
     const GameReadyReport& Report() const;
+    // The report, taken out of a merge that is done with.
+    GameReadyReport TakeReport();
     // The merged file, to out; false when out refused bytes, or when a source's bytes changed since
     // the merge was planned.
     bool Write(GameReadyOutput& out);

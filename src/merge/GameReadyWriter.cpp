@@ -262,6 +262,7 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
         if (withMap) files.Remove(mapPath);
         return Failure(ErrorText(out.Failure()));
     }
-    form.GameReadyResult = merge->Report();
-    return {FormOutcomeKind::Merged, GameReadyStatus(merge->Report())};
+    const std::string status = GameReadyStatus(merge->Report());
+    form.GameReadyResult = merge->TakeReport();
+    return {FormOutcomeKind::Merged, status};
 }
