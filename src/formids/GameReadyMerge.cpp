@@ -7,14 +7,13 @@
 #include "formids/FileNames.h"
 #include "formids/FlatTable.h"
 #include "formids/IdTable.h"
+#include "formids/InOrderOnThreads.h"
 #include "formids/FormIdRemap.h"
 #include "formids/MergedHeader.h"
 #include "formids/RecordRewrite.h"
 #include "formids/SourceStructure.h"
 
 #include <algorithm>
-#include <deque>
-#include <future>
 #include <limits>
 #include <map>
 #include <set>
@@ -136,18 +135,16 @@ Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, Gam
 // dropped groups carry (in their records' fields and their groups' labels).
 Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources& sources,
                                                                    const FormIdLocator& locate) {
+    constexpr std::size_t CollectedSlice = 32768;  // records
     std::vector<SourceObjects> objects;
-    std::vector<std::vector<std::uint8_t>> unused;  // no record is changed here
     for (std::size_t s = 0; s < sources.structures.size(); ++s) {
         const SourceStructure& structure = sources.structures[s];
         SourceObjects& source = objects.emplace_back();
         source.file = GameName(*sources.given[s]);
         source.masters = MasterNames(structure);
         ForEachRecord(structure.top, [&](const SourceItem& record) { source.records.push_back(RecordFormIdOf(record)); });
-        const FormIdMapping note = [&](std::uint32_t formId) {
-            source.references.push_back(formId);
-            return formId;
-        };
+        // The dropped records in the order they are read, their FormIDs found in slices on threads.
+        std::vector<const SourceItem*> records;
         std::vector<const SourceItem*> open(sources.dropped[s].begin(), sources.dropped[s].end());
         while (!open.empty()) {
             const SourceItem& item = *open.back();
@@ -155,11 +152,40 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources&
             if (item.group) {
                 if (GroupLabelHoldsFormId(GroupTypeOf(item))) source.references.push_back(GroupLabelOf(item));
                 for (const SourceItem& child : item.children) open.push_back(&child);
-            } else if (const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(item.bytes, note, locate, unused);
-                       !read) {
-                return Failed(read.Error(), sources.Name(s), RecordPlaceOf(item));
+            } else {
+                records.push_back(&item);
             }
         }
+        struct Collected {
+            std::vector<std::uint32_t> references;
+            const SourceItem* failed = nullptr;  // the first record that could not be read, and why
+            std::optional<MergeProblem> problem;
+        };
+        const auto collect = [&](std::size_t slice) {
+            Collected collected;
+            std::vector<std::vector<std::uint8_t>> unused;  // no record is changed here
+            const FormIdMapping note = [&](std::uint32_t formId) {
+                collected.references.push_back(formId);
+                return formId;
+            };
+            const std::size_t end = std::min(records.size(), (slice + 1) * CollectedSlice);
+            for (std::size_t r = slice * CollectedSlice; r < end && collected.failed == nullptr; ++r) {
+                const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(records[r]->bytes, note, locate, unused);
+                if (read) continue;
+                collected.failed = records[r];
+                collected.problem = read.Error();
+            }
+            return collected;
+        };
+        std::optional<MergeFailure> failure;
+        const auto take = [&](Collected collected) {
+            source.references.insert(source.references.end(), collected.references.begin(), collected.references.end());
+            if (collected.failed != nullptr)
+                failure = MergeFailure{std::move(*collected.problem), sources.Name(s), RecordPlaceOf(*collected.failed)};
+            return collected.failed == nullptr;
+        };
+        if (!InOrderOnThreads((records.size() + CollectedSlice - 1) / CollectedSlice, collect, take))
+            return Unexpected(std::move(*failure));
     }
     return objects;
 }
@@ -387,19 +413,11 @@ public:
     // are what was planned.
     bool Write(ByteSpan header, GameReadyOutput& out) {
         if (!out.Write(header, false)) return false;
-        std::deque<std::future<Slice>> ahead;
-        std::size_t next = 0;
-        bool written = true;
-        while (written && (next < order_.size() || !ahead.empty())) {
-            while (next < order_.size() && ahead.size() < SlicesAhead) {
-                const std::size_t begin = next;
-                next = SliceEnd(begin);
-                ahead.push_back(std::async(std::launch::async, [this, begin, end = next] { return Rewrite(begin, end); }));
-            }
-            const Slice slice = ahead.front().get();
-            ahead.pop_front();
-            written = WriteSlice(slice, out);
-        }
+        std::vector<std::size_t> bounds{0};
+        while (bounds.back() < order_.size()) bounds.push_back(SliceEnd(bounds.back()));
+        const auto rewrite = [&](std::size_t slice) { return Rewrite(bounds[slice], bounds[slice + 1]); };
+        const bool written =
+            InOrderOnThreads(bounds.size() - 1, rewrite, [&](const Slice& slice) { return WriteSlice(slice, out); });
         if (!written) return false;
         planned_.Join(written_);
         report_.brokenByPartialMerge = planned_.brokenByPartialMerge.counts;
@@ -437,9 +455,8 @@ private:
         std::size_t remapped = 0, unchanged = 0;
         bool sourceChanged = false;  // a record planned as read could not be rewritten
     };
-    // Slices of about this many bytes, this many rewritten ahead of the one being written.
+    // Slices of about this many bytes.
     static constexpr std::size_t SliceBytes = std::size_t{4} << 20;
-    static constexpr std::size_t SlicesAhead = 2;
 
     std::size_t SliceEnd(std::size_t begin) const {
         std::size_t bytes = 0, end = begin;
