@@ -299,9 +299,24 @@ public:
                      GameReadyReport& report)
         : sources_(sources), remap_(remap), locate_(locate), report_(report) {}
 
-    // Shows the objects of source's records below items to the table of objects, before NoteLast.
-    void Expect(std::size_t source, const std::vector<SourceItem>& items) {
-        ForEachRecord(items, [&](const SourceItem& record) { objects_.Expect(remap_.Resolve(source, RecordFormIdOf(record))); });
+    // Shows the objects of the records in source's dropped groups to the table of objects, before
+    // NoteLast, from the FormIDs of all its records as collected (in file order): the bytes are not
+    // read again, so a FormID rewritten since reads otherwise in NoteLast than in Merge.
+    void Expect(std::size_t source, const std::vector<std::uint32_t>& collected) {
+        const std::vector<const SourceItem*>& dropped = sources_.dropped[source];
+        std::size_t next = 0;  // dropped is in file order
+        std::size_t at = 0;
+        for (const SourceItem& item : sources_.structures[source].top) {
+            const bool taken = next < dropped.size() && dropped[next] == &item;
+            next += taken ? 1 : 0;
+            const std::size_t start = at;
+            if (item.group) {
+                ForEachRecord(item.children, [&](const SourceItem&) { ++at; });
+            } else {
+                ++at;
+            }
+            for (std::size_t r = start; taken && r < at; ++r) objects_.Expect(remap_.Resolve(source, collected[r]));
+        }
     }
     void ExpectNoMore() { objects_.Prepare(); }
 
@@ -758,22 +773,18 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     GameReadyReport begun;
     Expected<Sources, MergeFailure> sources = ReadSources(request, begun);
     if (!sources) return Unexpected(sources.Error());
-    std::optional<FormIdRemap> remap;
-    {  // every FormID collected, held only while the remap is built from them
-        const Expected<std::vector<SourceObjects>, MergeFailure> objects = CollectObjects(*sources, locate);
-        if (!objects) return Unexpected(objects.Error());
-        Expected<FormIdRemap, MergeProblem> built = FormIdRemap::Build(*objects, request.earlier);
-        if (!built) return Failed(built.Error());
-        remap.emplace(std::move(*built));
-    }
+    // Every FormID collected, held only while the remap is built and the writer's tables are shown them.
+    Expected<std::vector<SourceObjects>, MergeFailure> objects = CollectObjects(*sources, locate);
+    if (!objects) return Unexpected(objects.Error());
+    Expected<FormIdRemap, MergeProblem> built = FormIdRemap::Build(*objects, request.earlier);
+    if (!built) return Failed(built.Error());
 
-    auto planned = std::make_unique<Planned>(locate, std::move(*sources), std::move(*remap), std::move(begun));
+    auto planned = std::make_unique<Planned>(locate, std::move(*sources), std::move(*built), std::move(begun));
     MergedFileWriter& writer = planned->writer;
     const Sources& read = planned->sources;
     GameReadyReport& report = planned->report;
-    for (std::size_t s = 0; s < read.dropped.size(); ++s) {
-        for (const SourceItem* item : read.dropped[s]) writer.Expect(s, item->children);
-    }
+    for (std::size_t s = 0; s < objects->size(); ++s) writer.Expect(s, (*objects)[s].records);
+    objects->clear();
     writer.ExpectNoMore();
     for (std::size_t s = 0; s < read.dropped.size(); ++s) {
         for (const SourceItem* item : read.dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
