@@ -29,7 +29,7 @@ void MergeAndJudge(const std::vector<ByteSpan>& files) {
         }
     }
     for (std::uint32_t label : labels) {
-        GameReadyGroup& group = request.groups.emplace_back(GameReadyGroup{label, {}});
+        GameReadyGroup& group = request.groups.emplace_back(GameReadyGroup{Tag(label), {}});
         for (std::size_t s = 0; s < files.size(); ++s) group.sources.push_back(s);
     }
     const Expected<GameReadyFile, MergeFailure> file = BuildGameReadyFile(request, SchemaFormIdLocator());
