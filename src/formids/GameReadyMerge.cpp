@@ -293,9 +293,11 @@ private:
     std::vector<IdTable<Value>> masters_;  // by the merged file's index of the master
 };
 
-class MergedFileWriter {
+// The merged file as planned from the sources and the remap: which record of each object is
+// written where, laid out, then written.
+class PlannedMergeWriter {
 public:
-    MergedFileWriter(const Sources& sources, const FormIdRemap& remap, const FormIdLocator& locate,
+    PlannedMergeWriter(const Sources& sources, const FormIdRemap& remap, const FormIdLocator& locate,
                      GameReadyReport& report)
         : sources_(sources), remap_(remap), locate_(locate), report_(report) {}
 
@@ -701,7 +703,7 @@ MergedHeaderFields HeaderFields(const GameReadyRequest& request, const Sources& 
 // One above the highest own object ID written and at least the plugins' first, within the 24 bits
 // of an object ID: past the last one, the lowest one free (behaviour.md "Game-ready: next object
 // ID").
-std::optional<std::uint32_t> NextObjectId(const MergedFileWriter& writer, const GameReadyReport& report,
+std::optional<std::uint32_t> NextObjectId(const PlannedMergeWriter& writer, const GameReadyReport& report,
                                           std::uint32_t ownIndex) {
     const std::uint32_t highest = writer.HighestOwnObjectId();
     if (highest < LastObjectId) return std::max(FirstPluginObjectId, highest + 1);
@@ -754,7 +756,7 @@ struct GameReadyMerge::Planned {
     Sources sources;
     FormIdRemap remap;
     GameReadyReport report;
-    MergedFileWriter writer;
+    PlannedMergeWriter writer;
     std::vector<std::uint8_t> header;
 };
 
@@ -780,7 +782,7 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     if (!built) return Failed(built.Error());
 
     auto planned = std::make_unique<Planned>(locate, std::move(*sources), std::move(*built), std::move(begun));
-    MergedFileWriter& writer = planned->writer;
+    PlannedMergeWriter& writer = planned->writer;
     const Sources& read = planned->sources;
     GameReadyReport& report = planned->report;
     for (std::size_t s = 0; s < objects->size(); ++s) writer.Expect(s, (*objects)[s].records);

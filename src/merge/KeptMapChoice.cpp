@@ -1,5 +1,5 @@
 // The merge page's choice of an earlier merge whose FormIDs the game-ready merge keeps: the map
-// chosen here is the one the command line's --keep-map names, and the game-ready writer reads it.
+// chosen here is the one the command line's --keep-map names, and GameReadyMergeToFile reads it.
 // behaviour.md "Game-ready: keeping an earlier merge's FormIDs, in the window".
 #include "app/Unit1.h"
 #include "platform/SystemFile.h"

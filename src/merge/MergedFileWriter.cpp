@@ -5,7 +5,7 @@
 #include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/Tag.h"
-#include "merge/GameReadyWriter.h"
+#include "merge/GameReadyMergeToFile.h"
 #include "merge/MergeHeaderTemplate.h"
 #include "merge/OutputName.h"
 #include "merge/SourceBytesOutput.h"

@@ -3,7 +3,7 @@
 // was there before (the map is taken away when the file cannot be put in place).
 #include "BrowserTree.h"
 #include "formids/MergeMapJson.h"
-#include "merge/GameReadyWriter.h"
+#include "merge/GameReadyMergeToFile.h"
 #include "messages/ErrorText.h"
 #include "platform/SystemFile.h"
 #include "support/FormHarness.h"

@@ -3,7 +3,7 @@
 // a merge into one of its own sources, which replaces the source by renaming, still works.
 #include "BrowserTree.h"
 #include "LargeSource.h"
-#include "merge/GameReadyWriter.h"
+#include "merge/GameReadyMergeToFile.h"
 #include "merge/MergedFileWriter.h"
 #include "platform/FileContents.h"
 #include "support/FormHarness.h"

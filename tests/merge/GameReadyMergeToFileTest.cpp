@@ -20,7 +20,7 @@ Bytes PluginWith(std::uint32_t price, const Bytes& masters = Masters({"Oblivion.
     return HeaderRecord(masters) + Group("INGR", Frond(price));
 }
 
-struct GameReadyWriterTest : testing::Test {
+struct GameReadyMergeToFileTest : testing::Test {
     // Opens the files in the order given, then drops their groups in the order dropOrder names.
     void OpenAndDrop(const std::vector<const TempFile*>& files, const std::vector<std::size_t>& dropOrder) {
         for (const TempFile* file : files) harness.Open(file->Path());
@@ -38,7 +38,7 @@ struct GameReadyWriterTest : testing::Test {
     ScratchFolder folder;
 };
 
-TEST_F(GameReadyWriterTest, TheFileOpenedLaterWinsWhateverTheOrderOfTheDrops) {
+TEST_F(GameReadyMergeToFileTest, TheFileOpenedLaterWinsWhateverTheOrderOfTheDrops) {
     const TempFile a(PluginWith(10), "A.esp");
     const TempFile b(PluginWith(99), "B.esp");
     OpenAndDrop({&a, &b}, {1, 0});
@@ -52,7 +52,7 @@ TEST_F(GameReadyWriterTest, TheFileOpenedLaterWinsWhateverTheOrderOfTheDrops) {
     EXPECT_EQ(form.GameReadyResult->overridden.at(0).kept, "B.esp");
 }
 
-TEST_F(GameReadyWriterTest, UncheckedTheMergeIsTheDescribedOne) {
+TEST_F(GameReadyMergeToFileTest, UncheckedTheMergeIsTheDescribedOne) {
     const TempFile a(PluginWith(10), "A.esp");
     OpenAndDrop({&a}, {0});
     ASSERT_EQ(Merge(true, "Ready"), "Merge Complete (game-ready: 1 records unchanged, 0 remapped, 0 objects "
@@ -66,7 +66,7 @@ TEST_F(GameReadyWriterTest, UncheckedTheMergeIsTheDescribedOne) {
     EXPECT_EQ(plain.size(), 98u + 20u + Frond(10).size());  // the template, one group, its record
 }
 
-TEST_F(GameReadyWriterTest, AFailureWritesNothingAndKeepsNoReport) {
+TEST_F(GameReadyMergeToFileTest, AFailureWritesNothingAndKeepsNoReport) {
     const TempFile a(PluginWith(10, Masters({"X.esm", "Y.esm"})), "A.esp");
     const TempFile b(PluginWith(99, Masters({"Y.esm", "X.esm"})), "B.esp");
     OpenAndDrop({&a, &b}, {0, 1});
@@ -86,7 +86,7 @@ struct UnshownGroupCase {
     bool childrenMerged;
 };
 
-class GameReadyUnshownGroup : public GameReadyWriterTest, public testing::WithParamInterface<UnshownGroupCase> {};
+class GameReadyUnshownGroup : public GameReadyMergeToFileTest, public testing::WithParamInterface<UnshownGroupCase> {};
 
 TEST_P(GameReadyUnshownGroup, IsMergedAsDropped) {
     const Bytes cell = Record("CELL", Edid("Cell"), 0, 0x00001000);

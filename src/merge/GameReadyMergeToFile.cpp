@@ -1,4 +1,4 @@
-#include "merge/GameReadyWriter.h"
+#include "merge/GameReadyMergeToFile.h"
 
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
