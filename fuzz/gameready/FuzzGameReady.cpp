@@ -24,7 +24,7 @@ void MergeAndJudge(const std::vector<ByteSpan>& files) {
         const Expected<SourceStructure, MergeProblem> structure = ReadSourceStructure(files[s]);
         if (!structure) continue;
         for (const SourceItem& item : structure->top) {
-            if (item.group && std::find(labels.begin(), labels.end(), GroupLabelOf(item)) == labels.end())
+            if (IsGroup(item) && std::find(labels.begin(), labels.end(), GroupLabelOf(item)) == labels.end())
                 labels.push_back(GroupLabelOf(item));
         }
     }
@@ -39,7 +39,7 @@ void MergeAndJudge(const std::vector<ByteSpan>& files) {
     const Expected<SourceStructure, MergeProblem> read = ReadSourceStructure(bytes);
     if (!read) std::abort();
     std::uint32_t items = 0;
-    const auto count = [&](const auto& self, const std::vector<SourceItem>& within) -> void {
+    const auto count = [&](const auto& self, std::span<const SourceItem> within) -> void {
         for (const SourceItem& item : within) {
             ++items;
             self(self, item.children);

@@ -24,7 +24,7 @@ MergeMap FixedMap() {
     return map;
 }
 
-std::uint32_t CountItems(const std::vector<SourceItem>& items) {
+std::uint32_t CountItems(std::span<const SourceItem> items) {
     std::uint32_t count = 0;
     for (const SourceItem& item : items) count += 1 + CountItems(item.children);
     return count;

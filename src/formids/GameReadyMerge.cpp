@@ -120,7 +120,7 @@ Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, Gam
         std::vector<const SourceItem*>& dropped = sources.dropped.emplace_back();
         std::vector<const SourceItem*>& left = sources.left.emplace_back();
         for (const SourceItem& item : sources.structures.back().top) {
-            if (!item.group || GroupTypeOf(item) != TopLevelGroupType) continue;
+            if (!IsGroup(item) || GroupTypeOf(item) != TopLevelGroupType) continue;
             bool taken = false;
             for (const GameReadyGroup& group : request.groups) {
                 taken = taken || (group.label == Tag(GroupLabelOf(item)) && Dropped(group, s));
@@ -149,7 +149,7 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources&
         while (!open.empty()) {
             const SourceItem& item = *open.back();
             open.pop_back();
-            if (item.group) {
+            if (IsGroup(item)) {
                 if (GroupLabelHoldsFormId(GroupTypeOf(item))) source.references.push_back(GroupLabelOf(item));
                 for (const SourceItem& child : item.children) open.push_back(&child);
             } else {
@@ -181,7 +181,7 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources&
         const auto take = [&](Collected collected) {
             source.references.insert(source.references.end(), collected.references.begin(), collected.references.end());
             if (collected.failed != nullptr)
-                failure = MergeFailure{std::move(*collected.problem), sources.Name(s), RecordPlaceOf(*collected.failed)};
+                failure = MergeFailure{std::move(*collected.problem), sources.Name(s), structure.PlaceOf(*collected.failed)};
             return collected.failed == nullptr;
         };
         if (!InOrderOnThreads((records.size() + CollectedSlice - 1) / CollectedSlice, collect, take))
@@ -312,7 +312,7 @@ public:
             const bool taken = next < dropped.size() && dropped[next] == &item;
             next += taken ? 1 : 0;
             const std::size_t start = at;
-            if (item.group) {
+            if (IsGroup(item)) {
                 ForEachRecord(item.children, [&](const SourceItem&) { ++at; });
             } else {
                 ++at;
@@ -323,9 +323,9 @@ public:
     void ExpectNoMore() { objects_.Prepare(); }
 
     // Notes, for every object, the last source in load order with a record of it, and where.
-    void NoteLast(std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
+    void NoteLast(std::size_t source, std::span<const SourceItem> items, std::uint64_t container) {
         for (const SourceItem& item : items) {
-            if (item.group) {
+            if (IsGroup(item)) {
                 NoteLast(source, item.children, Within(container, source, item));
             } else {
                 Object& object = *objects_.TryEmplace(remap_.Resolve(source, RecordFormIdOf(item)), {}).first;
@@ -343,9 +343,9 @@ public:
     }
 
     // Groups and records of one source's items into node, at every depth.
-    void Merge(std::uint32_t node, std::size_t source, const std::vector<SourceItem>& items, std::uint64_t container) {
+    void Merge(std::uint32_t node, std::size_t source, std::span<const SourceItem> items, std::uint64_t container) {
         for (const SourceItem& item : items) {
-            if (item.group) {
+            if (IsGroup(item)) {
                 const std::int32_t type = GroupTypeOf(item);
                 const std::uint32_t label = MergedLabel(source, item);
                 const auto [place, fresh] = groups_.TryEmplace(GroupPlace(node, type, label), 0);
@@ -491,7 +491,7 @@ private:
         };
         for (std::size_t at = begin; at < end; ++at) {
             const Node& node = nodes_[order_[at]];
-            if (node.item->group) {
+            if (IsGroup(*node.item)) {
                 std::uint8_t groupHeader[GroupHeaderSize];
                 std::copy(node.item->bytes.begin(), node.item->bytes.end(), groupHeader);
                 StoreUInt32LE(groupHeader + GroupSizeOffset, node.size);
@@ -580,15 +580,15 @@ private:
     Expected<void, MergeFailure> Plan(std::uint32_t index, std::uint64_t& size) {
         ++report_.recordsAndGroups;
         const Node& node = nodes_[index];
-        if (!node.item->group) return PlanRecord(index, size);
+        if (!IsGroup(*node.item)) return PlanRecord(index, size);
         order_.push_back(index);
         std::uint64_t groupSize = GroupHeaderSize;
         for (std::uint32_t c = node.first; c != None; c = nodes_[c].next) {
             const Node& child = nodes_[c];
-            if (child.item->group && IsChildrenGroup(GroupTypeOf(*child.item))) continue;
+            if (IsGroup(*child.item) && IsChildrenGroup(GroupTypeOf(*child.item))) continue;
             if (Expected<void, MergeFailure> planned = Plan(c, groupSize); !planned) return planned;
             const std::optional<std::int32_t> childrenType =
-                child.item->group ? std::nullopt : ChildrenGroupTypeOf(RecordTypeOf(*child.item));
+                IsGroup(*child.item) ? std::nullopt : ChildrenGroupTypeOf(RecordTypeOf(*child.item));
             if (!childrenType) continue;
             const std::uint32_t* found = groups_.Find(GroupPlace(index, *childrenType, child.label));
             if (found == nullptr || placed_[*found]) continue;
@@ -597,7 +597,7 @@ private:
         }
         for (std::uint32_t c = node.first; c != None; c = nodes_[c].next) {
             const Node& child = nodes_[c];
-            if (!child.item->group || !IsChildrenGroup(GroupTypeOf(*child.item)) || placed_[c]) continue;
+            if (!IsGroup(*child.item) || !IsChildrenGroup(GroupTypeOf(*child.item)) || placed_[c]) continue;
             ++report_.childrenWithoutParent;
             if (Expected<void, MergeFailure> planned = Plan(c, groupSize); !planned) return planned;
         }
@@ -622,7 +622,7 @@ private:
         std::vector<std::uint8_t> bytes;
         const Expected<RewrittenRecord, MergeProblem> record =
             RewriteRecordInto(node.item->bytes, Mapping(node, at, planned_), locate_, bytes);
-        if (!record) return Failed(record.Error(), sources_.Name(node.source), RecordPlaceOf(*node.item));
+        if (!record) return Failed(record.Error(), sources_.Name(node.source), sources_.structures[node.source].PlaceOf(*node.item));
         ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
         size += record->bytes.size();
         if (record->changed) {

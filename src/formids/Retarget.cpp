@@ -17,15 +17,15 @@ namespace {
 
 class RetargetWriter {
 public:
-    RetargetWriter(const MergeMap& map, const RetargetMapping& mapping, const FormIdLocator& locate,
-                   RetargetedFile& file)
-        : map_(map), mapping_(mapping), locate_(locate), file_(file) {}
+    RetargetWriter(const SourceStructure& structure, const MergeMap& map, const RetargetMapping& mapping,
+                   const FormIdLocator& locate, RetargetedFile& file)
+        : structure_(structure), map_(map), mapping_(mapping), locate_(locate), file_(file) {}
 
     // Writes items' blocks; adds the bytes written to size and the records and groups to count.
-    Expected<void, MergeFailure> Write(const std::vector<SourceItem>& items, std::uint64_t& size) {
+    Expected<void, MergeFailure> Write(std::span<const SourceItem> items, std::uint64_t& size) {
         for (const SourceItem& item : items) {
             ++count_;
-            Expected<void, MergeFailure> written = item.group ? WriteGroup(item, size) : WriteRecord(item, size);
+            Expected<void, MergeFailure> written = IsGroup(item) ? WriteGroup(item, size) : WriteRecord(item, size);
             if (!written) return written;
         }
         return {};
@@ -48,10 +48,10 @@ private:
     }
 
     Expected<void, MergeFailure> WriteRecord(const SourceItem& item, std::uint64_t& size) {
-        const RetargetPlace place{item.offset, false, RecordTypeOf(item).Value(), RecordFormIdOf(item)};
+        const RetargetPlace place{structure_.OffsetOf(item), false, RecordTypeOf(item).Value(), RecordFormIdOf(item)};
         const FormIdMapping map = [this, &place](std::uint32_t formId) { return Map(formId, place); };
         const Expected<RewrittenRecord, MergeProblem> record = RewriteRecord(item.bytes, map, locate_, file_.storage);
-        if (!record) return Unexpected(MergeFailure{record.Error(), {}, RecordPlaceOf(item)});
+        if (!record) return Unexpected(MergeFailure{record.Error(), {}, structure_.PlaceOf(item)});
         ++(record->changed ? file_.report.recordsRetargeted : file_.report.recordsUnchanged);
         file_.blocks.push_back(record->bytes);
         size += record->bytes.size();
@@ -64,14 +64,14 @@ private:
         const std::int32_t type = GroupTypeOf(group);
         const std::uint32_t read = GroupLabelOf(group);
         const std::uint32_t label =
-            GroupLabelHoldsFormId(type) ? Map(read, {group.offset, true, static_cast<std::uint32_t>(type), 0}) : read;
+            GroupLabelHoldsFormId(type) ? Map(read, {structure_.OffsetOf(group), true, static_cast<std::uint32_t>(type), 0}) : read;
         if (label != read) ++file_.report.groupLabelsRetargeted;
         const std::size_t headerBlock = file_.blocks.size();
         file_.blocks.push_back(group.bytes);
         std::uint64_t groupSize = GroupHeaderSize;
         if (Expected<void, MergeFailure> written = Write(group.children, groupSize); !written) return written;
         if (groupSize > std::numeric_limits<std::uint32_t>::max())
-            return Unexpected(MergeFailure{RetargetedGroupOver4GB{group.offset}, {}, {}});
+            return Unexpected(MergeFailure{RetargetedGroupOver4GB{structure_.OffsetOf(group)}, {}, {}});
         const std::uint32_t readSize = U32At(group.bytes, GroupSizeOffset);
         if (label != read || groupSize != readSize) {
             std::vector<std::uint8_t>& header = file_.storage.emplace_back(group.bytes.begin(), group.bytes.end());
@@ -83,6 +83,7 @@ private:
         return {};
     }
 
+    const SourceStructure& structure_;
     const MergeMap& map_;
     const RetargetMapping& mapping_;
     const FormIdLocator& locate_;
@@ -135,7 +136,7 @@ Expected<RetargetedFile, MergeFailure> RetargetPlugin(ByteSpan plugin, const Mer
     file.report.sourcesNamed = MergedSourcesNamed(map, masters);
     if (structure->header.master && !NamesMasterFile(map.output)) file.report.pluginMaster = map.output;
     file.blocks.emplace_back();  // the header record, once the count is known
-    RetargetWriter writer(map, *mapping, locate, file);
+    RetargetWriter writer(*structure, map, *mapping, locate, file);
     std::uint64_t size = 0;
     if (Expected<void, MergeFailure> written = writer.Write(structure->top, size); !written)
         return Unexpected(written.Error());

@@ -6,34 +6,60 @@
 
 namespace {
 
-// Reads the records and groups of file after its header record into top.
-Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, std::vector<SourceItem>& top) {
+// An item as read, its group's contents not yet placed: they are, by index, once the group ends.
+struct ReadItem {
+    ByteSpan bytes;
+    bool group = false;
+    std::uint32_t first = 0, count = 0;  // a group's contents in the items
+};
+
+// Reads the records and groups of file after its header record into structure: in one walk, each
+// group's contents put side by side in the items as the group ends.
+Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, SourceStructure& structure) {
     StructureWalk walk(file, begin);
-    // The item lists being filled, innermost last; each is the children of an item of the one
-    // before, which grows no further while it is open, so the pointers stay valid.
-    std::vector<std::vector<SourceItem>*> open{&top};
+    std::vector<ReadItem> placed;
+    // The contents of each group being read, innermost last, after those of the file's top.
+    std::vector<std::vector<ReadItem>> open(1);
+    std::size_t depth = 0;
+    const auto place = [&](std::vector<ReadItem>& contents) {
+        const auto first = static_cast<std::uint32_t>(placed.size());
+        placed.insert(placed.end(), contents.begin(), contents.end());
+        contents.clear();
+        return first;
+    };
     while (true) {
         const WalkStep step = walk.Next();
         switch (step.kind) {
             case WalkStepKind::Record:
                 // Records stand in groups: one outside them would be left out without a word.
                 // docs/behaviour.md: Game-ready: structure.
-                if (open.size() == 1)
-                    return Unexpected(RecordOutsideGroup{step.offset, Tag::Of(file.data() + step.offset)});
-                open.back()->push_back(
-                    SourceItem{file.subspan(step.offset, RecordHeaderSize + step.size), step.offset, false, {}});
+                if (depth == 0) return Unexpected(RecordOutsideGroup{step.offset, Tag::Of(file.data() + step.offset)});
+                open[depth].push_back({file.subspan(step.offset, RecordHeaderSize + step.size)});
                 break;
-            case WalkStepKind::GroupStart: {
-                SourceItem& group = open.back()->emplace_back(
-                    SourceItem{file.subspan(step.offset, GroupHeaderSize), step.offset, true, {}});
-                open.push_back(&group.children);
+            case WalkStepKind::GroupStart:
+                open[depth].push_back({file.subspan(step.offset, GroupHeaderSize), true});
+                if (++depth == open.size()) open.emplace_back();
+                break;
+            case WalkStepKind::GroupEnd: {
+                const auto count = static_cast<std::uint32_t>(open[depth].size());
+                const std::uint32_t first = place(open[depth]);
+                --depth;
+                open[depth].back().first = first;
+                open[depth].back().count = count;
                 break;
             }
-            case WalkStepKind::GroupEnd:
-                open.pop_back();
-                break;
-            case WalkStepKind::End:
+            case WalkStepKind::End: {
+                const auto count = static_cast<std::uint32_t>(open[0].size());
+                const std::uint32_t first = place(open[0]);
+                structure.items.reserve(placed.size());
+                for (const ReadItem& item : placed) structure.items.push_back({item.bytes, {}});
+                const SourceItem* items = structure.items.data();
+                for (std::size_t i = 0; i < placed.size(); ++i) {
+                    if (placed[i].group) structure.items[i].children = {items + placed[i].first, placed[i].count};
+                }
+                structure.top = {items + first, count};
                 return {};
+            }
             case WalkStepKind::Break:
                 return Unexpected(LayoutBreaks{step});
         }
@@ -48,10 +74,15 @@ Expected<SourceStructure, MergeProblem> ReadSourceStructure(ByteSpan file) {
     if (read.problem != HeaderRecordProblem::None)
         return Unexpected(HeaderRecordBreaks{read.problem, read.offset, read.size, read.end, file.size()});
     SourceStructure structure;
+    structure.file = file;
     structure.header = read.header;
-    if (const Expected<void, MergeProblem> items = ReadItems(file, read.end, structure.top); !items)
+    if (const Expected<void, MergeProblem> items = ReadItems(file, read.end, structure); !items)
         return Unexpected(items.Error());
     return structure;
+}
+
+RecordPlace SourceStructure::PlaceOf(const SourceItem& record) const {
+    return {RecordTypeOf(record), RecordFormIdOf(record), OffsetOf(record)};
 }
 
 Tag RecordTypeOf(const SourceItem& record) { return Tag::Of(record.bytes.data()); }
@@ -60,6 +91,3 @@ std::int32_t GroupTypeOf(const SourceItem& group) {
     return static_cast<std::int32_t>(U32At(group.bytes, GroupTypeOffset));
 }
 std::uint32_t GroupLabelOf(const SourceItem& group) { return U32At(group.bytes, GroupLabelOffset); }
-RecordPlace RecordPlaceOf(const SourceItem& record) {
-    return {RecordTypeOf(record), RecordFormIdOf(record), record.offset};
-}

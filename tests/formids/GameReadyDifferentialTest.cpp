@@ -207,13 +207,13 @@ struct Written {
 };
 
 // The merged file's records by editor ID, every children group checked to follow its parent.
-void Walk(const std::vector<SourceItem>& items, std::map<std::string, Written>& records) {
+void Walk(std::span<const SourceItem> items, std::map<std::string, Written>& records) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const SourceItem& item = items[i];
-        if (item.group) {
+        if (IsGroup(item)) {
             const std::int32_t type = GroupTypeOf(item);
             if (type == WorldChildrenGroupType || type == CellChildrenGroupType || type == TopicChildrenGroupType) {
-                EXPECT_TRUE(i > 0 && !items[i - 1].group && RecordFormIdOf(items[i - 1]) == GroupLabelOf(item))
+                EXPECT_TRUE(i > 0 && !IsGroup(items[i - 1]) && RecordFormIdOf(items[i - 1]) == GroupLabelOf(item))
                     << "a children group away from its parent " << std::hex << GroupLabelOf(item);
             }
             Walk(item.children, records);

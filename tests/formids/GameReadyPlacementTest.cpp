@@ -45,19 +45,19 @@ void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
 // Every children group at every depth of items directly follows the record it belongs to, or
 // stands after every other item of its group; returns how many stand so.
-std::size_t ChildrenGroupsApart(const std::vector<SourceItem>& items) {
+std::size_t ChildrenGroupsApart(std::span<const SourceItem> items) {
     std::size_t apart = 0;
     bool afterOthers = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const SourceItem& item = items[i];
-        if (!item.group) {
+        if (!IsGroup(item)) {
             EXPECT_FALSE(afterOthers) << "a record after a children group without parent";
             continue;
         }
         apart += ChildrenGroupsApart(item.children);
         const std::int32_t type = GroupTypeOf(item);
         if (type != WorldChildrenGroupType && type != CellChildrenGroupType && type != TopicChildrenGroupType) continue;
-        const bool parentBefore = i > 0 && !items[i - 1].group && RecordFormIdOf(items[i - 1]) == GroupLabelOf(item);
+        const bool parentBefore = i > 0 && !IsGroup(items[i - 1]) && RecordFormIdOf(items[i - 1]) == GroupLabelOf(item);
         if (parentBefore) {
             EXPECT_FALSE(afterOthers);
             continue;

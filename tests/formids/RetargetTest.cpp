@@ -161,9 +161,9 @@ std::string Resolved(std::uint32_t formId, const ::HeaderRecord& header) {
     return index == header.masters.size() ? "own:" + object : "beyond:" + Hex(formId);
 }
 
-void ListItems(const std::vector<SourceItem>& items, const ::HeaderRecord& header, std::vector<std::string>& lines) {
+void ListItems(std::span<const SourceItem> items, const ::HeaderRecord& header, std::vector<std::string>& lines) {
     for (const SourceItem& item : items) {
-        if (item.group) {
+        if (IsGroup(item)) {
             const std::int32_t type = GroupTypeOf(item);
             const std::uint32_t label = GroupLabelOf(item);
             lines.push_back("group " + std::to_string(type) + " " +
