@@ -18,9 +18,9 @@
 #include <exception>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -30,15 +30,32 @@ struct Sources {
 };
 
 // What the merge list holds: each group entry's label with the files of its record objects, and
-// every file met, in the order first met, with the bytes its objects point into.
-struct ListedGroup {
-    Tag label;
-    std::unordered_set<std::string> paths;
-};
+// every file met, in the order first met, with the bytes its objects point into. The files are
+// numbered as met, so that each record costs a look at the last path text met, which the objects
+// of one load share, rather than a hash of its path.
 struct Listed {
-    std::vector<ListedGroup> groups;
+    std::vector<Tag> labels;
+    std::vector<std::vector<std::size_t>> groups;  // each entry's files, each once, by number
     Sources files;
-    std::unordered_set<std::string> met;
+    std::unordered_map<std::string, std::size_t> met;  // a path's number
+    std::vector<std::size_t> lastGroup;                // each file's last entry, plus one
+    const std::string* lastText = nullptr;             // the path text looked up last, and its number
+    std::size_t lastFile = 0;
+
+    std::size_t Met(const std::string& path, const FileContents* contents) {
+        const auto [found, fresh] = met.try_emplace(path, files.paths.size());
+        if (fresh) {
+            files.paths.push_back(path);
+            files.contents.push_back(contents);
+            lastGroup.push_back(0);
+        }
+        return found->second;
+    }
+    void InGroup(std::size_t file) {
+        if (lastGroup[file] == groups.size()) return;
+        lastGroup[file] = groups.size();
+        groups.back().push_back(file);
+    }
 };
 
 Tag LabelOf(const std::string& entryText) {
@@ -52,27 +69,25 @@ void CollectSourceFiles(const TForm1& form, const TTreeNode* node, Listed& liste
     for (int i = 0; i < node->Count(); ++i) {
         const TTreeNode* child = node->Item(i);
         if (const auto* object = static_cast<const IObj*>(child->Data())) {
-            listed.groups.back().paths.insert(object->SourceFile);
-            if (listed.met.insert(object->SourceFile).second) {
-                listed.files.paths.push_back(object->SourceFile);
-                listed.files.contents.push_back(form.Records.SourceOf(object->Raw.get()));
+            const std::string& path = object->SourceFile;
+            if (&path != listed.lastText) {
+                listed.lastFile = listed.Met(path, form.Records.SourceOf(object->Raw.get()));
+                listed.lastText = &path;
             }
+            listed.InGroup(listed.lastFile);
         }
         if (child->HasChildren()) CollectSourceFiles(form, child, listed);
     }
 }
 
-// The files whose group nodes of entry's text were dropped: a group in which the browser shows no
-// record is merged too (behaviour.md "Game-ready: groups the browser shows empty").
-void CollectDroppedFiles(const TForm1& form, const TTreeNode* entry, Listed& listed) {
-    for (const TTreeNode* group : form.DroppedGroupNodes) {
-        if (group->Text() != entry->Text() || group->Parent() == nullptr) continue;
+// The files whose group nodes of an entry's text were dropped: a group in which the browser shows
+// no record is merged too (behaviour.md "Game-ready: groups the browser shows empty").
+void CollectDroppedFiles(const TForm1& form, const std::vector<const TTreeNode*>& dropped, Listed& listed) {
+    for (const TTreeNode* group : dropped) {
+        if (group->Parent() == nullptr) continue;
         const std::string& path = group->Parent()->Text();
-        listed.groups.back().paths.insert(path);
-        if (listed.met.insert(path).second) {
-            listed.files.paths.push_back(path);
-            listed.files.contents.push_back(form.Records.FileAt(path));
-        }
+        const auto known = listed.met.find(path);
+        listed.InGroup(known != listed.met.end() ? known->second : listed.Met(path, form.Records.FileAt(path)));
     }
 }
 
@@ -80,37 +95,45 @@ void CollectDroppedFiles(const TForm1& form, const TTreeNode* entry, Listed& lis
 // whose group was dropped on it; the sources in the order they were opened: by their file root
 // nodes in the file browser, a file whose header was not recognised (it has none) after the others.
 std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
+    std::unordered_map<std::string, std::vector<const TTreeNode*>> droppedByText;
+    for (const TTreeNode* group : form.DroppedGroupNodes) droppedByText[group->Text()].push_back(group);
     Listed listed;
     const TTreeNodes& list = *form.TreeView2->Items();
     for (int i = 0; i < list.TopCount(); ++i) {
         const TTreeNode* entry = list.TopItem(i);
-        listed.groups.push_back({LabelOf(entry->Text()), {}});
+        listed.labels.push_back(LabelOf(entry->Text()));
+        listed.groups.emplace_back();
         CollectSourceFiles(form, entry, listed);
-        CollectDroppedFiles(form, entry, listed);
-        if (listed.groups.back().paths.empty()) listed.groups.pop_back();
+        if (const auto dropped = droppedByText.find(entry->Text()); dropped != droppedByText.end())
+            CollectDroppedFiles(form, dropped->second, listed);
+        if (listed.groups.back().empty()) {
+            listed.labels.pop_back();
+            listed.groups.pop_back();
+        }
     }
     const TTreeNodes& browser = *form.TreeView1->Items();
     std::unordered_map<std::string, std::size_t> opened;
     for (int i = 0; i < browser.TopCount(); ++i) opened.try_emplace(browser.TopItem(i)->Text(), i);
-    const auto position = [&](std::size_t file) {
+    std::vector<std::size_t> position(listed.files.paths.size());
+    for (std::size_t file = 0; file < position.size(); ++file) {
         const auto found = opened.find(listed.files.paths[file]);
-        return found != opened.end() ? found->second : opened.size();
-    };
+        position[file] = found != opened.end() ? found->second : opened.size();
+    }
     std::vector<std::size_t> order(listed.files.paths.size());
     for (std::size_t s = 0; s < order.size(); ++s) order[s] = s;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return position(a) < position(b); });
-    for (std::size_t s : order) {
-        sources.paths.push_back(listed.files.paths[s]);
-        sources.contents.push_back(listed.files.contents[s]);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return position[a] < position[b]; });
+    std::vector<std::size_t> sourceOf(order.size());  // a file's place among the sources
+    for (std::size_t s = 0; s < order.size(); ++s) {
+        sourceOf[order[s]] = s;
+        sources.paths.push_back(std::move(listed.files.paths[order[s]]));
+        sources.contents.push_back(listed.files.contents[order[s]]);
     }
 
     std::vector<GameReadyGroup> groups;
-    for (const ListedGroup& listedGroup : listed.groups) {
-        GameReadyGroup& group = groups.emplace_back(GameReadyGroup{listedGroup.label, {}});
-        for (std::size_t s = 0; s < sources.paths.size(); ++s) {
-            if (listedGroup.paths.count(sources.paths[s]) > 0) group.sources.push_back(s);
-        }
+    for (std::size_t g = 0; g < listed.groups.size(); ++g) {
+        GameReadyGroup& group = groups.emplace_back(GameReadyGroup{listed.labels[g], {}});
+        for (std::size_t file : listed.groups[g]) group.sources.push_back(sourceOf[file]);
+        std::sort(group.sources.begin(), group.sources.end());
     }
     return groups;
 }
@@ -135,11 +158,15 @@ std::string GameName(const std::string& name) { return Utf8ToWindows1252(name).v
 
 // One file opened under two paths (a link, or ./A.esp beside its absolute path) would be merged
 // twice (behaviour.md "Game-ready: what the game cannot load").
-// Only files of the same bytes can be one file, so the system is asked about those alone.
+// Only files of the same bytes can be one file, so the system is asked about those alone; a file
+// whose size no other has is not even hashed.
 std::optional<std::string> SameFileTwice(const Sources& sources) {
+    std::unordered_map<std::size_t, std::size_t> ofSize;
+    for (const FileContents* contents : sources.contents) ++ofSize[contents->Size()];
     std::unordered_map<std::size_t, std::vector<std::size_t>> byBytes;
     for (std::size_t s = 0; s < sources.paths.size(); ++s) {
         const FileContents& contents = *sources.contents[s];
+        if (ofSize[contents.Size()] < 2) continue;
         const std::string_view bytes(reinterpret_cast<const char*>(contents.Data()), contents.Size());
         std::vector<std::size_t>& alike = byBytes[std::hash<std::string_view>{}(bytes)];
         for (std::size_t earlier : alike) {
@@ -156,8 +183,10 @@ std::optional<std::string> SameFileTwice(const Sources& sources) {
 std::optional<std::string> LoadOrderListPath(const TForm1& form, const Sources& sources) {
     if (form.GameReadyLoadOrderFile) return form.GameReadyLoadOrderFile;
     if (form.GameReadyOrder != SourceOrder::Game) return std::nullopt;
+    std::set<std::filesystem::path> asked;  // folders: the sources of one folder ask the system once
     for (const std::string& path : sources.paths) {
         const std::filesystem::path folder = PathFromUtf8(path).parent_path();
+        if (!asked.insert(folder).second) continue;
         for (const char* name : {"loadorder.txt", "Plugins.txt", "plugins.txt"}) {
             std::error_code error;
             const std::filesystem::path list = folder / name;
