@@ -1,20 +1,13 @@
 #include "check/TogetherCheck.h"
 
 #include "format/FormId.h"
+#include "formids/FileNames.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 
 namespace {
-
-// Windows file names ignore case, and so does the game when it looks a master up.
-std::string FoldedName(std::string_view name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return folded;
-}
 
 // Calls report(key, paths) for every key that more than one file holds.
 template <typename Key, typename KeyOf, typename Report>
@@ -58,13 +51,13 @@ void FindCollisions(const std::vector<FileCheck>& files, std::vector<Finding>& o
 // A merged file names no masters: a FormID of mod index i then no longer points into the i-th
 // master, and a file's own records, whose index is the number of its masters, point nowhere.
 void FindLostMasters(const std::vector<FileCheck>& files, std::vector<Finding>& out) {
-    std::map<std::string, LostMaster> masters;  // by folded name, in name order
+    std::map<std::string, LostMaster> masters;  // by FileNameKey, in its order
     std::vector<OwnRecordsWithoutMaster> own;
     for (const FileCheck& file : files) {
         const auto& names = file.structure.header.masters;
         std::vector<LostMaster*> byIndex;
         for (std::string_view name : names) {
-            LostMaster& lost = masters[FoldedName(name)];
+            LostMaster& lost = masters[FileNameKey(name)];
             if (lost.name.empty()) lost.name = std::string(name);
             lost.namedBy.push_back(file.path);
             byIndex.push_back(&lost);

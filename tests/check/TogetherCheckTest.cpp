@@ -44,6 +44,34 @@ TEST(TogetherCheck, FindsCollisionsAndLostMasters) {
     EXPECT_EQ(report.json["findings"][4], json::parse(R"({"severity":"warning","at":"/editorIdCollisions/0"})"));
 }
 
+// The game finds a master by its name without regard to case over Windows-1252, so two
+// spellings it takes for one file are one lost master, and two it does not are two.
+TEST(TogetherCheck, MasterNamesAreOneMasterWhereTheGameFindsOneFile) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::size_t lost;
+    };
+    const Case cases[] = {
+        {"Base.esm", "BASE.ESM", 1},
+        {"\xC4rger.esm", "\xE4rger.esm", 1},  // A and a with diaeresis
+        {"\x8A" "a.esm", "\x9A" "a.esm", 1},  // S and s with caron, below 0xA0
+        {"\xDF.esm", "ss.esm", 2},            // sharp s is a letter of its own
+        {"\xD7.esm", "\xF7.esm", 2},          // the multiplication and division signs are no pair
+    };
+    for (const Case& c : cases) {
+        const Bytes a = Header(2, {c.a}) + Group("BOOK", RecordWithId("BOOK", 0x00000801, Edid("A")));
+        const Bytes b = Header(2, {c.b}) + Group("BOOK", RecordWithId("BOOK", 0x00000802, Edid("B")));
+        const std::vector<FileCheck> files = Checks({{"a.esp", a}, {"b.esp", b}});
+        const std::vector<Finding> together = CheckTogether(files);
+        const std::vector<const LostMaster*> lost = FindingsOf<LostMaster>(together);
+        ASSERT_EQ(lost.size(), c.lost) << c.a << " and " << c.b;
+        if (c.lost == 1) {
+            EXPECT_EQ(lost[0]->name, c.a) << "the spelling first met";
+        }
+    }
+}
+
 TEST(TogetherCheck, FilesWithoutMastersOrSharedIdsHaveNoProblems) {
     const Bytes a = Header(2) + Group("BOOK", RecordWithId("BOOK", 0x801, Edid("BookA")));
     // The same editor ID on a record of another type does not collide.
