@@ -3,6 +3,7 @@
 #include "format/EditorId.h"
 #include "format/HeaderRecord.h"
 #include "format/Layout.h"
+#include "format/RecordSchema.h"
 #include "format/StructureWalk.h"
 
 #include <algorithm>
@@ -34,14 +35,9 @@ bool IsRecordType(Tag tag) {
 
 struct Container : ContainerPlace {
     std::size_t topLevelIndex = 0;
-    std::int32_t childrenGroupType = 0;  // of the outermost children group it is or lies in
+    // Of the outermost children group it is or lies in: a group whose label is its record's FormID.
+    std::int32_t childrenGroupType = 0;
 };
-
-// The groups that hold the children of a world (1), a cell (6, 8 to 10) or a topic (7).
-bool IsChildrenGroupType(std::int32_t type) {
-    return type == WorldChildrenGroupType ||
-           (type >= CellChildrenGroupType && type <= CellVisibleDistantChildrenGroupType);
-}
 
 // Which group types may sit directly inside a container.
 bool MayHoldGroup(const Container& parent, std::int32_t type) {
@@ -219,7 +215,7 @@ private:
         group.label = Tag::Of(bytes_.data() + pos_ + GroupLabelOffset);
         group.topLevelIndex = parent.topLevelIndex;
         group.childrenGroupType = parent.childrenGroupType;
-        if (group.childrenGroupType == 0 && IsChildrenGroupType(group.groupType))
+        if (group.childrenGroupType == 0 && GroupLabelHoldsFormId(group.groupType))
             group.childrenGroupType = group.groupType;
         if (parent.isFile) {
             group.topLevelIndex = out_.topLevelGroups.size();

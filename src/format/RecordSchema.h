@@ -19,6 +19,7 @@
 void ForEachFormId(Tag recordType, std::span<const std::uint8_t> data,
                    const std::function<void(Tag subrecordTag, std::size_t offset)>& visit);
 
-// True for the group types whose label is a FormID: world children (1), cell children (6), topic
+// True for the group types whose label is a FormID: the children groups, which hold the records
+// below a record and are labelled with its FormID: world children (1), cell children (6), topic
 // children (7) and the persistent, temporary and visible-distant children of a cell (8 to 10).
 bool GroupLabelHoldsFormId(std::int32_t groupType);
