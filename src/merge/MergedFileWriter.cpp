@@ -12,7 +12,6 @@
 #include "messages/ErrorText.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -112,8 +111,7 @@ bool HasGroupsToMerge(const TForm1& form) {
 
 FormOutcome MergeToFile(TForm1& form, const std::string& target, bool master, OutputFiles& files) {
     std::string error;
-    std::array<std::uint8_t, MergeHeaderSize> header = MergeHeaderTemplate;
-    header[MergeHeaderMasterFlagOffset] = master ? 0x01 : 0x00;
+    const std::vector<std::uint8_t> header = MergeHeader(master);
     std::vector<ByteSpan> blocks{header};
     if (!AttachGroupHeaders(form, blocks, error)) return Failure(target + ": " + error);
     // docs/behaviour.md: Changed source. Looked at before anything is written, and again once

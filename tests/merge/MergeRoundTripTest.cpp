@@ -140,13 +140,14 @@ TEST_P(RealPluginRoundTrip, WritesSoundGroupsOfTheRecordsRead) {
     ASSERT_EQ(form.StatusBar1->SimpleText(), "Merge Complete");
 
     const Bytes out = ReadFileBytes(merged);
-    ASSERT_GE(out.size(), MergeHeaderSize);
-    EXPECT_TRUE(std::equal(MergeHeaderTemplate.begin(), MergeHeaderTemplate.end(), out.begin()));
-    EXPECT_TRUE(ItemsFill(out, MergeHeaderSize, out.size())) << "every group size equals its contents";
+    const std::vector<std::uint8_t> header = MergeHeader(false);
+    ASSERT_GE(out.size(), header.size());
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), out.begin()));
+    EXPECT_TRUE(ItemsFill(out, header.size(), out.size())) << "every group size equals its contents";
 
     // One group per merge entry with records, holding as many items as the entry has records, each
     // of them bytes that stand in the source file exactly so.
-    const std::vector<TopGroup> written = TopGroups(out, MergeHeaderSize);
+    const std::vector<TopGroup> written = TopGroups(out, header.size());
     std::vector<std::string> entriesWithRecords;
     for (TTreeNode* entry = form.TreeView2->Items()->GetFirstNode(); entry != nullptr; entry = entry->GetNextSibling()) {
         if (entry->HasChildren()) entriesWithRecords.push_back(entry->Text().substr(0, 4));

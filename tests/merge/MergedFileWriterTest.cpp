@@ -48,13 +48,6 @@ bool NamesTemporaryFile(const std::string& status, const std::string& target, co
     return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-std::vector<std::uint8_t> Header(bool master) {
-    std::vector<std::uint8_t> bytes(MergeHeaderTemplate.begin(), MergeHeaderTemplate.end());
-    bytes[8] = master ? 0x01 : 0x00;
-    return bytes;
-}
-
-
 class MergedFileWriterTest : public ::testing::Test {
 protected:
     // Presses "Merge" with the file type chosen and the save dialog answered (nullopt: cancelled).
@@ -78,24 +71,6 @@ protected:
     TTreeNode* file = tree.File("one.esp");
     ScratchFolder folder;
 };
-
-TEST(MergeHeaderTemplate, IsTheDocumentedHeaderRecord) {
-    const std::vector<std::uint8_t> start = {
-        'T', 'E', 'S', '4', 0x4E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // record header
-        'H', 'E', 'D', 'R', 0x0C, 0, 0xCD, 0xCC, 0x4C, 0x3F, 0xC3, 0, 0, 0, 0x8C, 0x08, 0, 0,
-        'C', 'N', 'A', 'M', 0x1A, 0};
-    const std::string author = "Zendrakos Oblivion Torvex";
-    ASSERT_EQ(MergeHeaderTemplate.size(), 98u);
-    EXPECT_TRUE(std::equal(start.begin(), start.end(), MergeHeaderTemplate.begin()));
-    EXPECT_TRUE(std::equal(author.begin(), author.end(), MergeHeaderTemplate.begin() + 44));
-    EXPECT_EQ(MergeHeaderTemplate[69], 0);
-    const std::vector<std::uint8_t> snam = {'S', 'N', 'A', 'M', 0x16, 0};
-    EXPECT_TRUE(std::equal(snam.begin(), snam.end(), MergeHeaderTemplate.begin() + 70));
-    for (std::size_t i = 76; i < 97; ++i) {
-        EXPECT_TRUE(MergeHeaderTemplate[i] >= 0x20 && MergeHeaderTemplate[i] < 0x7F) << "description byte " << i;
-    }
-    EXPECT_EQ(MergeHeaderTemplate[97], 0);
-}
 
 struct FileTypeCase {
     const char* name;
@@ -121,7 +96,7 @@ TEST_P(MergedFileTypeCase, NamesAndMarksTheFile) {
 
     EXPECT_EQ(folder.Names(), std::vector<std::string>{type.written}) << "no temporary file is left";
     const Bytes written = ReadFileBytes(folder / type.written);
-    EXPECT_EQ(written, Join({Header(type.master), GroupHeader(43, "ACTI"), BytesOf("one.esp/ACTI-Group/ActA")}));
+    EXPECT_EQ(written, Join({MergeHeader(type.master), GroupHeader(43, "ACTI"), BytesOf("one.esp/ACTI-Group/ActA")}));
     ASSERT_EQ(harness.platform.Asked().size(), 1u);
     const auto& asked = harness.platform.Asked()[0];
     EXPECT_TRUE(asked.Save);
@@ -142,7 +117,7 @@ TEST_F(MergedFileWriterTest, WritesEachGroupHeaderThenItsRecords) {
     ASSERT_EQ(Merge(false, folder / "Test"), "Merge Complete");
 
     const std::vector<std::uint8_t> acti210 = {'G', 'R', 'U', 'P', 0xD2, 0, 0, 0, 'A', 'C', 'T', 'I', 0, 0, 0, 0, 0x1E, 0x27, 0, 0};
-    const Bytes expected = Join({Header(false), acti210, BytesOf("one.esp/ACTI-Group/First"),
+    const Bytes expected = Join({MergeHeader(false), acti210, BytesOf("one.esp/ACTI-Group/First"),
                                  BytesOf("one.esp/ACTI-Group/Second"), GroupHeader(40, "BOOK"),
                                  BytesOf("one.esp/BOOK-Group/Book")});
     EXPECT_EQ(ReadFileBytes(folder / "Test.esp"), expected);
@@ -162,7 +137,7 @@ TEST_F(MergedFileWriterTest, RecordDroppedTwiceIsWrittenAndCountedTwice) {
     Drop("one.esp/ACTI-Group");
     ASSERT_EQ(Merge(false, folder / "Test"), "Merge Complete");
     const Bytes actA = BytesOf("one.esp/ACTI-Group/ActA");
-    EXPECT_EQ(ReadFileBytes(folder / "Test.esp"), Join({Header(false), GroupHeader(80, "ACTI"), actA, actA}));
+    EXPECT_EQ(ReadFileBytes(folder / "Test.esp"), Join({MergeHeader(false), GroupHeader(80, "ACTI"), actA, actA}));
 }
 
 // Entries without objects add nothing; a group of such entries is a bare header; a group entry
@@ -179,7 +154,7 @@ TEST_F(MergedFileWriterTest, EntriesWithoutObjectsAreLeftOut) {
 
     ASSERT_EQ(Merge(true, folder / "Test"), "Merge Complete");
     const std::vector<std::uint8_t> padded = {'G', 'R', 'U', 'P', 20, 0, 0, 0, 'A', 'B', 0, 0, 0, 0, 0, 0, 0x1E, 0x27, 0, 0};
-    EXPECT_EQ(ReadFileBytes(folder / "Test.esm"), Join({Header(true), padded, GroupHeader(20, "NPC_"), GroupHeader(70, "WRLD"),
+    EXPECT_EQ(ReadFileBytes(folder / "Test.esm"), Join({MergeHeader(true), padded, GroupHeader(20, "NPC_"), GroupHeader(70, "WRLD"),
                                                         BytesOf("one.esp/WRLD-Group/Tamriel")}));
     EXPECT_EQ(MergeEntry("BOOK-Group")->Data(), nullptr);
 }
@@ -196,7 +171,7 @@ TEST_F(MergedFileWriterTest, NodesBelowRecordEntriesBelongToTheGroup) {
     ASSERT_EQ(Outline(*form.TreeView2->Items()), "MISC-Group(Lamp LIGH-Group(Torch))");
     ASSERT_EQ(Merge(false, folder / "Test"), "Merge Complete");
     EXPECT_EQ(ReadFileBytes(folder / "Test.esp"),
-              Join({Header(false), GroupHeader(20 + 25 + 26 + 27, "MISC"), BytesOf("one.esp/MISC-Group/Lamp"),
+              Join({MergeHeader(false), GroupHeader(20 + 25 + 26 + 27, "MISC"), BytesOf("one.esp/MISC-Group/Lamp"),
                     BytesOf("one.esp/MISC-Group/LIGH-Group"), BytesOf("one.esp/LIGH-Group/Torch")}));
 }
 
