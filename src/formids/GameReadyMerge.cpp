@@ -484,37 +484,55 @@ private:
     // The nodes from begin to end in the file's order; reads nothing the writing changes.
     Slice Rewrite(std::size_t begin, std::size_t end) const {
         Slice slice;
-        std::vector<std::uint8_t> bytes;
-        const auto make = [&](ByteSpan made) {
-            slice.pieces.push_back({{}, false, slice.made.size(), made.size()});
-            slice.made.insert(slice.made.end(), made.begin(), made.end());
+        // What is made here is no more than the nodes' bytes as read, and goes into one buffer.
+        std::size_t bytes = 0;
+        for (std::size_t at = begin; at < end; ++at) bytes += nodes_[order_[at]].item->bytes.size();
+        slice.made.reserve(bytes);
+        // Bytes that follow the piece before them where they are written go in one piece with it.
+        const auto lasting = [&](ByteSpan piece, bool fromSource) {
+            Piece* before = slice.pieces.empty() ? nullptr : &slice.pieces.back();
+            if (before != nullptr && fromSource && before->fromSource &&
+                before->lasting.data() + before->lasting.size() == piece.data()) {
+                before->lasting = ByteSpan(before->lasting.data(), before->lasting.size() + piece.size());
+            } else {
+                slice.pieces.push_back({piece, fromSource});
+            }
+        };
+        const auto made = [&](std::size_t from) {
+            Piece* before = slice.pieces.empty() ? nullptr : &slice.pieces.back();
+            if (before != nullptr && before->lasting.data() == nullptr) {
+                before->size = slice.made.size() - before->begin;
+            } else {
+                slice.pieces.push_back({{}, false, from, slice.made.size() - from});
+            }
         };
         for (std::size_t at = begin; at < end; ++at) {
             const Node& node = nodes_[order_[at]];
             if (IsGroup(*node.item)) {
-                std::uint8_t groupHeader[GroupHeaderSize];
-                std::copy(node.item->bytes.begin(), node.item->bytes.end(), groupHeader);
-                StoreUInt32LE(groupHeader + GroupSizeOffset, node.size);
-                StoreUInt32LE(groupHeader + GroupLabelOffset, node.label);
-                make(ByteSpan(groupHeader, GroupHeaderSize));
-            } else if (const std::uint32_t* made = made_.Find(order_[at])) {
-                slice.pieces.push_back({made_bytes_[*made], false});
+                const std::size_t from = slice.made.size();
+                slice.made.insert(slice.made.end(), node.item->bytes.begin(), node.item->bytes.end());
+                StoreUInt32LE(slice.made.data() + from + GroupSizeOffset, node.size);
+                StoreUInt32LE(slice.made.data() + from + GroupLabelOffset, node.label);
+                made(from);
+            } else if (const std::uint32_t* planned = made_.Find(order_[at])) {
+                lasting(made_bytes_[*planned], false);
             } else if (Compressed(*node.item)) {  // planned, and written as read
-                slice.pieces.push_back({node.item->bytes, true});
+                lasting(node.item->bytes, true);
             } else {
                 // An uncompressed record keeps its size, and fails to be rewritten only when its
                 // bytes changed since it was planned.
+                const std::size_t from = slice.made.size();
                 const Expected<RewrittenRecord, MergeProblem> record =
-                    RewriteRecordInto(node.item->bytes, Mapping(node, at, slice.counts), locate_, bytes);
+                    RewriteRecordInto(node.item->bytes, Mapping(node, at, slice.counts), locate_, slice.made);
                 if (!record) {
                     slice.sourceChanged = true;
                     return slice;
                 }
                 ++(record->changed ? slice.remapped : slice.unchanged);
                 if (record->changed) {
-                    make(record->bytes);
+                    made(from);
                 } else {
-                    slice.pieces.push_back({record->bytes, true});
+                    lasting(record->bytes, true);
                 }
             }
         }

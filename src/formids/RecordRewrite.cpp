@@ -5,19 +5,19 @@
 
 namespace {
 
-// Maps every FormID the locator finds in data; at the first one that changes, source is copied into
-// mapped, in which data starts at base. Returns whether one did.
+// Maps every FormID the locator finds in data; at the first one that changes, source is appended to
+// out, in which data then starts base bytes after start. Returns whether one did.
 bool MapData(Tag recordType, ByteSpan data, const FormIdMapping& map, const FormIdLocator& locate, ByteSpan source,
-             std::size_t base, std::vector<std::uint8_t>& mapped) {
+             std::size_t base, std::vector<std::uint8_t>& out, std::size_t start) {
     bool changed = false;
     locate(recordType, data, [&](Tag, std::size_t offset) {
         if (!Fits(data, offset, 4)) return;
         const std::uint32_t read = U32At(data, offset);
         const std::uint32_t merged = map(read);
         if (merged == read) return;
-        if (!changed) mapped.assign(source.begin(), source.end());
+        if (!changed) out.insert(out.end(), source.begin(), source.end());
         changed = true;
-        StoreUInt32LE(mapped.data() + base + offset, merged);
+        StoreUInt32LE(out.data() + start + base + offset, merged);
     });
     return changed;
 }
@@ -30,6 +30,7 @@ Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const
     const std::uint32_t formId = U32At(record, RecordFormIdOffset);
     const std::uint32_t mergedFormId = map(formId);
     const ByteSpan stored = record.subspan(RecordHeaderSize);
+    const std::size_t start = bytes.size();
 
     bool dataChanged = false;
     if ((U32At(record, RecordFlagsOffset) & RecordFlagCompressed) != 0) {
@@ -39,21 +40,21 @@ Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const
         const std::optional<std::vector<std::uint8_t>> inflated = InflateRecordData(stored);
         if (!inflated) return Unexpected(CompressedDataUnreadable{});  // behaviour.md "Game-ready: broken compressed records"
         std::vector<std::uint8_t> mapped;
-        dataChanged = MapData(type, *inflated, map, locate, *inflated, 0, mapped);
+        dataChanged = MapData(type, *inflated, map, locate, *inflated, 0, mapped, 0);
         if (dataChanged) {
             const std::vector<std::uint8_t> data = DeflateRecordData(mapped);
-            bytes.assign(record.begin(), record.begin() + RecordHeaderSize);
+            bytes.insert(bytes.end(), record.begin(), record.begin() + RecordHeaderSize);
             bytes.insert(bytes.end(), data.begin(), data.end());
-            StoreUInt32LE(bytes.data() + RecordDataSizeOffset, static_cast<std::uint32_t>(data.size()));
+            StoreUInt32LE(bytes.data() + start + RecordDataSizeOffset, static_cast<std::uint32_t>(data.size()));
         }
     } else {
         // The data keeps its size: the whole record is copied at the first FormID that changes.
-        dataChanged = MapData(type, stored, map, locate, record, RecordHeaderSize, bytes);
+        dataChanged = MapData(type, stored, map, locate, record, RecordHeaderSize, bytes, start);
     }
     if (!dataChanged && mergedFormId == formId) return RewrittenRecord{record, false};
-    if (!dataChanged) bytes.assign(record.begin(), record.end());
-    StoreUInt32LE(bytes.data() + RecordFormIdOffset, mergedFormId);
-    return RewrittenRecord{bytes, true};
+    if (!dataChanged) bytes.insert(bytes.end(), record.begin(), record.end());
+    StoreUInt32LE(bytes.data() + start + RecordFormIdOffset, mergedFormId);
+    return RewrittenRecord{ByteSpan(bytes).subspan(start), true};
 }
 
 Expected<RewrittenRecord, MergeProblem> RewriteRecord(ByteSpan record, const FormIdMapping& map,

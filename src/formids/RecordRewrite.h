@@ -26,7 +26,7 @@ struct RewrittenRecord {
 Expected<RewrittenRecord, MergeProblem> RewriteRecord(ByteSpan record, const FormIdMapping& map,
                                                       const FormIdLocator& locate,
                                                       std::vector<std::vector<std::uint8_t>>& storage);
-// The same with new bytes made in bytes, whose memory a writer of many records reuses; they hold
-// the record until bytes is next changed.
+// The same with new bytes appended to bytes, so that a writer of many records makes them side by
+// side in one buffer; they hold the record until bytes is next changed.
 Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const FormIdMapping& map,
                                                           const FormIdLocator& locate, std::vector<std::uint8_t>& bytes);
