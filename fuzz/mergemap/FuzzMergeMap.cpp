@@ -1,6 +1,7 @@
-// Arbitrary text as a merge map file: it is read or refused with a reason, and whatever is read
-// is written as nlohmann-json lays that document out, and read back as the same map.
-#include "formids/MergeMapJson.h"
+// Arbitrary text as a merge map file: it is read or refused with a reason, exactly as the document
+// reader it replaced reads or refuses it; whatever is read is written as nlohmann-json lays that
+// document out, and read back as the same map.
+#include "MergeMapDocumentReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +11,10 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    const std::optional<MergeMap> map = ParseMergeMap(std::string_view(reinterpret_cast<const char*>(data), size), error);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string error, documentError;
+    const std::optional<MergeMap> map = ParseMergeMap(input, error);
+    if (ReadMergeMapDocument(input, documentError) != map || documentError != error) std::abort();
     if (!map) {
         if (error.empty()) std::abort();
         return 0;

@@ -5,13 +5,22 @@
 
 #include "formids/MergeMap.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 inline constexpr std::string_view MergeMapFormat = "torvex merge map";
 inline constexpr int MergeMapVersion = 1;
+
+// Each status of a voice file, as the map spells it.
+inline constexpr std::array<std::pair<MergeMap::VoiceFileStatus, std::string_view>, 3> VoiceFileStatusNames{{
+    {MergeMap::VoiceFileStatus::Copied, "copied"},
+    {MergeMap::VoiceFileStatus::Same, "same"},
+    {MergeMap::VoiceFileStatus::Differs, "differs"},
+}};
 
 // The map's file beside a merged file: OUTPUT.merge.json.
 std::string MergeMapPathFor(const std::string& output);
@@ -24,4 +33,5 @@ bool WriteMergeMap(const MergeMap& map, const std::function<bool(std::string_vie
 std::string MergeMapToJson(const MergeMap& map);
 
 // nullopt with error set (what is wrong, and where) when text is not a merge map of this version.
+// Read as it is parsed (formids/MergeMapReader.cpp), never held as a document beside the map.
 std::optional<MergeMap> ParseMergeMap(std::string_view text, std::string& error);

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(SyntaxFirst, MergeMapFaultOrder, testing::ValuesIn(Synt
 // Each case mends the fault the one before it named, with the keys in the reverse of the order
 // they are checked in.
 const Refusal KeysInAnyOrder[] = {
-    {"Format", R"({"sources": [7], "order": "random", "masters": [1], "output": 3, "version": 2, "format": "other map"})",
+    {"Format",
+     R"({"sources": [7], "order": "random", "masters": [1], "output": 3, "version": 2, "format": "other map"})",
      "not a merge map: its \"format\" is \"other map\", not \"torvex merge map\""},
     {"Version",
      R"({"sources": [7], "order": "random", "masters": [1], "output": 3, "version": 2, "format": "torvex merge map"})",
@@ -90,39 +91,34 @@ const Refusal KeysInAnyOrder[] = {
     {"Sources",
      R"({"sources": [7], "order": "game", "masters": [], "output": "M", "version": 1, "format": "torvex merge map"})",
      "sources[0]: is not an object"},
-    {"SourceName",
-     OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
+    {"SourceName", OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
                   "changed": [{"to": "y", "type": 1}], "masters": [2], "name": 3)"),
      "sources[0]: \"name\" is not a string"},
-    {"SourceMasters",
-     OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
+    {"SourceMasters", OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
                   "changed": [{"to": "y", "type": 1}], "masters": [2], "name": "A")"),
      "sources[0]: \"masters\"[0] is not a string"},
-    {"Changed",
-     OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
+    {"Changed", OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
                   "changed": [{"to": "y", "type": 1}], "masters": [], "name": "A")"),
      "sources[0].changed[0]: \"type\" is not a string"},
-    {"ChangedFrom",
-     OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
+    {"ChangedFrom", OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
                   "changed": [{"to": "y", "type": "NPC_"}], "masters": [], "name": "A")"),
      "sources[0].changed[0]: \"from\" is missing"},
-    {"Unchanged",
-     OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
+    {"Unchanged", OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [{"formId": "x"}],
                   "changed": [], "masters": [], "name": "A")"),
      "sources[0].unchanged[0]: \"type\" is missing"},
     {"Dropped",
-     OneSource(R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [], "changed": [], "masters": [], "name": "A")"),
+     OneSource(
+         R"("voiceFiles": 1, "dropped": [{"kept": 1}], "unchanged": [], "changed": [], "masters": [], "name": "A")"),
      "sources[0].dropped[0]: \"type\" is missing"},
-    {"VoiceFiles", OneSource(R"("voiceFiles": 1, "dropped": [], "unchanged": [], "changed": [], "masters": [], "name": "A")"),
+    {"VoiceFiles",
+     OneSource(R"("voiceFiles": 1, "dropped": [], "unchanged": [], "changed": [], "masters": [], "name": "A")"),
      "sources[0]: \"voiceFiles\" is not a list"},
-    {"VoiceFileTo",
-     OneSource(SourceWith(R"("voiceFiles": [{"status": "moved", "to": 2, "from": "a"}])")),
+    {"VoiceFileTo", OneSource(SourceWith(R"("voiceFiles": [{"status": "moved", "to": 2, "from": "a"}])")),
      "sources[0].voiceFiles[0]: \"to\" is not a string"},
     {"AnEarlierEntryFirst",
      OneSource(SourceWith(R"("changed": [{"type": "NPC_", "from": "01000001", "to": 1}, {"type": 2}])")),
      "sources[0].changed[0]: \"to\" is not a string"},
-    {"AnEarlierSourceFirst",
-     Top(R"("sources": [{"name": "A.esp"}, 7])"), "sources[0]: \"masters\" is missing"},
+    {"AnEarlierSourceFirst", Top(R"("sources": [{"name": "A.esp"}, 7])"), "sources[0]: \"masters\" is missing"},
     {"ALaterSource",
      Top(R"("sources": [{)" + SourceWith(R"("changed": [{"type": "NPC_", "from": "01000001", "to": "01000002"}])") +
          R"(}, {"name": "B.esp", "masters": [], "changed": [], "unchanged": [{"type": "NPC_", "formId": "1"}]}])"),
@@ -136,7 +132,8 @@ const Refusal LastValueCounts[] = {
     {"Version", R"({"format": "other map", "format": "torvex merge map", "version": 1, "version": 2})",
      "a merge map of version 2, which this program does not read (it reads version 1)"},
     {"Sources", Top(R"("sources": [], "sources": [7])"), "sources[0]: is not an object"},
-    {"AGoodListAfterABadOne", Top(R"("sources": [7], "sources": [{"name": 1}])"), "sources[0]: \"name\" is not a string"},
+    {"AGoodListAfterABadOne", Top(R"("sources": [7], "sources": [{"name": 1}])"),
+     "sources[0]: \"name\" is not a string"},
     {"InASource", OneSource(R"("changed": [{"type": 1}], )" + SourceWith(R"("dropped": [{"type": "CELL"}])")),
      "sources[0].dropped[0]: \"formId\" is missing"},
     {"InAnEntry",
@@ -175,7 +172,8 @@ const Refusal WrongTypes[] = {
      "\"order\" is not a string"},
     {"SourcesObject", Top(R"("sources": {"0": {}})"), "\"sources\" is not a list"},
     {"SourceList", Top(R"("sources": [[]])"), "sources[0]: is not an object"},
-    {"ChangedNull", OneSource(R"("name": "A", "masters": [], "changed": null)"), "sources[0]: \"changed\" is not a list"},
+    {"ChangedNull", OneSource(R"("name": "A", "masters": [], "changed": null)"),
+     "sources[0]: \"changed\" is not a list"},
     {"EntryList", OneSource(SourceWith(R"("dropped": [[]])")), "sources[0].dropped[0]: is not an object"},
     {"EntryText", OneSource(R"("name": "A", "masters": [], "changed": [], "unchanged": ["NPC_"])"),
      "sources[0].unchanged[0]: is not an object"},
@@ -197,8 +195,7 @@ const std::string Huge(16 << 20, 'x');
 
 const Refusal DeepAndLong[] = {
     {"DeepSources", Top(R"("sources": )" + Nested(100000)), "sources[0]: is not an object"},
-    {"DeepMaster", R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": )" +
-                       Nested(100000) + "}",
+    {"DeepMaster", R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": )" + Nested(100000) + "}",
      "\"masters\"[0] is not a string"},
     {"DeepEntry", OneSource(SourceWith(R"("changed": [)" + Nested(100000) + "]")),
      "sources[0].changed[0]: is not an object"},
@@ -206,7 +203,8 @@ const Refusal DeepAndLong[] = {
      "not a merge map: its \"format\" is \"other map\", not \"torvex merge map\""},
     {"HugeFormId", OneSource(SourceWith(R"("unchanged": [{"type": "NPC_", "formId": ")" + Huge + R"("}])")),
      "sources[0].unchanged[0]: \"formId\" is not a FormID of 8 hexadecimal digits"},
-    {"HugeOrder", R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": [], "order": ")" + Huge + "\"}",
+    {"HugeOrder",
+     R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": [], "order": ")" + Huge + "\"}",
      "\"order\" is \"" + Huge + "\", not \"game\", \"opening\" or \"load-order\""},
 };
 INSTANTIATE_TEST_SUITE_P(DeepAndLong, MergeMapFaultOrder, testing::ValuesIn(DeepAndLong), Name);
@@ -263,8 +261,8 @@ const Reading Readings[] = {
      }()},
     {"LastVoiceFiles", OneSource(SourceWith(R"("voiceFiles": 1, "voiceFiles": [])")), WithSource(Minimal(), SourceA())},
     {"DeepUnknownKeys",
-     OneSource(SourceWith(R"("note": )" + Nested(100000) + R"(, "changed": [{"note": )" +
-                          NestedObjects(100000) + R"(, "type": "NPC_", "from": "01000001", "to": "0200000f"}])")),
+     OneSource(SourceWith(R"("note": )" + Nested(100000) + R"(, "changed": [{"note": )" + NestedObjects(100000) +
+                          R"(, "type": "NPC_", "from": "01000001", "to": "0200000f"}])")),
      [] {
          MergeMap::Source source = SourceA();
          source.changed = {{"NPC_", 0x01000001, 0x0200000F}};
