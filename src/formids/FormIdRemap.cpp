@@ -73,13 +73,16 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
 
     // Every own object met, the ones some record holds first, then by their source's place in the
     // load order and by object ID: each keeps its ID unless an earlier one has it.
+    // Each as one number whose order is that order, so that a million of them sort fast: whether
+    // only references name it, its source, its object ID (24 bits).
     struct Object {
-        bool referencedOnly;
-        std::size_t owner;
-        std::uint32_t objectId;
-        bool operator<(const Object& other) const {
-            return std::tie(referencedOnly, owner, objectId) < std::tie(other.referencedOnly, other.owner, other.objectId);
-        }
+        std::uint64_t key;
+        bool operator<(const Object& other) const { return key < other.key; }
+        std::size_t Owner() const { return static_cast<std::size_t>((key >> 24) & ((std::uint64_t{1} << 39) - 1)); }
+        std::uint32_t Id() const { return static_cast<std::uint32_t>(key & 0xFFFFFF); }
+    };
+    const auto objectOf = [](bool referencedOnly, std::size_t owner, std::uint32_t objectId) {
+        return Object{(std::uint64_t{referencedOnly} << 63) | (std::uint64_t{owner} << 24) | objectId};
     };
     std::size_t met = 0;
     for (std::size_t s = 0; s < sources.size(); ++s) {
@@ -98,7 +101,7 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
     objects.reserve(met);
     for (std::size_t s = 0; s < remap.sources_.size(); ++s) {
         remap.sources_[s].own.ForEach([&](std::uint32_t objectId, const OwnObject& object) {
-            objects.push_back({!object.defined, s, objectId});
+            objects.push_back(objectOf(!object.defined, s, objectId));
         });
     }
     std::sort(objects.begin(), objects.end());
@@ -109,17 +112,17 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
     std::vector<std::size_t> wanting;  // the place in objects of each wanted ID
     wanted.reserve(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (earlier) keptIds[i] = earlier->ObjectIdOf(sources[objects[i].owner].file, objects[i].objectId);
+        if (earlier) keptIds[i] = earlier->ObjectIdOf(sources[objects[i].Owner()].file, objects[i].Id());
         if (!keptIds[i]) {
-            wanted.push_back(objects[i].objectId);
+            wanted.push_back(objects[i].Id());
             wanting.push_back(i);
             continue;
         }
         const auto [other, fresh] = keptBy.try_emplace(*keptIds[i], i);
         if (!fresh) {
-            return Unexpected(KeptObjectIdTwice{*keptIds[i], objects[other->second].objectId,
-                                                sources[objects[other->second].owner].file, objects[i].objectId,
-                                                sources[objects[i].owner].file});
+            return Unexpected(KeptObjectIdTwice{*keptIds[i], objects[other->second].Id(),
+                                                sources[objects[other->second].Owner()].file, objects[i].Id(),
+                                                sources[objects[i].Owner()].file});
         }
     }
     static const std::unordered_set<std::uint32_t> kNoneInUse;
@@ -132,9 +135,9 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
     }
     for (std::size_t w = 0; w < wanting.size(); ++w) assigned[wanting[w]] = (*claimed)[w];
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (assigned[i] == objects[i].objectId) continue;
-        remap.sources_[objects[i].owner].own.Find(objects[i].objectId)->mergedId = assigned[i];
-        remap.renumberings_.push_back({objects[i].owner, objects[i].objectId, assigned[i]});
+        if (assigned[i] == objects[i].Id()) continue;
+        remap.sources_[objects[i].Owner()].own.Find(objects[i].Id())->mergedId = assigned[i];
+        remap.renumberings_.push_back({objects[i].Owner(), objects[i].Id(), assigned[i]});
     }
     std::sort(remap.renumberings_.begin(), remap.renumberings_.end(), [](const Renumbering& a, const Renumbering& b) {
         return std::tie(a.source, a.from) < std::tie(b.source, b.from);
