@@ -416,6 +416,9 @@ public:
     Expected<void, MergeFailure> Plan() {
         if (changed_) return Failed(SourceChangedDuringMerge{}, sources_.Name(*changed_));
         placed_.assign(nodes_.size(), false);
+        // Made once: one carried record for each record node, one place in the order for each node.
+        report_.carried.reserve(nodes_.size());
+        order_.reserve(nodes_.size());
         for (std::uint32_t top : tops_) {
             std::uint64_t size = 0;
             if (Expected<void, MergeFailure> planned = Plan(top, size); !planned) return planned;

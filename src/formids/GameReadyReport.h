@@ -37,9 +37,10 @@ struct GameReadyReport {
     };
     std::vector<Overridden> overridden;
     // Every record the merged file holds, in its order: its source (an index into sources), its
-    // type, and its FormID as the source spells it and as the merged file does.
+    // type, and its FormID as the source spells it and as the merged file does. A large merge
+    // carries a million: 16 bytes each.
     struct Carried {
-        std::size_t source;
+        std::uint32_t source;
         Tag recordType;
         std::uint32_t from;
         std::uint32_t to;
