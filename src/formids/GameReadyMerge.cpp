@@ -43,8 +43,15 @@ bool IsChildrenGroup(std::int32_t groupType) {
            groupType == TopicChildrenGroupType;
 }
 
-bool Dropped(const GameReadyGroup& group, std::size_t source) {
-    return std::find(group.sources.begin(), group.sources.end(), source) != group.sources.end();
+// The labels of the groups each source has dropped, by the sources' order in the request.
+std::vector<std::vector<Tag>> DroppedLabels(const GameReadyRequest& request) {
+    std::vector<std::vector<Tag>> labels(request.sources.size());
+    for (const GameReadyGroup& group : request.groups) {
+        for (std::size_t source : group.sources) {
+            if (source < labels.size()) labels[source].push_back(group.label);
+        }
+    }
+    return labels;
 }
 
 // The sources read, in load order, with what the merge takes of each.
@@ -69,16 +76,16 @@ std::vector<std::string> MasterNames(const SourceStructure& source) {
 
 // What the game cannot load: a source that needs itself or the merged file, and two sources of
 // one name (behaviour.md "Game-ready: what the game cannot load").
-Expected<void, MergeProblem> Loadable(const GameReadyRequest& request) {
+Expected<void, MergeProblem> Loadable(const GameReadyRequest& request, const std::vector<SourceStructure>& opened) {
     std::unordered_map<std::string, std::size_t> names;
     for (std::size_t s = 0; s < request.sources.size(); ++s) {
         const GameReadySource& source = request.sources[s];
         const auto [earlier, fresh] = names.try_emplace(FileNameKey(GameName(source)), s);
         if (!fresh) return Unexpected(TwoSourcesOneName{request.sources[earlier->second].name, source.name});
     }
-    for (const GameReadySource& source : request.sources) {
-        const HeaderRecordRead header = ReadHeaderRecord(source.bytes);
-        for (const MasterFile& master : header.header.masters) {
+    for (std::size_t s = 0; s < request.sources.size(); ++s) {
+        const GameReadySource& source = request.sources[s];
+        for (const MasterFile& master : opened[s].header.masters) {
             if (SameFileName(master.name, GameName(source))) return Unexpected(NamesItselfAsMaster{source.name});
             if (!request.output.empty() && SameFileName(master.name, request.output))
                 return Unexpected(NamesMergedFileAsMaster{source.name, request.output});
@@ -101,7 +108,7 @@ Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, Gam
         ordering.push_back({GameName(source), structure->header.master, source.modified, MasterNames(*structure)});
         opened.push_back(std::move(*structure));
     }
-    if (const Expected<void, MergeProblem> loadable = Loadable(request); !loadable) return Failed(loadable.Error());
+    if (const Expected<void, MergeProblem> loadable = Loadable(request, opened); !loadable) return Failed(loadable.Error());
     const std::vector<std::string>* list = request.loadOrderList ? &*request.loadOrderList : nullptr;
     const Expected<std::vector<std::size_t>, MergeProblem> order = OrderSources(ordering, request.order, list);
     if (!order) return Failed(order.Error());
@@ -110,21 +117,19 @@ Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, Gam
                                                          : MergeOrder::Game;
     if (list != nullptr) report.loadOrderList = request.loadOrderListName;
 
+    const std::vector<std::vector<Tag>> labels = DroppedLabels(request);
     Sources sources;
     for (std::size_t l = 0; l < order->size(); ++l) {
         const std::size_t s = (*order)[l];
         sources.given.push_back(&request.sources[s]);
         sources.structures.push_back(std::move(opened[s]));
-        report.sources.push_back({request.sources[s].name, ordering[s].masters});
+        report.sources.push_back({request.sources[s].name, std::move(ordering[s].masters)});
         report.reordered = report.reordered || s != l;
         std::vector<const SourceItem*>& dropped = sources.dropped.emplace_back();
         std::vector<const SourceItem*>& left = sources.left.emplace_back();
         for (const SourceItem& item : sources.structures.back().top) {
             if (!IsGroup(item) || GroupTypeOf(item) != TopLevelGroupType) continue;
-            bool taken = false;
-            for (const GameReadyGroup& group : request.groups) {
-                taken = taken || (group.label == Tag(GroupLabelOf(item)) && Dropped(group, s));
-            }
+            const bool taken = std::find(labels[s].begin(), labels[s].end(), Tag(GroupLabelOf(item))) != labels[s].end();
             (taken ? dropped : left).push_back(&item);
         }
     }
@@ -812,15 +817,17 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     for (std::size_t s = 0; s < read.dropped.size(); ++s) {
         for (const SourceItem* item : read.dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
     }
+    // Each label's dropped groups in load order, gathered in one pass over the sources.
+    std::unordered_map<std::uint32_t, std::vector<std::pair<std::size_t, const SourceItem*>>> byLabel;
+    for (std::size_t s = 0; s < read.dropped.size(); ++s) {
+        for (const SourceItem* item : read.dropped[s]) byLabel[GroupLabelOf(*item)].emplace_back(s, item);
+    }
     for (const GameReadyGroup& group : request.groups) {
-        std::optional<std::uint32_t> top;
-        for (std::size_t s = 0; s < read.dropped.size(); ++s) {
-            for (const SourceItem* item : read.dropped[s]) {
-                if (Tag(GroupLabelOf(*item)) != group.label) continue;
-                if (!top) top = writer.Top(s, *item, group.label.Value());
-                writer.Merge(*top, s, item->children, group.label.Value());
-            }
-        }
+        const auto dropped = byLabel.find(group.label.Value());
+        if (dropped == byLabel.end()) continue;
+        const auto& [first, firstItem] = dropped->second.front();
+        const std::uint32_t top = writer.Top(first, *firstItem, group.label.Value());
+        for (const auto& [s, item] : dropped->second) writer.Merge(top, s, item->children, group.label.Value());
     }
     writer.NoteLeftOut();
     if (Expected<void, MergeFailure> planned = writer.Plan(); !planned) return Unexpected(planned.Error());
