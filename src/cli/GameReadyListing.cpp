@@ -1,6 +1,7 @@
 #include "cli/GameReadyListing.h"
 
 #include "cli/FormIdText.h"
+#include "formids/MessageText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
@@ -106,9 +107,21 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
     std::string masters = "masters:";
     for (const std::string& name : MasterNames(report)) masters.append(" ").append(EscapeControlCharacters(name));
     lines.push_back(report.masters.empty() ? "masters: none" : masters);
+    // One line for each object renumbered, which may be every object: the source's name shown
+    // once for its run of lines, each line made in one piece.
+    const std::string* named = nullptr;
+    std::string shown;
     for (const auto& r : report.renumbered) {
-        lines.push_back(Joined({"renumbered: ", ShownProgramText(r.source), " ", FormIdText(r.from), " -> ",
-                                FormIdText(r.to)}));
+        if (named == nullptr || *named != r.source) {
+            named = &r.source;
+            shown = ShownProgramText(r.source);
+        }
+        std::string& line = lines.emplace_back();
+        line.reserve(shown.size() + 36);
+        line.append("renumbered: ").append(shown).append(" ");
+        AppendHexText(line, r.from);
+        line.append(" -> ");
+        AppendHexText(line, r.to);
     }
     for (const auto& o : report.overridden) {
         lines.push_back(Joined({"overridden: ", EscapeControlCharacters(Windows1252ToUtf8(o.recordType.Text())), " ",

@@ -103,6 +103,9 @@ std::string ListNodes(const TTreeNodes& nodes, bool json) {
 }
 
 void AppendLines(std::string& listing, const std::vector<std::string>& lines) {
+    std::size_t size = listing.size();
+    for (const std::string& line : lines) size += line.size() + 1;
+    listing.reserve(size);
     for (const std::string& line : lines) {
         listing += line;
         listing += '\n';

@@ -6,3 +6,5 @@
 
 // "0001ABCD": upper case, at least digits long (at most 8), longer where the value needs it.
 std::string HexText(std::uint32_t value, int digits = 8);
+// The same at the end of text, for lines made by the hundred thousand.
+void AppendHexText(std::string& text, std::uint32_t value, int digits = 8);

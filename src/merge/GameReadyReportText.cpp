@@ -57,8 +57,14 @@ std::vector<std::string> GameReadyReportLines(const GameReadyReport& report, con
         lines.push_back("  " + HexText(static_cast<std::uint32_t>(m), 2) + " " + Windows1252ToUtf8(report.masters[m]));
     lines.emplace_back();
     lines.push_back(Counted("Objects renumbered", report.renumbered.size()));
-    for (const GameReadyReport::Renumbered& r : report.renumbered)
-        lines.push_back("  " + r.source + " " + HexText(r.from, 8) + " -> " + HexText(r.to, 8));
+    for (const GameReadyReport::Renumbered& r : report.renumbered) {  // maybe every object: each line in one piece
+        std::string& line = lines.emplace_back();
+        line.reserve(r.source.size() + 24);
+        line.append("  ").append(r.source).append(" ");
+        AppendHexText(line, r.from, 8);
+        line.append(" -> ");
+        AppendHexText(line, r.to, 8);
+    }
     lines.emplace_back();
     lines.push_back(Counted("Overridden records dropped", report.overridden.size()));
     for (const GameReadyReport::Overridden& o : report.overridden) {
