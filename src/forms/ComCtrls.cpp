@@ -1,6 +1,8 @@
 #include "forms/ComCtrls.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 [[noreturn]] void ThrowBadIndex(int index) {
@@ -22,6 +24,17 @@ unsigned char FoldAscii(char c) {
 bool TreeTextLess(const std::string& a, const std::string& b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
+        // Equal bytes fold alike: texts of one list share long beginnings, stepped over eight
+        // bytes at a time up to the first byte that differs.
+        std::uint64_t wordA = 0, wordB = 0;
+        while (i + sizeof wordA <= common) {
+            std::memcpy(&wordA, a.data() + i, sizeof wordA);
+            std::memcpy(&wordB, b.data() + i, sizeof wordB);
+            if (wordA != wordB) break;
+            i += sizeof wordA;
+        }
+        while (i < common && a[i] == b[i]) ++i;
+        if (i == common) break;
         const unsigned char fa = FoldAscii(a[i]);
         const unsigned char fb = FoldAscii(b[i]);
         if (fa != fb) return fa < fb;

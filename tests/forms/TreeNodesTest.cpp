@@ -359,6 +359,10 @@ const CollationCase kCollationCases[] = {
     {"HighBytesAfterAscii", "\xE9t\xE9 z \xC9T\xC9", "z \xC9T\xC9 \xE9t\xE9"},
     {"EqualTextsKeepOrder", "b a#1 a#2 c a#3", "a#1 a#2 a#3 b c"},
     {"ByteOrderBeatsOriginalOrder", "b#1 a B#2", "a B#2 b#1"},
+    // Long texts that differ past their first eight bytes, by case alone or before a difference of case.
+    {"LongTextsDifferLate", "Mod0001ARMO07 Mod0001ARMO00 Mod0001armo03 Mod0001ARMO0", "Mod0001ARMO0 Mod0001ARMO00 Mod0001armo03 Mod0001ARMO07"},
+    {"LongTextsCaseFirstThenLetter", "ABCDEFGHIJb abcdefghija", "abcdefghija ABCDEFGHIJb"},
+    {"LongTextsCaseOnly", "abcdefghijklmnopQ ABCDEFGHIJKLMNOPq abcdefghijklmnopq", "ABCDEFGHIJKLMNOPq abcdefghijklmnopQ abcdefghijklmnopq"},
 };
 // clang-format on
 
