@@ -104,7 +104,8 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
             objects.push_back(objectOf(!object.defined, s, objectId));
         });
     }
-    std::sort(objects.begin(), objects.end());
+    // Met by source and by ID, they are in order already unless some object is only referenced.
+    if (!std::is_sorted(objects.begin(), objects.end())) std::sort(objects.begin(), objects.end());
     // The objects an earlier merge held keep their IDs from it; the others claim theirs in turn.
     std::vector<std::optional<std::uint32_t>> keptIds(objects.size());
     std::unordered_map<std::uint32_t, std::size_t> keptBy;  // kept object ID -> place in objects
@@ -139,9 +140,11 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         remap.sources_[objects[i].Owner()].own.Find(objects[i].Id())->mergedId = assigned[i];
         remap.renumberings_.push_back({objects[i].Owner(), objects[i].Id(), assigned[i]});
     }
-    std::sort(remap.renumberings_.begin(), remap.renumberings_.end(), [](const Renumbering& a, const Renumbering& b) {
+    const auto bySourceAndId = [](const Renumbering& a, const Renumbering& b) {
         return std::tie(a.source, a.from) < std::tie(b.source, b.from);
-    });
+    };
+    if (!std::is_sorted(remap.renumberings_.begin(), remap.renumberings_.end(), bySourceAndId))
+        std::sort(remap.renumberings_.begin(), remap.renumberings_.end(), bySourceAndId);
     return remap;
 }
 
