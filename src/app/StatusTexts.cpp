@@ -12,8 +12,13 @@ std::string LoadingWorldspaceText(int percent) {
     return "Load [WorldSpace], Just wait ... " + std::to_string(percent) + " % loaded.";
 }
 
+// Set for every record a drop adds: made in one piece.
 std::string AddedText(const std::string& text, bool hasChildren) {
-    return "Add: " + text + (hasChildren ? " [HAS CHILDREN] " : " [OK] ");
+    const std::string_view mark = hasChildren ? " [HAS CHILDREN] " : " [OK] ";
+    std::string added;
+    added.reserve(5 + text.size() + mark.size());
+    added.append("Add: ").append(text).append(mark);
+    return added;
 }
 
 std::string MergeFailedText(const std::string& what) { return "Merge failed: " + what; }
