@@ -242,6 +242,21 @@ TEST(GameReadyMergeCommand, OrdersTheSourcesByTimeByAListOrAsOpenedAndSaysWhichO
     EXPECT_EQ(order["differsFromOpening"], true);
 }
 
+// The sources' folders are asked in the order they were opened, each once: a list beside a
+// source opened later, in a folder of its own, orders them all.
+TEST(GameReadyMergeCommand, AListBesideALaterSourceInAnotherFolderOrdersThem) {
+    TwoPlugins plugins;
+    const std::string c = plugins.out / "C.esp";
+    TwoPlugins::Write(c, HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Record("GLOB", Edid("C"), 0, 0x01000900)));
+    const std::string list = "C.esp\nB.esp\nA.esp\n";
+    TwoPlugins::Write(plugins.out / "loadorder.txt", Bytes(list.begin(), list.end()));
+    const CliRun run = RunCli({"merge", "--game-ready", "-o", plugins.out / "Merged.esp", plugins.b, plugins.a, c});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(HasLine(run, "order: load-order from " + (plugins.out / "loadorder.txt") +
+                                 ", not the opening order: C.esp, B.esp, A.esp"))
+        << run.out;
+}
+
 TEST(GameReadyMergeCommand, TheOrderOptionsAreForAGameReadyMergeInTheGamesOrder) {
     TwoPlugins plugins;
     for (const std::vector<std::string>& wrong :
