@@ -98,6 +98,9 @@ std::string ListNodes(const TTreeNodes& nodes, bool json) {
     }
     std::string listing = ListRange(nodes, 0, start(1), json);
     for (std::thread& helper : helpers) helper.join();
+    std::size_t size = listing.size();
+    for (std::size_t part = 1; part < pieces.size(); ++part) size += pieces[part].size();
+    listing.reserve(size);  // once, rather than grown to twice what it holds
     for (std::size_t part = 1; part < pieces.size(); ++part) listing += pieces[part];
     return listing;
 }
