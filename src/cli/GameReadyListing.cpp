@@ -5,6 +5,8 @@
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -50,65 +52,75 @@ std::string OrderLine(const GameReadyReport& report) {
     return line;
 }
 
+// Each line ended, at the end of the listing.
+class Lines {
+public:
+    explicit Lines(std::string& listing) : listing_(listing) {}
+    void Add(const std::string& line) { listing_.append(line).push_back('\n'); }
+
+private:
+    std::string& listing_;
+};
+
 }  // namespace
 
-std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool json) {
-    std::vector<std::string> lines;
+void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, bool json) {
+    Lines lines(listing);
     if (json) {
         nlohmann::ordered_json order{{"used", std::string(MergeOrderName(report.order))}};
         if (!report.loadOrderList.empty()) order["list"] = ProgramTextToUtf8(report.loadOrderList);
         order["sources"] = SourceNames(report);
         order["differsFromOpening"] = report.reordered;
-        lines.push_back(nlohmann::ordered_json{{"order", order}}.dump());
-        lines.push_back(nlohmann::ordered_json{{"masters", MasterNames(report)}}.dump());
+        lines.Add(nlohmann::ordered_json{{"order", order}}.dump());
+        lines.Add(nlohmann::ordered_json{{"masters", MasterNames(report)}}.dump());
         for (const auto& r : report.renumbered) {
-            lines.push_back(nlohmann::ordered_json{
+            lines.Add(nlohmann::ordered_json{
                 {"renumbered",
                  {{"source", ProgramTextToUtf8(r.source)}, {"from", FormIdText(r.from)}, {"to", FormIdText(r.to)}}}}
-                                .dump());
+                          .dump());
         }
         for (const auto& o : report.overridden) {
-            lines.push_back(nlohmann::ordered_json{{"overridden",
-                                                    {{"type", Windows1252ToUtf8(o.recordType.Text())},
-                                                     {"formId", FormIdText(o.formId)},
-                                                     {"kept", ProgramTextToUtf8(o.kept)},
-                                                     {"dropped", ProgramTextToUtf8(o.dropped)}}}}
-                                .dump());
+            lines.Add(nlohmann::ordered_json{{"overridden",
+                                              {{"type", Windows1252ToUtf8(o.recordType.Text())},
+                                               {"formId", FormIdText(o.formId)},
+                                               {"kept", ProgramTextToUtf8(o.kept)},
+                                               {"dropped", ProgramTextToUtf8(o.dropped)}}}}
+                          .dump());
         }
         for (const auto& g : report.gone) {
-            lines.push_back(nlohmann::ordered_json{{"gone",
-                                                    {{"type", g.type},
-                                                     {"formId", FormIdText(g.formId)},
-                                                     {"source", Windows1252ToUtf8(g.source)}}}}
-                                .dump());
+            lines.Add(nlohmann::ordered_json{{"gone",
+                                              {{"type", g.type},
+                                               {"formId", FormIdText(g.formId)},
+                                               {"source", Windows1252ToUtf8(g.source)}}}}
+                          .dump());
         }
         for (const ReferenceKind& kind : kReferenceKinds) {
             for (const auto& r : report.*kind.list) {
-                lines.push_back(nlohmann::ordered_json{{kind.key,
-                                                        {{"type", Windows1252ToUtf8(r.recordType.Text())},
-                                                         {"count", r.count},
-                                                         {"first",
-                                                          {{"source", ProgramTextToUtf8(r.source)},
-                                                           {"record", FormIdText(r.record)},
-                                                           {"formId", FormIdText(r.reference)}}}}}}
-                                    .dump());
+                lines.Add(nlohmann::ordered_json{{kind.key,
+                                                  {{"type", Windows1252ToUtf8(r.recordType.Text())},
+                                                   {"count", r.count},
+                                                   {"first",
+                                                    {{"source", ProgramTextToUtf8(r.source)},
+                                                     {"record", FormIdText(r.record)},
+                                                     {"formId", FormIdText(r.reference)}}}}}}
+                              .dump());
             }
         }
-        lines.push_back(nlohmann::ordered_json{{"records",
-                                                {{"unchanged", report.recordsUnchanged},
-                                                 {"remapped", report.recordsRemapped},
-                                                 {"renumbered", report.renumbered.size()},
-                                                 {"overriddenDropped", report.overridden.size()},
-                                                 {"childrenWithoutParent", report.childrenWithoutParent}}}}
-                            .dump());
-        return lines;
+        lines.Add(nlohmann::ordered_json{{"records",
+                                          {{"unchanged", report.recordsUnchanged},
+                                           {"remapped", report.recordsRemapped},
+                                           {"renumbered", report.renumbered.size()},
+                                           {"overriddenDropped", report.overridden.size()},
+                                           {"childrenWithoutParent", report.childrenWithoutParent}}}}
+                      .dump());
+        return;
     }
-    lines.push_back(OrderLine(report));
+    lines.Add(OrderLine(report));
     std::string masters = "masters:";
     for (const std::string& name : MasterNames(report)) masters.append(" ").append(EscapeControlCharacters(name));
-    lines.push_back(report.masters.empty() ? "masters: none" : masters);
+    lines.Add(report.masters.empty() ? "masters: none" : masters);
     // One line for each object renumbered, which may be every object: the source's name shown
-    // once for its run of lines, each line made in one piece.
+    // once for its run of lines, each line made where it goes.
     const std::string* named = nullptr;
     std::string shown;
     for (const auto& r : report.renumbered) {
@@ -116,37 +128,35 @@ std::vector<std::string> ListGameReadyReport(const GameReadyReport& report, bool
             named = &r.source;
             shown = ShownProgramText(r.source);
         }
-        std::string& line = lines.emplace_back();
-        line.reserve(shown.size() + 36);
-        line.append("renumbered: ").append(shown).append(" ");
-        AppendHexText(line, r.from);
-        line.append(" -> ");
-        AppendHexText(line, r.to);
+        listing.append("renumbered: ").append(shown).append(" ");
+        AppendHexText(listing, r.from);
+        listing.append(" -> ");
+        AppendHexText(listing, r.to);
+        listing.push_back('\n');
     }
     for (const auto& o : report.overridden) {
-        lines.push_back(Joined({"overridden: ", EscapeControlCharacters(Windows1252ToUtf8(o.recordType.Text())), " ",
-                                FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
-                                ShownProgramText(o.kept), " kept"}));
+        lines.Add(Joined({"overridden: ", EscapeControlCharacters(Windows1252ToUtf8(o.recordType.Text())), " ",
+                          FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
+                          ShownProgramText(o.kept), " kept"}));
     }
     // The earlier merge's FormIDs, its names from its map.
     for (const auto& g : report.gone) {
-        lines.push_back(Joined({"gone: ", EscapeControlCharacters(g.type), " ", FormIdText(g.formId), " of ",
-                                EscapeControlCharacters(Windows1252ToUtf8(g.source)),
-                                ", which the earlier merge held"}));
+        lines.Add(Joined({"gone: ", EscapeControlCharacters(g.type), " ", FormIdText(g.formId), " of ",
+                          EscapeControlCharacters(Windows1252ToUtf8(g.source)),
+                          ", which the earlier merge held"}));
     }
     for (const ReferenceKind& kind : kReferenceKinds) {
         for (const auto& r : report.*kind.list) {
             const std::string type = EscapeControlCharacters(Windows1252ToUtf8(r.recordType.Text()));
-            lines.push_back(Joined({kind.words, ": ", type, " ", std::to_string(r.count), ", the first ",
-                                    FormIdText(r.reference), " of ", ShownProgramText(r.source), " in ", type, " ",
-                                    FormIdText(r.record)}));
+            lines.Add(Joined({kind.words, ": ", type, " ", std::to_string(r.count), ", the first ",
+                              FormIdText(r.reference), " of ", ShownProgramText(r.source), " in ", type, " ",
+                              FormIdText(r.record)}));
         }
     }
     if (report.childrenWithoutParent > 0) {
-        lines.push_back(Joined({"children groups without their parent record: ",
-                                std::to_string(report.childrenWithoutParent)}));
+        lines.Add(Joined({"children groups without their parent record: ",
+                          std::to_string(report.childrenWithoutParent)}));
     }
-    lines.push_back(Joined({"records: ", std::to_string(report.recordsUnchanged), " unchanged, ",
-                            std::to_string(report.recordsRemapped), " with remapped FormIDs"}));
-    return lines;
+    lines.Add(Joined({"records: ", std::to_string(report.recordsUnchanged), " unchanged, ",
+                      std::to_string(report.recordsRemapped), " with remapped FormIDs"}));
 }

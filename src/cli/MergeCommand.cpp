@@ -131,7 +131,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
     std::string listing = ListNodes(*driver.Form().TreeView2->Items(), options.json);
     const FormOutcome outcome = driver.Merge(options.master, dialogName, options.gameReady, options.mergeMap);
     const std::optional<GameReadyReport>& gameReady = driver.Form().GameReadyResult;
-    if (gameReady) AppendLines(listing, ListGameReadyReport(*gameReady, options.json));
+    if (gameReady) AppendGameReadyReport(listing, *gameReady, options.json);
     int status = outcome.kind == FormOutcomeKind::Merged ? kExitOk : kExitFailed;
     std::vector<std::string> problems;
     if (status == kExitOk && gameReady && !options.data.empty()) {
