@@ -121,6 +121,9 @@ void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, 
     lines.Add(report.masters.empty() ? "masters: none" : masters);
     // One line for each object renumbered, which may be every object: the source's name shown
     // once for its run of lines, each line made where it goes.
+    std::size_t renumberedBytes = 0;  // "renumbered: NAME 0100ABCD -> 0100ABCE\n", as the names read
+    for (const auto& r : report.renumbered) renumberedBytes += r.source.size() + 34;
+    listing.reserve(listing.size() + renumberedBytes + 4096);  // once, not grown to twice its size
     const std::string* named = nullptr;
     std::string shown;
     for (const auto& r : report.renumbered) {
