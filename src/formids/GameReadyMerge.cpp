@@ -60,8 +60,29 @@ struct Sources {
     std::vector<SourceStructure> structures;
     std::vector<std::vector<const SourceItem*>> dropped;  // each source's top-level groups merged
     std::vector<std::vector<const SourceItem*>> left;     // and the ones it leaves out
+    // Where each dropped record's FormIDs stand in its data (decompressed where it is compressed),
+    // as collecting them found them, so that the writing takes them from there rather than from a
+    // second walk of the record's fields.
+    struct Located {
+        std::vector<std::uint32_t> offsets;  // every record's, one record after another
+        struct Record {
+            std::uint32_t first = 0, count = 0;
+        };
+        std::vector<Record> records;  // by the record's place in the source's items
+    };
+    std::vector<Located> located;
 
     const std::string& Name(std::size_t s) const { return given[s]->name; }
+    // A located record's FormIDs, as a locator.
+    FormIdLocator LocatedIn(std::size_t s, const SourceItem& record) const {
+        const Located& places = located[s];
+        const Located::Record at = places.records[static_cast<std::size_t>(&record - structures[s].items.data())];
+        const std::uint32_t* offsets = places.offsets.data() + at.first;
+        const std::uint32_t count = at.count;
+        return [offsets, count](Tag, std::span<const std::uint8_t>, const FormIdVisit& visit) {
+            for (std::uint32_t i = 0; i < count; ++i) visit(Tag(), offsets[i]);
+        };
+    }
 };
 
 const std::string& GameName(const GameReadySource& source) {
@@ -138,8 +159,7 @@ Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, Gam
 
 // Every FormID of every source the merge needs to know: each record's own, and every one that the
 // dropped groups carry (in their records' fields and their groups' labels).
-Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources& sources,
-                                                                   const FormIdLocator& locate) {
+Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sources, const FormIdLocator& locate) {
     constexpr std::size_t CollectedSlice = 32768;  // records
     std::vector<SourceObjects> objects;
     for (std::size_t s = 0; s < sources.structures.size(); ++s) {
@@ -163,6 +183,7 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources&
         }
         struct Collected {
             std::vector<std::uint32_t> references;
+            std::vector<std::uint32_t> offsets, counts;  // each record's FormIDs in its data
             const SourceItem* failed = nullptr;  // the first record that could not be read, and why
             std::optional<MergeProblem> problem;
         };
@@ -173,18 +194,36 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(const Sources&
                 collected.references.push_back(formId);
                 return formId;
             };
+            const FormIdLocator noteWhere = [&](Tag type, std::span<const std::uint8_t> data, const FormIdVisit& visit) {
+                locate(type, data, [&](Tag field, std::size_t offset) {
+                    if (Fits(data, offset, 4)) collected.offsets.push_back(static_cast<std::uint32_t>(offset));
+                    visit(field, offset);
+                });
+            };
             const std::size_t end = std::min(records.size(), (slice + 1) * CollectedSlice);
             for (std::size_t r = slice * CollectedSlice; r < end && collected.failed == nullptr; ++r) {
-                const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(records[r]->bytes, note, locate, unused);
+                const std::size_t before = collected.offsets.size();
+                const Expected<RewrittenRecord, MergeProblem> read =
+                    RewriteRecord(records[r]->bytes, note, noteWhere, unused);
+                collected.counts.push_back(static_cast<std::uint32_t>(collected.offsets.size() - before));
                 if (read) continue;
                 collected.failed = records[r];
                 collected.problem = read.Error();
             }
             return collected;
         };
+        Sources::Located& located = sources.located.emplace_back();
+        located.records.resize(structure.items.size());
+        std::size_t taken = 0;  // records
         std::optional<MergeFailure> failure;
         const auto take = [&](Collected collected) {
             source.references.insert(source.references.end(), collected.references.begin(), collected.references.end());
+            auto first = static_cast<std::uint32_t>(located.offsets.size());
+            for (std::uint32_t count : collected.counts) {
+                located.records[static_cast<std::size_t>(records[taken++] - structure.items.data())] = {first, count};
+                first += count;
+            }
+            located.offsets.insert(located.offsets.end(), collected.offsets.begin(), collected.offsets.end());
             if (collected.failed != nullptr)
                 failure = MergeFailure{std::move(*collected.problem), sources.Name(s), structure.PlaceOf(*collected.failed)};
             return collected.failed == nullptr;
@@ -302,9 +341,8 @@ private:
 // written where, laid out, then written.
 class PlannedMergeWriter {
 public:
-    PlannedMergeWriter(const Sources& sources, const FormIdRemap& remap, const FormIdLocator& locate,
-                     GameReadyReport& report)
-        : sources_(sources), remap_(remap), locate_(locate), report_(report) {}
+    PlannedMergeWriter(const Sources& sources, const FormIdRemap& remap, GameReadyReport& report)
+        : sources_(sources), remap_(remap), report_(report) {}
 
     // Shows the objects of the records in source's dropped groups to the table of objects, before
     // NoteLast, from the FormIDs of all its records as collected (in file order): the bytes are not
@@ -530,8 +568,9 @@ private:
                 // An uncompressed record keeps its size, and fails to be rewritten only when its
                 // bytes changed since it was planned.
                 const std::size_t from = slice.made.size();
-                const Expected<RewrittenRecord, MergeProblem> record =
-                    RewriteRecordInto(node.item->bytes, Mapping(node, at, slice.counts), locate_, slice.made);
+                const Expected<RewrittenRecord, MergeProblem> record = RewriteRecordInto(
+                    node.item->bytes, Mapping(node, at, slice.counts), sources_.LocatedIn(node.source, *node.item),
+                    slice.made);
                 if (!record) {
                     slice.sourceChanged = true;
                     return slice;
@@ -647,7 +686,7 @@ private:
         }
         std::vector<std::uint8_t> bytes;
         const Expected<RewrittenRecord, MergeProblem> record =
-            RewriteRecordInto(node.item->bytes, Mapping(node, at, planned_), locate_, bytes);
+            RewriteRecordInto(node.item->bytes, Mapping(node, at, planned_), sources_.LocatedIn(node.source, *node.item), bytes);
         if (!record) return Failed(record.Error(), sources_.Name(node.source), sources_.structures[node.source].PlaceOf(*node.item));
         ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
         size += record->bytes.size();
@@ -686,7 +725,6 @@ private:
 
     const Sources& sources_;
     const FormIdRemap& remap_;
-    const FormIdLocator& locate_;
     GameReadyReport& report_;
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> tops_;
@@ -775,10 +813,8 @@ private:
 }  // namespace
 
 struct GameReadyMerge::Planned {
-    Planned(const FormIdLocator& locator, Sources read, FormIdRemap built, GameReadyReport begun)
-        : locate(locator), sources(std::move(read)), remap(std::move(built)), report(std::move(begun)),
-          writer(sources, remap, locate, report) {}
-    FormIdLocator locate;
+    Planned(Sources read, FormIdRemap built, GameReadyReport begun)
+        : sources(std::move(read)), remap(std::move(built)), report(std::move(begun)), writer(sources, remap, report) {}
     Sources sources;
     FormIdRemap remap;
     GameReadyReport report;
@@ -807,7 +843,7 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     Expected<FormIdRemap, MergeProblem> built = FormIdRemap::Build(*objects, request.earlier);
     if (!built) return Failed(built.Error());
 
-    auto planned = std::make_unique<Planned>(locate, std::move(*sources), std::move(*built), std::move(begun));
+    auto planned = std::make_unique<Planned>(std::move(*sources), std::move(*built), std::move(begun));
     PlannedMergeWriter& writer = planned->writer;
     const Sources& read = planned->sources;
     GameReadyReport& report = planned->report;

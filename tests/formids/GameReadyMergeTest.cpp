@@ -162,6 +162,32 @@ TEST(GameReadyMerge, RecompressesACompressedRecordOnlyWhenItsDataChanged) {
     EXPECT_EQ(merged.file->report.recordsUnchanged, 1u);
 }
 
+// The fields of a record are walked for its FormIDs once: the writing patches them where the
+// collecting found them, in plain and in compressed data alike.
+TEST(GameReadyMerge, LocatesEachRecordsFormIdsOnce) {
+    const Source a{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900")) +
+                                                  CompressedRec("GLOB", 0x01000901, Frid(0x01000900), 1))};
+    const Source b{"B.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                Group("GLOB", Rec("GLOB", 0x01000900, Edid("B900")) +
+                                                  Rec("GLOB", 0x01000902, Frid(0x01000900) + Frid(0x00000014)))};
+    int walks = 0;
+    const FormIdLocator counting = [&](Tag type, std::span<const std::uint8_t> data, const FormIdVisit& visit) {
+        ++walks;
+        FridLocator(type, data, visit);
+    };
+    const Merged merged = MergeSources({a, b}, {{"GLOB", {0, 1}}}, false, counting);
+    ASSERT_TRUE(merged.file) << merged.Why();
+    const Bytes expected =
+        ExpectedHeader(
+            {.count = 5, .nextObjectId = 0x904, .description = kFromAB, .masters = Masters({"Oblivion.esm"})}) +
+        Group("GLOB", Rec("GLOB", 0x01000900, Edid("A900")) + CompressedRec("GLOB", 0x01000901, Frid(0x01000900), 1) +
+                          Rec("GLOB", 0x01000903, Edid("B900")) +
+                          Rec("GLOB", 0x01000902, Frid(0x01000903) + Frid(0x00000014)));
+    EXPECT_EQ(merged.bytes, expected);
+    EXPECT_EQ(walks, 4);  // the four records, each once
+}
+
 TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
     // HEDR 0.8 in both sources; the masters' DATA as the first source naming each has it.
     const Bytes hedr08 = Subrecord("HEDR", U32(0x3F4CCCCD) + U32(1) + U32(0x800));
