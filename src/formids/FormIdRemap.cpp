@@ -104,7 +104,8 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
             objects.push_back(objectOf(!object.defined, s, objectId));
         });
     }
-    // Met by source and by ID, they are in order already unless some object is only referenced.
+    // Met by source, and by ID where a source's IDs are dense: then in order already, unless some
+    // object is only referenced.
     if (!std::is_sorted(objects.begin(), objects.end())) std::sort(objects.begin(), objects.end());
     // The objects an earlier merge held keep their IDs from it; the others claim theirs in turn.
     std::vector<std::optional<std::uint32_t>> keptIds(objects.size());
