@@ -2,9 +2,9 @@
 
 #include "cli/FindingJson.h"
 #include "cli/FindingText.h"
-#include "cli/FormIdText.h"
 #include "cli/GameText.h"
 #include "cli/ShownText.h"
+#include "formids/MessageText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
@@ -103,14 +103,14 @@ private:
         const std::string counted = s_.broken ? " read before the break" : " present";
         Fact("header: version " + VersionText(h.version) + (h.master ? ", master flag set" : "") + ", " +
              Str(h.declaredCount) + " records and groups declared, " + Str(present) + counted + ", next object ID " +
-             FormIdText(h.nextObjectId));
+             HexText(h.nextObjectId));
         if (h.masters.empty()) {
             Fact("masters: none");
             return;
         }
         std::string line = "masters: ";
         for (std::size_t i = 0; i < h.masters.size(); ++i)
-            line += (i ? ", " : "") + ModIndexText(static_cast<std::uint32_t>(i)) + " " + Quoted(h.masters[i]);
+            line += (i ? ", " : "") + HexText(static_cast<std::uint32_t>(i), 2) + " " + Quoted(h.masters[i]);
         Fact(line);
     }
 

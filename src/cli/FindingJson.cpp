@@ -1,7 +1,7 @@
 #include "cli/FindingJson.h"
 
 #include "cli/BreakText.h"
-#include "cli/FormIdText.h"
+#include "formids/MessageText.h"
 #include "messages/ErrorText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
@@ -34,7 +34,7 @@ std::string Append(json& report, const char* list, json entry) {
 }
 
 json First(const RecordEntry& r) {
-    return {{"formId", FormIdText(r.formId)}, {"type", Text(r.type)}, {"offset", r.offset}};
+    return {{"formId", HexText(r.formId)}, {"type", Text(r.type)}, {"offset", r.offset}};
 }
 
 json Offsets(const std::vector<RecordEntry>& records) {
@@ -95,8 +95,8 @@ std::string Put(const BrokenReferences& f, json& report) {
                    {"subrecord", Text(f.subrecord)},
                    {"count", f.count},
                    {"first",
-                    {{"formId", FormIdText(f.firstFormId)},
-                     {"recordFormId", FormIdText(f.firstRecordFormId)},
+                    {{"formId", HexText(f.firstFormId)},
+                     {"recordFormId", HexText(f.firstRecordFormId)},
                      {"recordOffset", f.firstRecordOffset},
                      {"dataOffset", f.firstDataOffset}}}});
 }
@@ -109,7 +109,7 @@ std::string Put(const OversizedRecords& f, json& report) {
 }
 
 std::string Put(const DuplicateFormId& f, json& report) {
-    return Append(report, kDuplicateFormIds, {{"formId", FormIdText(f.formId)}, {"offsets", Offsets(f.records)}});
+    return Append(report, kDuplicateFormIds, {{"formId", HexText(f.formId)}, {"offsets", Offsets(f.records)}});
 }
 
 std::string Put(const RepeatedGroup& f, json& report) {
@@ -132,7 +132,7 @@ std::string Put(const MergeLoss& f, json& report) {
 }
 
 std::string Put(const SharedFormId& f, json& report) {
-    return Append(report, kFormIdCollisions, {{"formId", FormIdText(f.formId)}, {"files", Paths(f.files)}});
+    return Append(report, kFormIdCollisions, {{"formId", HexText(f.formId)}, {"files", Paths(f.files)}});
 }
 
 std::string Put(const SharedEditorId& f, json& report) {
@@ -169,8 +169,8 @@ std::string Put(const NeedsRetarget& f, json& report) {
 std::string Put(const RenumberedReference& f, json& report) {
     return Append(report, kRenumberedReferences,
                   {{"source", Windows1252ToUtf8(f.source)},
-                   {"formId", FormIdText(f.formId)},
-                   {"retargeted", FormIdText(f.retargeted)},
+                   {"formId", HexText(f.formId)},
+                   {"retargeted", HexText(f.retargeted)},
                    {"references", f.references}});
 }
 

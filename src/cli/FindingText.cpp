@@ -1,10 +1,10 @@
 #include "cli/FindingText.h"
 
 #include "cli/BreakText.h"
-#include "cli/FormIdText.h"
 #include "cli/GameText.h"
 #include "cli/ShownText.h"
 #include "format/Compression.h"
+#include "formids/MessageText.h"
 #include "messages/ErrorText.h"
 
 namespace {
@@ -25,7 +25,7 @@ std::string Places(const std::vector<RecordEntry>& records) {
 }
 
 std::string First(const RecordEntry& r) {
-    return ", the first " + Type(r.type) + " " + FormIdText(r.formId) + " at byte " + Str(r.offset);
+    return ", the first " + Type(r.type) + " " + HexText(r.formId) + " at byte " + Str(r.offset);
 }
 
 std::string List(const std::vector<std::string>& paths) {
@@ -55,7 +55,7 @@ std::string Line(const CountDiffers& f) {
 const char* More(const CountDiffers&) { return "counts"; }
 
 std::string Line(const UnresolvedModIndex& f) {
-    return "FormIDs of mod index " + ModIndexText(f.modIndex) + " name no master (the file names " +
+    return "FormIDs of mod index " + HexText(f.modIndex, 2) + " name no master (the file names " +
            Masters(f.mastersNamed) + "): " + Plural(f.records, "record", "records") + First(f.first);
 }
 const char* More(const UnresolvedModIndex&) { return "mod indexes that name no master"; }
@@ -64,9 +64,9 @@ std::string Line(const BrokenReferences& f) {
     const std::string what =
         f.problem == ReferenceProblem::NamesNoMaster
             ? "name no master (the file names " + Masters(f.mastersNamed) + ")"
-            : "point to no record of the file (mod index " + ModIndexText(f.mastersNamed) + " is its own)";
+            : "point to no record of the file (mod index " + HexText(f.mastersNamed, 2) + " is its own)";
     return Type(f.recordType) + " " + Type(f.subrecord) + " references " + what + ": " + Str(f.count) + ", the first " +
-           FormIdText(f.firstFormId) + " in " + Type(f.recordType) + " " + FormIdText(f.firstRecordFormId) +
+           HexText(f.firstFormId) + " in " + Type(f.recordType) + " " + HexText(f.firstRecordFormId) +
            " at byte " + Str(f.firstRecordOffset) + ", data offset " + Str(f.firstDataOffset);
 }
 const char* More(const BrokenReferences&) { return "kinds of broken references"; }
@@ -84,7 +84,7 @@ std::string Line(const OversizedRecords& f) {
 const char* More(const OversizedRecords&) { return "compressed records too large to inflate"; }
 
 std::string Line(const DuplicateFormId& f) {
-    return "FormID " + FormIdText(f.formId) + " is on " + Str(f.records.size()) + " records: " + Places(f.records);
+    return "FormID " + HexText(f.formId) + " is on " + Str(f.records.size()) + " records: " + Places(f.records);
 }
 const char* More(const DuplicateFormId&) { return "duplicated FormIDs"; }
 
@@ -132,7 +132,7 @@ std::string Line(const MergeLoss& f) {
 }
 const char* More(const MergeLoss&) { return "kinds of records a merge leaves out"; }
 
-std::string Line(const SharedFormId& f) { return "FormID " + FormIdText(f.formId) + " is defined in " + List(f.files); }
+std::string Line(const SharedFormId& f) { return "FormID " + HexText(f.formId) + " is defined in " + List(f.files); }
 const char* More(const SharedFormId&) { return "FormIDs defined in more than one file"; }
 
 std::string Line(const SharedEditorId& f) {
@@ -154,7 +154,7 @@ std::string Line(const UnusedMaster& f) {
 const char* More(const UnusedMaster&) { return "masters"; }
 
 std::string Line(const OwnRecordsWithoutMaster& f) {
-    return f.file + ": " + Str(f.records) + " of its own records carry mod index " + ModIndexText(f.modIndex) +
+    return f.file + ": " + Str(f.records) + " of its own records carry mod index " + HexText(f.modIndex, 2) +
            ", which a merged file names no master for";
 }
 const char* More(const OwnRecordsWithoutMaster&) { return "files"; }
@@ -178,8 +178,8 @@ std::string Line(const NeedsRetarget& f) {
 const char* More(const NeedsRetarget&) { return "merged files"; }
 
 std::string Line(const RenumberedReference& f) {
-    return "renumbered by the merge: " + ShownText(f.source) + " " + FormIdText(f.formId) + " is " +
-           FormIdText(f.retargeted) + " once retargeted (" + Plural(f.references, "reference", "references") + ")";
+    return "renumbered by the merge: " + ShownText(f.source) + " " + HexText(f.formId) + " is " +
+           HexText(f.retargeted) + " once retargeted (" + Plural(f.references, "reference", "references") + ")";
 }
 const char* More(const RenumberedReference&) { return "renumbered objects"; }
 

@@ -1,6 +1,5 @@
 #include "cli/GameReadyListing.h"
 
-#include "cli/FormIdText.h"
 #include "formids/MessageText.h"
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
@@ -76,13 +75,13 @@ void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, 
         for (const auto& r : report.renumbered) {
             lines.Add(nlohmann::ordered_json{
                 {"renumbered",
-                 {{"source", ProgramTextToUtf8(r.source)}, {"from", FormIdText(r.from)}, {"to", FormIdText(r.to)}}}}
+                 {{"source", ProgramTextToUtf8(r.source)}, {"from", HexText(r.from)}, {"to", HexText(r.to)}}}}
                           .dump());
         }
         for (const auto& o : report.overridden) {
             lines.Add(nlohmann::ordered_json{{"overridden",
                                               {{"type", Windows1252ToUtf8(o.recordType.Text())},
-                                               {"formId", FormIdText(o.formId)},
+                                               {"formId", HexText(o.formId)},
                                                {"kept", ProgramTextToUtf8(o.kept)},
                                                {"dropped", ProgramTextToUtf8(o.dropped)}}}}
                           .dump());
@@ -90,7 +89,7 @@ void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, 
         for (const auto& g : report.gone) {
             lines.Add(nlohmann::ordered_json{{"gone",
                                               {{"type", g.type},
-                                               {"formId", FormIdText(g.formId)},
+                                               {"formId", HexText(g.formId)},
                                                {"source", Windows1252ToUtf8(g.source)}}}}
                           .dump());
         }
@@ -101,8 +100,8 @@ void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, 
                                                    {"count", r.count},
                                                    {"first",
                                                     {{"source", ProgramTextToUtf8(r.source)},
-                                                     {"record", FormIdText(r.record)},
-                                                     {"formId", FormIdText(r.reference)}}}}}}
+                                                     {"record", HexText(r.record)},
+                                                     {"formId", HexText(r.reference)}}}}}}
                               .dump());
             }
         }
@@ -139,12 +138,12 @@ void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, 
     }
     for (const auto& o : report.overridden) {
         lines.Add(Joined({"overridden: ", EscapeControlCharacters(Windows1252ToUtf8(o.recordType.Text())), " ",
-                          FormIdText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
+                          HexText(o.formId), " of ", ShownProgramText(o.dropped), " dropped, the one of ",
                           ShownProgramText(o.kept), " kept"}));
     }
     // The earlier merge's FormIDs, its names from its map.
     for (const auto& g : report.gone) {
-        lines.Add(Joined({"gone: ", EscapeControlCharacters(g.type), " ", FormIdText(g.formId), " of ",
+        lines.Add(Joined({"gone: ", EscapeControlCharacters(g.type), " ", HexText(g.formId), " of ",
                           EscapeControlCharacters(Windows1252ToUtf8(g.source)),
                           ", which the earlier merge held"}));
     }
@@ -152,8 +151,8 @@ void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, 
         for (const auto& r : report.*kind.list) {
             const std::string type = EscapeControlCharacters(Windows1252ToUtf8(r.recordType.Text()));
             lines.Add(Joined({kind.words, ": ", type, " ", std::to_string(r.count), ", the first ",
-                              FormIdText(r.reference), " of ", ShownProgramText(r.source), " in ", type, " ",
-                              FormIdText(r.record)}));
+                              HexText(r.reference), " of ", ShownProgramText(r.source), " in ", type, " ",
+                              HexText(r.record)}));
         }
     }
     if (report.childrenWithoutParent > 0) {

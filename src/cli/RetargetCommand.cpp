@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
-#include "cli/FormIdText.h"
 #include "cli/NodeListing.h"
 #include "format/Tag.h"
+#include "formids/MessageText.h"
 #include "merge/OutputName.h"
 #include "merge/RetargetFile.h"
 #include "platform/TerminalText.h"
@@ -28,14 +28,14 @@ std::string Words(const std::string& label, const std::vector<std::string>& name
 std::string PlaceText(const RetargetPlace& place) {
     const std::string at = " at byte " + std::to_string(place.offset);
     if (place.group) return "the label of a group of type " + std::to_string(place.type) + at;
-    return EscapeControlCharacters(Windows1252ToUtf8(Tag(place.type).Text())) + " " + FormIdText(place.formId) + at;
+    return EscapeControlCharacters(Windows1252ToUtf8(Tag(place.type).Text())) + " " + HexText(place.formId) + at;
 }
 
 nlohmann::ordered_json PlaceJson(const RetargetPlace& place) {
     if (place.group) return {{"group", {{"groupType", place.type}, {"offset", place.offset}}}};
     return {{"record",
              {{"type", Windows1252ToUtf8(Tag(place.type).Text())},
-              {"formId", FormIdText(place.formId)},
+              {"formId", HexText(place.formId)},
               {"offset", place.offset}}}};
 }
 
@@ -53,13 +53,13 @@ std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
         for (const auto& r : report.renumbered) {
             lines.push_back(nlohmann::ordered_json{{"renumbered",
                                                     {{"source", Windows1252ToUtf8(r.source)},
-                                                     {"from", FormIdText(r.from)},
-                                                     {"to", FormIdText(r.to)},
+                                                     {"from", HexText(r.from)},
+                                                     {"to", HexText(r.to)},
                                                      {"references", r.references}}}}
                                 .dump());
         }
         for (const auto& d : report.dangling) {
-            nlohmann::ordered_json dangling{{"source", Windows1252ToUtf8(d.source)}, {"formId", FormIdText(d.formId)}};
+            nlohmann::ordered_json dangling{{"source", Windows1252ToUtf8(d.source)}, {"formId", HexText(d.formId)}};
             dangling.update(PlaceJson(d.place));
             dangling["meetsAnotherObject"] = d.meetsAnother;
             lines.push_back(nlohmann::ordered_json{{"dangling", dangling}}.dump());
@@ -76,11 +76,11 @@ std::vector<std::string> ListReport(const RetargetReport& report, bool json) {
     for (const std::string& warning : RetargetWarnings(report)) lines.push_back(EscapeControlCharacters(warning));
     for (const auto& r : report.renumbered) {
         lines.push_back("renumbered: " + EscapeControlCharacters(Windows1252ToUtf8(r.source)) + " " +
-                        FormIdText(r.from) + " -> " + FormIdText(r.to) + " (" + std::to_string(r.references) +
+                        HexText(r.from) + " -> " + HexText(r.to) + " (" + std::to_string(r.references) +
                         (r.references == 1 ? " reference)" : " references)"));
     }
     for (const auto& d : report.dangling) {
-        lines.push_back("dangling: " + FormIdText(d.formId) + " into " +
+        lines.push_back("dangling: " + HexText(d.formId) + " into " +
                         EscapeControlCharacters(Windows1252ToUtf8(d.source)) + ", in " + PlaceText(d.place) +
                         (d.meetsAnother ? "; kept, it would point at another object of the merged file" : ""));
     }

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// "0001ABCD": upper case, at least digits long (at most 8), longer where the value needs it.
+// "0001ABCD": upper case, at least digits long (at most 8), longer where the value needs it: a
+// FormID in 8 digits, an object ID in 6, a mod index in 2.
 std::string HexText(std::uint32_t value, int digits = 8);
 // The same at the end of text, for lines made by the hundred thousand.
 void AppendHexText(std::string& text, std::uint32_t value, int digits = 8);

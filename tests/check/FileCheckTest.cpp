@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 using namespace plugin_builder;
 using namespace check_builders;
@@ -132,6 +135,22 @@ TEST(FileCheck, LongListsAreCutInTextButWholeInJson) {
     EXPECT_EQ(report.json["findings"].size(), kListedInText + 5 + 1);
     EXPECT_EQ(report.lines[kListedInText].text, "... and 5 more duplicated FormIDs");
     EXPECT_EQ(report.lines[kListedInText + 1].severity, Severity::Warning);
+}
+
+// A master's place is listed as a mod index is, in two hex digits, and past FF in the digits it
+// needs, so that no two masters of a file that names more than 255 share a place.
+TEST(FileCheck, MastersAreListedByTheirPlaceInHex) {
+    Bytes masters;
+    for (int i = 0; i < 257; ++i) {
+        const std::string name = "M" + std::to_string(i).append(".esm");
+        masters += Subrecord("MAST", Text(name)) + Subrecord("DATA", Zeros(8));
+    }
+    const CheckReport report = ReportFile(CheckFileBytes("many.esp", plugin_builder::HeaderRecord(masters)));
+    const auto line = std::find_if(report.lines.begin(), report.lines.end(),
+                                   [](const ReportLine& l) { return l.text.starts_with("masters: "); });
+    ASSERT_NE(line, report.lines.end());
+    EXPECT_TRUE(line->text.starts_with(R"(masters: 00 "M0.esm", 01 "M1.esm", 02 "M2.esm")")) << line->text;
+    EXPECT_TRUE(line->text.ends_with(R"(, FE "M254.esm", FF "M255.esm", 100 "M256.esm")")) << line->text;
 }
 
 }  // namespace
