@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev zlib1g-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
   dpkg-dev file help2man zip g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
 )

@@ -22,7 +22,9 @@ stage "Windows build under Wine"
 scripts/test-windows.sh build
 
 stage "Sanitizer build and tests"
+# Linked with lld: the GNU linker spent a minute on the programs' debug information.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DTORVEX_SANITIZE=ON -DTORVEX_FUZZ=ON -DTORVEX_BENCH=OFF -DTORVEX_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 \

@@ -10,7 +10,7 @@ namespace {
 using namespace plugin_builder;
 
 TEST(HeaderRecord, ReadsAllItsFieldsFromARealFile) {
-    const Bytes bytes = ReadFileBytes(std::string(TORVEX_TESTDATA_DIR) + "/oblivion/Blank - Master Dependent.esm");
+    const Bytes bytes = ReadFileBytes(TORVEX_TESTDATA_DIR "/oblivion/Blank - Master Dependent.esm");
     const HeaderRecordRead read = ReadHeaderRecord(bytes);
     ASSERT_EQ(read.problem, HeaderRecordProblem::None);
     EXPECT_TRUE(read.hedrRead);
