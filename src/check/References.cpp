@@ -32,8 +32,7 @@ public:
 
 private:
     void Follow(const RecordEntry& record) {
-        const std::uint64_t dataSize = U32At(fileBytes_, record.offset + RecordDataSizeOffset);
-        const ByteSpan stored = fileBytes_.subspan(record.offset + RecordHeaderSize, dataSize);
+        const ByteSpan stored = fileBytes_.subspan(record.offset + RecordHeaderSize, record.dataSize);
         std::optional<std::vector<std::uint8_t>> inflated;
         if (record.flags & RecordFlagCompressed) {
             // docs/behaviour.md: Compressed records that declare too much.

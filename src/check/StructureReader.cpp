@@ -2,7 +2,7 @@
 
 #include "format/EditorId.h"
 #include "format/HeaderRecord.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/RecordSchema.h"
 #include "format/StructureWalk.h"
 
@@ -93,10 +93,10 @@ public:
                 case WalkStepKind::End:
                     return;
                 case WalkStepKind::GroupStart:
-                    if (!ReadGroup(parent, step.size)) return;
+                    if (!ReadGroup(parent, step.groupHeader)) return;
                     break;
                 case WalkStepKind::Record:
-                    if (!ReadRecord(parent, step.size)) return;
+                    if (!ReadRecord(parent, step.recordHeader)) return;
                     break;
                 case WalkStepKind::Break:
                     BreakWhere(parent, step);
@@ -172,14 +172,16 @@ private:
                 Break(std::move(broken));
                 return;
             }
-            case LayoutBreakKind::RecordOverruns:
+            case LayoutBreakKind::RecordOverruns: {
                 // A header that is no record's, or a record out of place, is the break before its size.
-                if (RecordPlaced(parent, step.size)) Break(RecordBreak(parent, BreakKind::RecordOverruns, step.size));
+                const RecordHeaderFields header = ReadRecordHeader(bytes_.data() + pos_);
+                if (RecordPlaced(parent, header)) Break(RecordBreak(parent, BreakKind::RecordOverruns, header));
                 return;
+            }
             case LayoutBreakKind::NestedTooDeep: {
                 // No group type may lie below the sixth level, far above the walk's limit: the group
                 // breaks by its place first.
-                [[maybe_unused]] const bool placed = GroupPlaced(parent);
+                [[maybe_unused]] const bool placed = GroupPlaced(parent, ReadGroupHeader(bytes_.data() + pos_));
                 assert(!placed);
                 return;
             }
@@ -187,9 +189,9 @@ private:
     }
 
     // Whether the group at pos_ may lie in parent; the break when not.
-    bool GroupPlaced(const Container& parent) {
-        const Tag label = Tag::Of(bytes_.data() + pos_ + GroupLabelOffset);
-        const auto type = static_cast<std::int32_t>(U32At(bytes_, pos_ + GroupTypeOffset));
+    bool GroupPlaced(const Container& parent, const GroupHeaderFields& header) {
+        const Tag label = header.LabelTag();
+        const std::int32_t type = header.type;
         if (!MayHoldGroup(parent, type)) {
             StructureBreak broken = At(pos_ + GroupTypeOffset, BreakKind::GroupTypeNotAllowed, parent);
             broken.foundGroupType = type;
@@ -206,13 +208,13 @@ private:
         return true;
     }
 
-    bool ReadGroup(const Container& parent, std::uint64_t size) {
-        if (!GroupPlaced(parent)) return false;
+    bool ReadGroup(const Container& parent, const GroupHeaderFields& header) {
+        if (!GroupPlaced(parent, header)) return false;
         Container group;
         group.start = pos_;
-        group.end = pos_ + size;
-        group.groupType = static_cast<std::int32_t>(U32At(bytes_, pos_ + GroupTypeOffset));
-        group.label = Tag::Of(bytes_.data() + pos_ + GroupLabelOffset);
+        group.end = pos_ + header.size;
+        group.groupType = header.type;
+        group.label = header.LabelTag();
         group.topLevelIndex = parent.topLevelIndex;
         group.childrenGroupType = parent.childrenGroupType;
         if (group.childrenGroupType == 0 && GroupLabelHoldsFormId(group.groupType))
@@ -228,45 +230,45 @@ private:
     }
 
     // A break of kind at the record whose header is at pos_.
-    StructureBreak RecordBreak(const Container& parent, BreakKind kind, std::uint64_t dataSize) const {
+    StructureBreak RecordBreak(const Container& parent, BreakKind kind, const RecordHeaderFields& header) const {
         StructureBreak broken = At(pos_, kind, parent);
-        broken.found = Tag::Of(bytes_.data() + pos_);
-        broken.size = dataSize;
+        broken.found = header.type;
+        broken.size = header.dataSize;
         return broken;
     }
 
-    // Whether the header at pos_ is a record's that may lie in parent; the break when not.
-    bool RecordPlaced(const Container& parent, std::uint64_t dataSize) {
-        const Tag type = Tag::Of(bytes_.data() + pos_);
+    // Whether the record whose header is at pos_ may lie in parent; the break when not.
+    bool RecordPlaced(const Container& parent, const RecordHeaderFields& header) {
+        const Tag type = header.type;
         if (!IsRecordType(type)) {
-            BreakAtHeader(parent, RecordBreak(parent, BreakKind::NotAHeader, dataSize));
+            BreakAtHeader(parent, RecordBreak(parent, BreakKind::NotAHeader, header));
             return false;
         }
         if (parent.isFile || (parent.groupType == TopLevelGroupType && type != parent.label)) {
             Break(RecordBreak(parent, parent.isFile ? BreakKind::RecordAtTopLevel : BreakKind::RecordOfWrongType,
-                              dataSize));
+                              header));
             return false;
         }
         return true;
     }
 
-    bool ReadRecord(const Container& parent, std::uint64_t dataSize) {
-        if (!RecordPlaced(parent, dataSize)) return false;
-        const Tag type = Tag::Of(bytes_.data() + pos_);
+    bool ReadRecord(const Container& parent, const RecordHeaderFields& header) {
+        if (!RecordPlaced(parent, header)) return false;
         RecordEntry record{pos_,
-                           U32At(bytes_, pos_ + RecordFormIdOffset),
-                           U32At(bytes_, pos_ + RecordFlagsOffset),
-                           type,
+                           header.formId,
+                           header.flags,
+                           header.type,
                            {},
-                           static_cast<std::uint32_t>(dataSize),
+                           header.dataSize,
                            static_cast<std::uint32_t>(parent.topLevelIndex),
                            parent.childrenGroupType};
-        record.editorId = EditorIdOf(bytes_.subspan(pos_ + kHeaderSize, dataSize), record.flags, out_.editorIdStore);
+        record.editorId =
+            EditorIdOf(bytes_.subspan(pos_ + kHeaderSize, header.dataSize), record.flags, out_.editorIdStore);
         out_.records.push_back(record);
         TopLevelGroup& top = out_.topLevelGroups[parent.topLevelIndex];
         ++top.records;
         if (record.flags & RecordFlagCompressed) ++top.compressed;
-        last_ = Item{true, {false, pos_, type}};
+        last_ = Item{true, {false, pos_, header.type}};
         return true;
     }
 
@@ -276,8 +278,7 @@ private:
         const auto itemEnd = [&](std::uint64_t at, std::uint64_t& end) {
             const ItemExtent item = ItemExtentAt(bytes_, at, parent.end);
             if (!item.fits) return false;
-            if (item.group ? !MayHoldGroup(parent, static_cast<std::int32_t>(U32At(bytes_, at + GroupTypeOffset)))
-                           : !IsRecordType(Tag::Of(bytes_.data() + at)))
+            if (item.group ? !MayHoldGroup(parent, item.groupHeader.type) : !IsRecordType(item.recordHeader.type))
                 return false;
             end = item.end;
             return true;

@@ -1,6 +1,6 @@
 #include "format/HeaderRecord.h"
 
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/Subrecords.h"
 #include "format/Tag.h"
 
@@ -19,7 +19,8 @@ HeaderRecordRead ReadHeaderRecord(ByteSpan fileBytes) {
         read.problem = HeaderRecordProblem::Missing;
         return read;
     }
-    const std::uint64_t dataSize = U32At(fileBytes, RecordDataSizeOffset);
+    const RecordHeaderFields fields = ReadRecordHeader(fileBytes.data());
+    const std::uint64_t dataSize = fields.dataSize;
     if (!Fits(fileBytes, RecordHeaderSize, dataSize)) {
         read.problem = HeaderRecordProblem::OverrunsFile;
         read.offset = RecordDataSizeOffset;
@@ -28,7 +29,7 @@ HeaderRecordRead ReadHeaderRecord(ByteSpan fileBytes) {
     }
     read.end = RecordHeaderSize + static_cast<std::size_t>(dataSize);
     HeaderRecord& header = read.header;
-    header.master = (U32At(fileBytes, RecordFlagsOffset) & RecordFlagMaster) != 0;
+    header.master = (fields.flags & RecordFlagMaster) != 0;
 
     bool hedrTooShort = false;
     Tag previousTag;

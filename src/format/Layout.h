@@ -1,6 +1,6 @@
 // The byte layout of Oblivion plugin and master files: a file is the header record "TES4" and
 // then top-level groups; a group holds records and nested groups; a record's data is a run of
-// subrecords. The three headers are written here once, byte for byte.
+// subrecords. The fields of the three headers are read and written in format/Headers.h.
 #pragma once
 
 #include <cstdint>
@@ -9,30 +9,8 @@ inline constexpr int RecordHeaderSize = 20;
 inline constexpr int GroupHeaderSize = 20;
 inline constexpr int SubrecordHeaderSize = 6;
 
-// Header layouts as in the file (every member is a byte array, so no padding).
-struct RecordHeader {
-    char Type[4];
-    std::uint8_t DataSize[4];  // bytes of data after this header
-    std::uint8_t Flags[4];     // RecordFlags
-    std::uint8_t FormId[4];
-    std::uint8_t VersionControl[4];
-};
-struct GroupHeader {
-    char Tag[4];                // "GRUP"
-    std::uint8_t GroupSize[4];  // the whole group, these 20 bytes included
-    char Label[4];              // top-level groups: the record type they hold; others: see GroupType
-    std::uint8_t GroupType[4];  // GroupType
-    std::uint8_t Stamp[4];
-};
-struct SubrecordHeader {
-    char Tag[4];
-    std::uint8_t DataSize[2];  // 0 after an "XXXX" subrecord, whose 4 data bytes hold the size
-};
-static_assert(sizeof(RecordHeader) == RecordHeaderSize);
-static_assert(sizeof(GroupHeader) == GroupHeaderSize);
-static_assert(sizeof(SubrecordHeader) == SubrecordHeaderSize);
-
-// Offsets of the fields within the headers, for reads over plain bytes.
+// Where single fields lie, for the places that name a field's position in a report or rewrite one
+// field in place; everything else reads and writes headers whole through format/Headers.h.
 inline constexpr int RecordDataSizeOffset = 4;
 inline constexpr int RecordFlagsOffset = 8;
 inline constexpr int RecordFormIdOffset = 12;
@@ -62,5 +40,3 @@ enum GroupType : std::int32_t {
 };
 inline constexpr std::int32_t LastGroupType = CellVisibleDistantChildrenGroupType;
 
-// The stamp the writer puts into every group header it makes.
-inline constexpr std::uint8_t GroupStamp[4] = {0x1E, 0x27, 0x00, 0x00};

@@ -1,7 +1,7 @@
 #include "format/LoaderWalk.h"
 
 #include "format/GroupTypeTable.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/Tag.h"
 
 #include <algorithm>
@@ -15,6 +15,11 @@ std::int32_t WrappingAdd(std::int32_t counter, std::int64_t amount) {
 
 constexpr std::uint32_t WorldValue = Tag("WRLD").Value();
 constexpr std::uint32_t GroupValue = Tag("GRUP").Value();
+
+// As described, a group's scan reads the words of its header before the stamp as its fields and
+// takes the stamp as the first word of its contents; a group header the file cuts inside its stamp
+// is read all the same.
+constexpr std::int64_t GroupFieldsSize = GroupHeaderSize - 4;
 
 }  // namespace
 
@@ -45,7 +50,7 @@ std::optional<LoaderStep> LoaderWalk::NextAtTopLevel() {
         pos_ += 4;
         if (tag == Tag("TES4").Value()) {
             if (!InFile(pos_, 4)) break;
-            currentSize_ = SignedAt(pos_);
+            currentSize_ = static_cast<std::int32_t>(ReadRecordHeader(HeaderBytesAt(wordStart).data()).dataSize);
             pos_ += 4;
         } else if (tag == Tag("HEDR").Value()) {
             // docs/behaviour.md: A header record is recognised where it lies inside the file.
@@ -58,23 +63,31 @@ std::optional<LoaderStep> LoaderWalk::NextAtTopLevel() {
             }
         } else if (tag == GroupValue) {
             if (!InFile(pos_, 4)) break;
-            const std::int32_t groupSize = SignedAt(pos_);
+            const GroupHeaderFields group = ReadGroupHeader(HeaderBytesAt(wordStart).data());
+            const auto groupSize = static_cast<std::int32_t>(group.size);
             // docs/behaviour.md: A group size below 20 is passed over as a word.
             if (groupSize < GroupHeaderSize) continue;
-            if (!InFile(wordStart + GroupLabelOffset, 8)) break;  // the label and the group type
+            if (!InFile(wordStart, GroupFieldsSize)) break;  // the label and the group type
             currentSize_ = groupSize;
             // As described, GroupEnd runs 20 bytes behind the group's end: the header record's own
             // 20 header bytes are never added.
             groupEnd_ = WrappingAdd(groupEnd_, groupSize);
             // docs/behaviour.md: The walk goes on at the group's end.
             resume_ = wordStart + groupSize;
-            const std::optional<Tag> listed = FindGroupType(Tag(WordAt(wordStart + GroupLabelOffset)));
+            const std::optional<Tag> listed = FindGroupType(group.LabelTag());
             if (listed) return EnterGroup(wordStart, groupSize, *listed);
             pos_ = resume_;
         }
     }
     place_ = Place::Ended;
     return std::nullopt;
+}
+
+std::array<std::uint8_t, RecordHeaderSize> LoaderWalk::HeaderBytesAt(std::int64_t at) const {
+    std::array<std::uint8_t, RecordHeaderSize> header{};
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(size_ - at, RecordHeaderSize));
+    std::copy_n(bytes_.begin() + at, count, header.begin());
+    return header;
 }
 
 LoaderStep LoaderWalk::EnterGroup(std::int64_t start, std::int32_t groupSize, Tag label) {
@@ -88,7 +101,7 @@ LoaderStep LoaderWalk::EnterGroup(std::int64_t start, std::int32_t groupSize, Ta
     readLimit_ = std::min(limit_, size_);
     groupSize_ = groupSize;
     consumed_ = 0;
-    pos_ = start + 16;  // the stamp is the first word
+    pos_ = start + GroupFieldsSize;
     if (label == Tag("WRLD")) {
         place_ = Place::WorldspaceGroup;
         offsetOnEntry_ = bytesLoaded_;
@@ -127,12 +140,12 @@ std::optional<std::int64_t> LoaderWalk::NextScanWord(std::uint32_t first, std::u
 // The first subrecord of a record's data at `at`, when it is an "EDID" whose data lies wholly
 // before the group's end and in the file.
 std::optional<std::string_view> LoaderWalk::EditorIdAt(std::int64_t at) const {
-    if (!WordWithin(at) || WordAt(at) != Tag("EDID").Value()) return std::nullopt;
     const std::int64_t data = at + SubrecordHeaderSize;
-    if (data > limit_ || !InFile(at + SubrecordDataSizeOffset, 2)) return std::nullopt;
-    const std::uint16_t length = U16At(bytes_, static_cast<std::uint64_t>(at + SubrecordDataSizeOffset));
-    if (data + length > limit_ || !InFile(data, length)) return std::nullopt;
-    return TextAt(bytes_, static_cast<std::uint64_t>(data), length);
+    if (data > limit_ || !InFile(at, SubrecordHeaderSize)) return std::nullopt;
+    const SubrecordHeaderFields header = ReadSubrecordHeader(bytes_.data() + at);
+    if (header.tag != Tag("EDID") || data + header.dataSize > limit_ || !InFile(data, header.dataSize))
+        return std::nullopt;
+    return TextAt(bytes_, static_cast<std::uint64_t>(data), header.dataSize);
 }
 
 // A typed group: each word equal to the type starts a record, and the words go on from that
@@ -141,8 +154,9 @@ std::optional<LoaderStep> LoaderWalk::NextRecord() {
     while (const std::optional<std::int64_t> start = NextScanWord(type_, type_)) {
         const std::int64_t recordStart = *start;
         if (WordAt(recordStart) == type_) {
-            if (!WordWithin(pos_)) break;
-            const std::uint32_t size = WordAt(pos_);
+            // A record whose header is cut would end past the group's end or the file's as well.
+            if (recordStart + RecordHeaderSize > readLimit_) break;
+            const std::uint32_t size = ReadRecordHeader(bytes_.data() + recordStart).dataSize;
             const std::int64_t recordEnd = recordStart + RecordHeaderSize + size;
             if (recordEnd > readLimit_) break;  // docs/behaviour.md: Records are made from whole bytes.
             bytesLoaded_ = WrappingAdd(bytesLoaded_, std::int64_t{size} + RecordHeaderSize);
@@ -170,8 +184,8 @@ std::optional<LoaderStep> LoaderWalk::NextInWorldspace() {
         const std::int64_t wordStart = *start;
         const std::uint32_t word = WordAt(wordStart);
         if (word == WorldValue) {
-            if (!WordWithin(pos_)) break;
-            const World world{wordStart, WordAt(pos_)};
+            if (wordStart + RecordHeaderSize > readLimit_) break;  // as for a record's header
+            const World world{wordStart, ReadRecordHeader(bytes_.data() + wordStart).dataSize};
             if (world.End() > readLimit_) break;
             lastWorld_ = world;
             // As described: a worldspace counts W and 4 as a word, W + 4 in all, while the words
@@ -184,10 +198,11 @@ std::optional<LoaderStep> LoaderWalk::NextInWorldspace() {
                               .editorId = EditorIdAt(wordStart + RecordHeaderSize)};
         }
         if (word == GroupValue) {
-            if (wordStart + 16 > limit_ || !InFile(wordStart, 16)) break;
-            const std::int32_t childSize = SignedAt(wordStart + GroupSizeOffset);
-            const std::int32_t groupType = SignedAt(wordStart + GroupTypeOffset);
-            pos_ = wordStart + 16;  // the stamp is the next word
+            if (wordStart + GroupFieldsSize > limit_ || !InFile(wordStart, GroupFieldsSize)) break;
+            const GroupHeaderFields group = ReadGroupHeader(HeaderBytesAt(wordStart).data());
+            const auto childSize = static_cast<std::int32_t>(group.size);
+            const std::int32_t groupType = group.type;
+            pos_ = wordStart + GroupFieldsSize;
             consumed_ += 4;
             const LoaderStep cellGroup{.kind = LoaderStepKind::CellGroup, .start = wordStart, .groupType = groupType};
             // docs/behaviour.md: A world object only from whole bytes.

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "format/ByteSpan.h"
+#include "format/Layout.h"
 #include "format/Tag.h"
 #include "format/WordScan.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -60,7 +62,7 @@ private:
     struct World {
         std::int64_t start;
         std::uint32_t dataSize;
-        std::int64_t End() const { return start + 20 + dataSize; }
+        std::int64_t End() const { return start + RecordHeaderSize + dataSize; }
     };
 
     std::optional<LoaderStep> NextAtTopLevel();
@@ -74,9 +76,11 @@ private:
     bool InFile(std::int64_t at, std::int64_t count) const { return at >= 0 && at + count <= size_; }
     bool WordWithin(std::int64_t at) const { return at + 4 <= limit_ && InFile(at, 4); }
     std::uint32_t WordAt(std::int64_t at) const { return U32At(bytes_, static_cast<std::uint64_t>(at)); }
-    std::int32_t SignedAt(std::int64_t at) const { return static_cast<std::int32_t>(WordAt(at)); }
+    // The 20 bytes of a header at `at`, those past the file's end as zero: the scans read a
+    // header's words one by one and use only those they have found in the file.
+    std::array<std::uint8_t, RecordHeaderSize> HeaderBytesAt(std::int64_t at) const;
     ByteSpan ObjectAt(std::int64_t start, std::uint32_t size) const {
-        return bytes_.subspan(static_cast<std::size_t>(start), std::size_t{size} + 20);
+        return bytes_.subspan(static_cast<std::size_t>(start), std::size_t{size} + RecordHeaderSize);
     }
 
     ByteSpan bytes_;

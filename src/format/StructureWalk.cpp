@@ -1,6 +1,5 @@
 #include "format/StructureWalk.h"
 
-#include "format/Layout.h"
 #include "format/Tag.h"
 
 #include <algorithm>
@@ -12,16 +11,19 @@ ItemExtent ItemExtentAt(ByteSpan bytes, std::uint64_t at, std::uint64_t end) {
         item.size = room;
         return item;
     }
-    item.group = TagAt(bytes, at, Tag("GRUP"));
+    const std::uint8_t* header = bytes.data() + at;
+    item.group = Tag::Of(header) == Tag("GRUP");
     if (item.group) {
-        item.size = U32At(bytes, at + GroupSizeOffset);
+        item.groupHeader = ReadGroupHeader(header);
+        item.size = item.groupHeader.size;
         if (item.size < GroupHeaderSize || item.size > room) {
             item.fault = item.size < GroupHeaderSize ? LayoutBreakKind::GroupTooSmall : LayoutBreakKind::GroupOverruns;
             return item;
         }
         item.end = at + item.size;
     } else {
-        item.size = U32At(bytes, at + RecordDataSizeOffset);
+        item.recordHeader = ReadRecordHeader(header);
+        item.size = item.recordHeader.dataSize;
         if (item.size > room - RecordHeaderSize) {
             item.fault = LayoutBreakKind::RecordOverruns;
             return item;
@@ -56,11 +58,13 @@ WalkStep StructureWalk::Next() {
         step.breakKind = item.fits ? LayoutBreakKind::NestedTooDeep : item.fault;
     } else if (item.group) {
         step.kind = WalkStepKind::GroupStart;
+        step.groupHeader = item.groupHeader;
         open_.push_back(OpenGroup{pos_, item.end});
         pos_ += GroupHeaderSize;
         return step;
     } else {
         step.kind = WalkStepKind::Record;
+        step.recordHeader = item.recordHeader;
         pos_ = item.end;
         return step;
     }

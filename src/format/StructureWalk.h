@@ -6,6 +6,7 @@
 #pragma once
 
 #include "format/ByteSpan.h"
+#include "format/Headers.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,8 @@ struct WalkStep {
     std::uint64_t size = 0;
     std::uint64_t room = 0;  // the bytes from offset to the end of what holds the item
     LayoutBreakKind breakKind = LayoutBreakKind::HeaderCut;
+    RecordHeaderFields recordHeader{};  // Record: its header
+    GroupHeaderFields groupHeader{};    // GroupStart: its header
     friend bool operator==(const WalkStep&, const WalkStep&) = default;
 };
 
@@ -47,6 +50,9 @@ struct ItemExtent {
     std::uint64_t size = 0;  // as WalkStep's
     std::uint64_t end = 0;   // when it fits
     LayoutBreakKind fault = LayoutBreakKind::HeaderCut;
+    // The header, whenever a whole one is there: a record's, or a group's.
+    RecordHeaderFields recordHeader{};
+    GroupHeaderFields groupHeader{};
 };
 ItemExtent ItemExtentAt(ByteSpan bytes, std::uint64_t at, std::uint64_t end);
 

@@ -1,6 +1,6 @@
 #include "formids/MergedHeader.h"
 
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/LittleEndian.h"
 #include "format/Tag.h"
 
@@ -47,11 +47,7 @@ std::string LittleEndian(std::uint64_t value, int count) {
 
 std::optional<std::vector<std::uint8_t>> BuildMergedHeader(const MergedHeaderFields& fields) {
     HeaderBytes out;
-    out.PutTag("TES4");
-    out.Word(0);  // the data size, set below
-    out.Word(fields.master ? std::uint32_t{RecordFlagMaster} : 0u);
-    out.Word(0);
-    out.Word(0);
+    out.Bytes().resize(RecordHeaderSize);  // the record's header, once its data's size is known
     std::uint32_t version;
     std::memcpy(&version, &fields.version, sizeof version);
     bool fits = out.Subrecord(
@@ -62,6 +58,8 @@ std::optional<std::vector<std::uint8_t>> BuildMergedHeader(const MergedHeaderFie
     }
     if (!fits) return std::nullopt;
     std::vector<std::uint8_t>& bytes = out.Bytes();
-    StoreUInt32LE(bytes.data() + RecordDataSizeOffset, static_cast<std::uint32_t>(bytes.size() - RecordHeaderSize));
+    WriteRecordHeader(bytes.data(), {.type = Tag("TES4"),
+                                     .dataSize = static_cast<std::uint32_t>(bytes.size() - RecordHeaderSize),
+                                     .flags = fields.master ? std::uint32_t{RecordFlagMaster} : 0u});
     return std::move(bytes);
 }

@@ -1,8 +1,7 @@
 #include "formids/Retarget.h"
 
 #include "format/FormId.h"
-#include "format/Layout.h"
-#include "format/LittleEndian.h"
+#include "format/Headers.h"
 #include "format/RecordSchema.h"
 #include "formids/FileNames.h"
 #include "formids/MergedHeader.h"
@@ -61,23 +60,22 @@ private:
     // A group's header is written anew when its label or, with a record whose compressed data was
     // made again, its size changes.
     Expected<void, MergeFailure> WriteGroup(const SourceItem& group, std::uint64_t& size) {
-        const std::int32_t type = GroupTypeOf(group);
-        const std::uint32_t read = GroupLabelOf(group);
-        const std::uint32_t label =
-            GroupLabelHoldsFormId(type) ? Map(read, {structure_.OffsetOf(group), true, static_cast<std::uint32_t>(type), 0}) : read;
-        if (label != read) ++file_.report.groupLabelsRetargeted;
+        const GroupHeaderFields read = ReadGroupHeader(group.bytes.data());
+        GroupHeaderFields header = read;
+        if (GroupLabelHoldsFormId(read.type))
+            header.label = Map(read.label, {structure_.OffsetOf(group), true, static_cast<std::uint32_t>(read.type), 0});
+        if (header.label != read.label) ++file_.report.groupLabelsRetargeted;
         const std::size_t headerBlock = file_.blocks.size();
         file_.blocks.push_back(group.bytes);
         std::uint64_t groupSize = GroupHeaderSize;
         if (Expected<void, MergeFailure> written = Write(group.children, groupSize); !written) return written;
         if (groupSize > std::numeric_limits<std::uint32_t>::max())
             return Unexpected(MergeFailure{RetargetedGroupOver4GB{structure_.OffsetOf(group)}, {}, {}});
-        const std::uint32_t readSize = U32At(group.bytes, GroupSizeOffset);
-        if (label != read || groupSize != readSize) {
-            std::vector<std::uint8_t>& header = file_.storage.emplace_back(group.bytes.begin(), group.bytes.end());
-            StoreUInt32LE(header.data() + GroupSizeOffset, static_cast<std::uint32_t>(groupSize));
-            StoreUInt32LE(header.data() + GroupLabelOffset, label);
-            file_.blocks[headerBlock] = header;
+        header.size = static_cast<std::uint32_t>(groupSize);
+        if (header != read) {
+            std::vector<std::uint8_t>& made = file_.storage.emplace_back(GroupHeaderSize);
+            WriteGroupHeader(made.data(), header);
+            file_.blocks[headerBlock] = made;
         }
         size += groupSize;
         return {};

@@ -2,8 +2,8 @@
 
 #include "app/StatusTexts.h"
 #include "app/Unit1.h"
+#include "format/Headers.h"
 #include "format/Layout.h"
-#include "format/LittleEndian.h"
 #include "format/Tag.h"
 #include "merge/GameReadyMergeToFile.h"
 #include "merge/MergeHeaderTemplate.h"
@@ -42,12 +42,7 @@ void FillGroupHeader(IObj& header, const std::string& entryText, std::uint32_t g
     std::memset(header.Type, 0, sizeof header.Type);
     std::memcpy(header.Type, entryText.data(), std::min(entryText.size(), sizeof header.Type));
     RawBytes bytes = MakeRawBytes(GroupHeaderSize);
-    std::uint8_t* raw = bytes.get();
-    Tag("GRUP").StoreTo(raw);
-    StoreUInt32LE(raw + GroupSizeOffset, groupSize);
-    std::memcpy(raw + GroupLabelOffset, header.Type, 4);
-    StoreUInt32LE(raw + GroupTypeOffset, TopLevelGroupType);
-    std::memcpy(raw + 16, GroupStamp, 4);
+    WriteGroupHeader(bytes.get(), {.size = groupSize, .label = Tag::Of(header.Type).Value(), .type = TopLevelGroupType});
     header.Raw = std::move(bytes);
     header.Size = 0;  // so that Size + 20 bytes of Raw are the group header alone
 }

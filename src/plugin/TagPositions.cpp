@@ -1,7 +1,6 @@
 #include "plugin/TagPositions.h"
 
 #include "format/ByteSpan.h"
-#include "format/Layout.h"
 #include "format/LittleEndian.h"
 #include "format/StructureWalk.h"
 #include "format/Tag.h"
@@ -60,7 +59,7 @@ std::optional<std::size_t> FirstAskedOffset(ByteSpan bytes) {
     ItemExtent item = ItemExtentAt(bytes, at, bytes.size());
     for (; item.fits; item = ItemExtentAt(bytes, at, bytes.size())) {
         if (item.group) {
-            const Tag label = Tag::Of(bytes.data() + at + GroupLabelOffset);
+            const Tag label = item.groupHeader.LabelTag();
             if (label == Tag("WRLD") || label == Tag("CELL")) return static_cast<std::size_t>(at);
         }
         at = item.end;

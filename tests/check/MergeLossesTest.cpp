@@ -5,7 +5,7 @@
 #include "check/MergeLosses.h"
 #include "check/StructureReader.h"
 #include "cli/Commands.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "support/FormHarness.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ TEST_P(LossesOfAFile, AreCountedByKindWithTheFirstRecord) {
         EXPECT_EQ(losses[i].count, expected.count);
         EXPECT_EQ(losses[i].first.formId, expected.firstFormId);
         // The first record's offset is where its bytes are.
-        EXPECT_EQ(U32At(file, losses[i].first.offset + RecordFormIdOffset), expected.firstFormId);
+        EXPECT_EQ(ReadRecordHeader(file.data() + losses[i].first.offset).formId, expected.firstFormId);
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "format/Compression.h"
 #include "format/FormId.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/Subrecords.h"
 #include "format/Tag.h"
 #include "formids/FileNames.h"
@@ -221,7 +221,7 @@ void Walk(std::span<const SourceItem> items, std::map<std::string, Written>& rec
         }
         ByteSpan data = item.bytes.subspan(RecordHeaderSize);
         std::optional<std::vector<std::uint8_t>> inflated;
-        if ((U32At(item.bytes, RecordFlagsOffset) & RecordFlagCompressed) != 0) {
+        if ((ReadRecordHeader(item.bytes.data()).flags & RecordFlagCompressed) != 0) {
             inflated = InflateRecordData(data);
             ASSERT_TRUE(inflated);
             data = *inflated;

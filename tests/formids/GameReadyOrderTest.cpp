@@ -4,7 +4,7 @@
 // the references the merge cannot keep, reported.
 #include "GameReadyFixture.h"
 
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/Tag.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ using namespace plugin_builder;
 using namespace game_ready_fixture;
 
 Bytes Body(const Merged& merged) {
-    const std::size_t headerSize = RecordHeaderSize + U32At(merged.bytes, RecordDataSizeOffset);
+    const std::size_t headerSize = RecordHeaderSize + ReadRecordHeader(merged.bytes.data()).dataSize;
     return Bytes(merged.bytes.begin() + static_cast<std::ptrdiff_t>(headerSize), merged.bytes.end());
 }
 

@@ -3,7 +3,7 @@
 // case is checked against the bytes it must give and by walking the output.
 #include "GameReadyFixture.h"
 
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/Tag.h"
 #include "formids/SourceStructure.h"
 #include "support/ErrorPrinting.h"
@@ -74,7 +74,7 @@ TEST_P(ChildrenPlacement, PutsEachChildrenGroupRightAfterItsParent) {
     const PlacementCase& c = GetParam();
     const Merged merged = MergeSources({{"A.esp", c.first}, {"B.esp", c.later}}, {{c.label, {0, 1}}});
     ASSERT_TRUE(merged.file) << merged.Why();
-    const std::size_t headerSize = RecordHeaderSize + U32At(merged.bytes, RecordDataSizeOffset);
+    const std::size_t headerSize = RecordHeaderSize + ReadRecordHeader(merged.bytes.data()).dataSize;
     EXPECT_EQ(Bytes(merged.bytes.begin() + static_cast<std::ptrdiff_t>(headerSize), merged.bytes.end()), c.expected);
     EXPECT_EQ(merged.file->report.childrenWithoutParent, c.withoutParent);
 

@@ -7,7 +7,7 @@
 
 #include "GameReadyFixture.h"
 
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/LittleEndian.h"
 #include "format/Tag.h"
 

@@ -7,7 +7,7 @@
 
 #include "format/Compression.h"
 #include "format/FormId.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/RecordSchema.h"
 #include "format/Subrecords.h"
 #include "format/Tag.h"
@@ -172,7 +172,7 @@ void ListItems(std::span<const SourceItem> items, const ::HeaderRecord& header, 
             lines.push_back("end");
             continue;
         }
-        const std::uint32_t flags = U32At(item.bytes, RecordFlagsOffset);
+        const std::uint32_t flags = ReadRecordHeader(item.bytes.data()).flags;
         const ByteSpan stored = item.bytes.subspan(RecordHeaderSize);
         const std::vector<std::uint8_t> data = (flags & kCompressed) != 0
                                                    ? InflateRecordData(stored).value_or(std::vector<std::uint8_t>{})

@@ -1,6 +1,6 @@
 #include "BrowserTree.h"
 
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/LittleEndian.h"
 
 #include <cstring>
@@ -17,10 +17,8 @@ TTreeNode* BrowserTree::Record(TTreeNode* parent, const std::string& editorId, s
     std::memcpy(object->Type, parent->Text().data(), 4);
     RawBytes bytes = MakeRawBytes(dataSize + 20);
     std::uint8_t* raw = bytes.get();
-    std::memcpy(raw, object->Type, 4);
-    StoreUInt32LE(raw + RecordDataSizeOffset, dataSize);
-    std::memset(raw + 8, 0, 12);
-    raw[12] = nextSeed_;  // unused header word: keeps even empty records apart
+    // The FormID, which the merge does not read, keeps even empty records apart.
+    WriteRecordHeader(raw, {.type = Tag::Of(object->Type), .dataSize = dataSize, .formId = nextSeed_});
     for (std::uint32_t i = 0; i < dataSize; ++i) raw[20 + i] = static_cast<std::uint8_t>(nextSeed_ + i);
     ++nextSeed_;
     object->Raw = std::move(bytes);

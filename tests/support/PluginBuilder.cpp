@@ -68,7 +68,7 @@ Bytes HeaderRecord(const Bytes& more) {
 
 static Bytes GroupWithLabel(const Bytes& label, std::int32_t groupType, const Bytes& contents) {
     return Chars("GRUP") + U32(static_cast<std::uint32_t>(GroupHeaderSize + contents.size())) + label +
-           U32(static_cast<std::uint32_t>(groupType)) + Bytes(std::begin(GroupStamp), std::end(GroupStamp)) + contents;
+           U32(static_cast<std::uint32_t>(groupType)) + Bytes{0x1E, 0x27, 0, 0} + contents;
 }
 
 Bytes Group(std::string_view label, const Bytes& contents) {
@@ -108,9 +108,7 @@ Bytes Cell(const Bytes& data) { return Record("CELL", data); }
 
 Bytes CompressedRecord(std::string_view type, std::uint32_t formId, const Bytes& data) {
     const std::vector<std::uint8_t> stored = DeflateRecordData(data);
-    Bytes record = Record(type, Bytes(stored.begin(), stored.end()), RecordFlagCompressed);
-    PutU32(record, RecordFormIdOffset, formId);
-    return record;
+    return Record(type, Bytes(stored.begin(), stored.end()), RecordFlagCompressed, formId);
 }
 
 void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value) {
