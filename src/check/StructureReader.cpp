@@ -278,7 +278,8 @@ private:
         const auto itemEnd = [&](std::uint64_t at, std::uint64_t& end) {
             const ItemExtent item = ItemExtentAt(bytes_, at, parent.end);
             if (!item.fits) return false;
-            if (item.group ? !MayHoldGroup(parent, item.groupHeader.type) : !IsRecordType(item.recordHeader.type))
+            const std::uint8_t* header = bytes_.data() + at;
+            if (item.group ? !MayHoldGroup(parent, ReadGroupHeader(header).type) : !IsRecordType(ReadRecordHeader(header).type))
                 return false;
             end = item.end;
             return true;

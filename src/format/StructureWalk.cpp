@@ -14,16 +14,14 @@ ItemExtent ItemExtentAt(ByteSpan bytes, std::uint64_t at, std::uint64_t end) {
     const std::uint8_t* header = bytes.data() + at;
     item.group = Tag::Of(header) == Tag("GRUP");
     if (item.group) {
-        item.groupHeader = ReadGroupHeader(header);
-        item.size = item.groupHeader.size;
+        item.size = ReadGroupHeader(header).size;
         if (item.size < GroupHeaderSize || item.size > room) {
             item.fault = item.size < GroupHeaderSize ? LayoutBreakKind::GroupTooSmall : LayoutBreakKind::GroupOverruns;
             return item;
         }
         item.end = at + item.size;
     } else {
-        item.recordHeader = ReadRecordHeader(header);
-        item.size = item.recordHeader.dataSize;
+        item.size = ReadRecordHeader(header).dataSize;
         if (item.size > room - RecordHeaderSize) {
             item.fault = LayoutBreakKind::RecordOverruns;
             return item;
@@ -58,13 +56,13 @@ WalkStep StructureWalk::Next() {
         step.breakKind = item.fits ? LayoutBreakKind::NestedTooDeep : item.fault;
     } else if (item.group) {
         step.kind = WalkStepKind::GroupStart;
-        step.groupHeader = item.groupHeader;
+        step.groupHeader = ReadGroupHeader(bytes_.data() + pos_);
         open_.push_back(OpenGroup{pos_, item.end});
         pos_ += GroupHeaderSize;
         return step;
     } else {
         step.kind = WalkStepKind::Record;
-        step.recordHeader = item.recordHeader;
+        step.recordHeader = ReadRecordHeader(bytes_.data() + pos_);
         pos_ = item.end;
         return step;
     }

@@ -50,9 +50,6 @@ struct ItemExtent {
     std::uint64_t size = 0;  // as WalkStep's
     std::uint64_t end = 0;   // when it fits
     LayoutBreakKind fault = LayoutBreakKind::HeaderCut;
-    // The header, whenever a whole one is there: a record's, or a group's.
-    RecordHeaderFields recordHeader{};
-    GroupHeaderFields groupHeader{};
 };
 ItemExtent ItemExtentAt(ByteSpan bytes, std::uint64_t at, std::uint64_t end);
 

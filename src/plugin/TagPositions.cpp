@@ -1,6 +1,7 @@
 #include "plugin/TagPositions.h"
 
 #include "format/ByteSpan.h"
+#include "format/Headers.h"
 #include "format/LittleEndian.h"
 #include "format/StructureWalk.h"
 #include "format/Tag.h"
@@ -59,7 +60,7 @@ std::optional<std::size_t> FirstAskedOffset(ByteSpan bytes) {
     ItemExtent item = ItemExtentAt(bytes, at, bytes.size());
     for (; item.fits; item = ItemExtentAt(bytes, at, bytes.size())) {
         if (item.group) {
-            const Tag label = item.groupHeader.LabelTag();
+            const Tag label = ReadGroupHeader(bytes.data() + at).LabelTag();
             if (label == Tag("WRLD") || label == Tag("CELL")) return static_cast<std::size_t>(at);
         }
         at = item.end;
