@@ -12,7 +12,6 @@ inline constexpr int SubrecordHeaderSize = 6;
 // Where single fields lie, for the places that name a field's position in a report or rewrite one
 // field in place; everything else reads and writes headers whole through format/Headers.h.
 inline constexpr int RecordDataSizeOffset = 4;
-inline constexpr int RecordFlagsOffset = 8;
 inline constexpr int RecordFormIdOffset = 12;
 inline constexpr int GroupSizeOffset = 4;
 inline constexpr int GroupLabelOffset = 8;

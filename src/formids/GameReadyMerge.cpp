@@ -1,7 +1,7 @@
 #include "formids/GameReadyMerge.h"
 
 #include "format/FormId.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/RecordSchema.h"
 #include "format/Tag.h"
 #include "formids/FileNames.h"
@@ -607,7 +607,7 @@ private:
         return {(std::uint64_t{node} << 32) | type, object};
     }
     static bool Compressed(const SourceItem& record) {
-        return (U32At(record.bytes, RecordFlagsOffset) & RecordFlagCompressed) != 0;
+        return (ReadRecordHeader(record.bytes.data()).flags & RecordFlagCompressed) != 0;
     }
 
     // The node holding the record of object of that type in node, if one does.

@@ -1,7 +1,7 @@
 #include "formids/RecordRewrite.h"
 
 #include "format/Compression.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 
 namespace {
 
@@ -26,14 +26,15 @@ bool MapData(Tag recordType, ByteSpan data, const FormIdMapping& map, const Form
 
 Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const FormIdMapping& map,
                                                           const FormIdLocator& locate, std::vector<std::uint8_t>& bytes) {
-    const Tag type = Tag::Of(record.data());
-    const std::uint32_t formId = U32At(record, RecordFormIdOffset);
+    const RecordHeaderFields header = ReadRecordHeader(record.data());
+    const Tag type = header.type;
+    const std::uint32_t formId = header.formId;
     const std::uint32_t mergedFormId = map(formId);
     const ByteSpan stored = record.subspan(RecordHeaderSize);
     const std::size_t start = bytes.size();
 
     bool dataChanged = false;
-    if ((U32At(record, RecordFlagsOffset) & RecordFlagCompressed) != 0) {
+    if ((header.flags & RecordFlagCompressed) != 0) {
         // docs/behaviour.md: Compressed records that declare too much.
         if (const std::optional<std::uint32_t> declared = OversizedDeclaration(stored))
             return Unexpected(CompressedDataOversized{*declared});

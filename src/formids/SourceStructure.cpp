@@ -1,7 +1,7 @@
 #include "formids/SourceStructure.h"
 
 #include "format/GameDetection.h"
-#include "format/Layout.h"
+#include "format/Headers.h"
 #include "format/StructureWalk.h"
 
 namespace {
@@ -33,7 +33,7 @@ Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, Sourc
             case WalkStepKind::Record:
                 // Records stand in groups: one outside them would be left out without a word.
                 // docs/behaviour.md: Game-ready: structure.
-                if (depth == 0) return Unexpected(RecordOutsideGroup{step.offset, Tag::Of(file.data() + step.offset)});
+                if (depth == 0) return Unexpected(RecordOutsideGroup{step.offset, step.recordHeader.type});
                 open[depth].push_back({file.subspan(step.offset, RecordHeaderSize + step.size)});
                 break;
             case WalkStepKind::GroupStart:
@@ -85,9 +85,7 @@ RecordPlace SourceStructure::PlaceOf(const SourceItem& record) const {
     return {RecordTypeOf(record), RecordFormIdOf(record), OffsetOf(record)};
 }
 
-Tag RecordTypeOf(const SourceItem& record) { return Tag::Of(record.bytes.data()); }
-std::uint32_t RecordFormIdOf(const SourceItem& record) { return U32At(record.bytes, RecordFormIdOffset); }
-std::int32_t GroupTypeOf(const SourceItem& group) {
-    return static_cast<std::int32_t>(U32At(group.bytes, GroupTypeOffset));
-}
-std::uint32_t GroupLabelOf(const SourceItem& group) { return U32At(group.bytes, GroupLabelOffset); }
+Tag RecordTypeOf(const SourceItem& record) { return ReadRecordHeader(record.bytes.data()).type; }
+std::uint32_t RecordFormIdOf(const SourceItem& record) { return ReadRecordHeader(record.bytes.data()).formId; }
+std::int32_t GroupTypeOf(const SourceItem& group) { return ReadGroupHeader(group.bytes.data()).type; }
+std::uint32_t GroupLabelOf(const SourceItem& group) { return ReadGroupHeader(group.bytes.data()).label; }

@@ -80,7 +80,6 @@ TEST(FieldOffsets, AreWhereTheReadersFindTheirFields) {
     };
     const Field fields[] = {
         {"record data size", RecordDataSizeOffset, [](const std::uint8_t* h) { return ReadRecordHeader(h).dataSize; }},
-        {"record flags", RecordFlagsOffset, [](const std::uint8_t* h) { return ReadRecordHeader(h).flags; }},
         {"record FormID", RecordFormIdOffset, [](const std::uint8_t* h) { return ReadRecordHeader(h).formId; }},
         {"group size", GroupSizeOffset, [](const std::uint8_t* h) { return ReadGroupHeader(h).size; }},
         {"group label", GroupLabelOffset, [](const std::uint8_t* h) { return ReadGroupHeader(h).label; }},
