@@ -259,8 +259,9 @@ class TorvexWindow:
             count += 1
 
     def wait_rows(self, what, tree_box, count):
+        # Long enough for a window drawn slowly on a loaded machine: the poll ends as soon as the rows show.
         try:
-            wait_for(what, lambda: self.shown_rows(tree_box) == count, timeout=5)
+            wait_for(what, lambda: self.shown_rows(tree_box) == count, timeout=15)
         except TestFailure:
             raise TestFailure(f"{what}: the tree shows {self.shown_rows(tree_box)} rows, expected {count}")
 
