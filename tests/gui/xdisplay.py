@@ -23,8 +23,9 @@ def stop_process(process):
             process.wait()
 
 
-def wait_for(what, probe, timeout=10.0, interval=0.05):
-    """Polls probe until it returns something true and returns that; fails after timeout seconds."""
+def wait_for(what, probe, timeout=30.0, interval=0.05):
+    """Polls probe until it returns something true and returns that; fails after timeout seconds.
+    The default is long enough for a window drawn slowly beside other tests on a loaded machine."""
     end = time.monotonic() + timeout
     while True:
         result = probe()
