@@ -12,18 +12,41 @@ void Names(PrettyJsonWriter& json, std::string_view key, const std::vector<std::
     json.End();
 }
 
-// Each entry an object whose members write(entry) writes.
-template <class Entry, class Write>
-void Entries(PrettyJsonWriter& json, std::string_view key, const std::vector<Entry>& entries, Write write) {
+// Each entry an object whose members write(entry) writes; forEach(take) gives take the entries.
+template <class Entry, class ForEach, class Write>
+void Entries(PrettyJsonWriter& json, std::string_view key, ForEach forEach, Write write) {
     json.Key(key);
     json.BeginArray();
-    for (const Entry& entry : entries) {
+    forEach([&](const Entry& entry) {
         json.BeginObject();
         write(entry);
         json.End();
-    }
+    });
     json.End();
 }
+
+template <class Entry, class Take>
+void Each(const std::vector<Entry>& entries, const Take& take) {
+    for (const Entry& entry : entries) take(entry);
+}
+
+// The entries of a map that holds its lists.
+class HeldEntries : public MergeMapEntries {
+public:
+    explicit HeldEntries(const MergeMap& map) : map_(map) {}
+    void Changed(std::size_t source, const std::function<void(const MergeMap::Changed&)>& take) const override {
+        Each(map_.sources[source].changed, take);
+    }
+    void Unchanged(std::size_t source, const std::function<void(const MergeMap::Unchanged&)>& take) const override {
+        Each(map_.sources[source].unchanged, take);
+    }
+    void Dropped(std::size_t source, const std::function<void(const MergeMap::Dropped&)>& take) const override {
+        Each(map_.sources[source].dropped, take);
+    }
+
+private:
+    const MergeMap& map_;
+};
 
 std::string_view StatusName(MergeMap::VoiceFileStatus status) {
     for (const auto& [value, name] : VoiceFileStatusNames)
@@ -31,31 +54,40 @@ std::string_view StatusName(MergeMap::VoiceFileStatus status) {
     return {};
 }
 
-void WriteSource(PrettyJsonWriter& json, const MergeMap::Source& source) {
+void WriteSource(PrettyJsonWriter& json, const MergeMap::Source& source, std::size_t s,
+                 const MergeMapEntries& entries) {
     json.BeginObject();
     json.Member("name", source.name);
     Names(json, "masters", source.masters);
-    Entries(json, "changed", source.changed, [&](const MergeMap::Changed& c) {
-        json.Member("type", c.type);
-        json.Member("from", HexText(c.from));
-        json.Member("to", HexText(c.to));
-    });
-    Entries(json, "unchanged", source.unchanged, [&](const MergeMap::Unchanged& u) {
-        json.Member("type", u.type);
-        json.Member("formId", HexText(u.formId));
-    });
-    Entries(json, "dropped", source.dropped, [&](const MergeMap::Dropped& d) {
-        json.Member("type", d.type);
-        json.Member("formId", HexText(d.formId));
-        json.Member("kept", d.kept);
-    });
+    Entries<MergeMap::Changed>(
+        json, "changed", [&](const auto& take) { entries.Changed(s, take); },
+        [&](const MergeMap::Changed& c) {
+            json.Member("type", c.type);
+            json.Member("from", HexText(c.from));
+            json.Member("to", HexText(c.to));
+        });
+    Entries<MergeMap::Unchanged>(
+        json, "unchanged", [&](const auto& take) { entries.Unchanged(s, take); },
+        [&](const MergeMap::Unchanged& u) {
+            json.Member("type", u.type);
+            json.Member("formId", HexText(u.formId));
+        });
+    Entries<MergeMap::Dropped>(
+        json, "dropped", [&](const auto& take) { entries.Dropped(s, take); },
+        [&](const MergeMap::Dropped& d) {
+            json.Member("type", d.type);
+            json.Member("formId", HexText(d.formId));
+            json.Member("kept", d.kept);
+        });
     // Only a merge that put voice files in place lists them.
     if (!source.voiceFiles.empty())
-        Entries(json, "voiceFiles", source.voiceFiles, [&](const MergeMap::VoiceFile& v) {
-            json.Member("from", v.from);
-            json.Member("to", v.to);
-            json.Member("status", StatusName(v.status));
-        });
+        Entries<MergeMap::VoiceFile>(
+            json, "voiceFiles", [&](const auto& take) { Each(source.voiceFiles, take); },
+            [&](const MergeMap::VoiceFile& v) {
+                json.Member("from", v.from);
+                json.Member("to", v.to);
+                json.Member("status", StatusName(v.status));
+            });
     json.End();
 }
 
@@ -64,6 +96,11 @@ void WriteSource(PrettyJsonWriter& json, const MergeMap::Source& source) {
 std::string MergeMapPathFor(const std::string& output) { return output + ".merge.json"; }
 
 bool WriteMergeMap(const MergeMap& map, const std::function<bool(std::string_view)>& write) {
+    return WriteMergeMap(map, HeldEntries(map), write);
+}
+
+bool WriteMergeMap(const MergeMap& map, const MergeMapEntries& entries,
+                   const std::function<bool(std::string_view)>& write) {
     PrettyJsonWriter json(write);
     json.BeginObject();
     json.Member("format", MergeMapFormat);
@@ -74,7 +111,7 @@ bool WriteMergeMap(const MergeMap& map, const std::function<bool(std::string_vie
     json.Member("order", MergeOrderName(map.order));
     json.Key("sources");
     json.BeginArray();
-    for (const MergeMap::Source& source : map.sources) WriteSource(json, source);
+    for (std::size_t s = 0; s < map.sources.size(); ++s) WriteSource(json, map.sources[s], s, entries);
     json.End();
     json.End();
     return json.Finish();

@@ -270,8 +270,8 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     if (withMap) {
         const bool mapWritten =
             mapOut.Open() &&
-            WriteMergeMap(MergeMapOf(merge->Report(), FileNameOf(target)),
-                          [&](std::string_view block) { return mapOut.Write(block); }) &&
+            WriteMergeMapOf(merge->Report(), FileNameOf(target),
+                            [&](std::string_view block) { return mapOut.Write(block); }) &&
             mapOut.Complete();
         if (!mapWritten) return Failure(ErrorText(mapOut.Failure()));
     }
