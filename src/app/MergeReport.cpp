@@ -90,10 +90,11 @@ TButton* TMergeReportForm::Button(const std::string& name) const {
     return nullptr;
 }
 
-void TMergeReportForm::ShowReport(const std::string& target, const std::string& mapPath, std::vector<std::string> lines) {
+void TMergeReportForm::ShowReport(const std::string& target, const std::string& mapPath,
+                                  std::function<std::vector<std::string>()> makeLines) {
     Target = target;
     MapPath = mapPath;
-    ReportText->SetLines(std::move(lines));
+    ReportText->SetLinesWhenRead(std::move(makeLines));
     SaveResult->SetLines({});
     Button("RetargetButton")->SetEnabled(!mapPath.empty());  // it follows the map
     Button("CopyVoiceFilesButton")->SetEnabled(!mapPath.empty());  // so does it, and lists them there

@@ -6,6 +6,7 @@
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ public:
     TButton* Button(const std::string& name) const;
 
     // Shows the report of the merge into target, whose map is mapPath (empty when none was
-    // written), as the text lines, bringing the window up.
-    void ShowReport(const std::string& target, const std::string& mapPath, std::vector<std::string> lines);
+    // written), as the text lines that makeLines makes when the text is first read, bringing the
+    // window up.
+    void ShowReport(const std::string& target, const std::string& mapPath,
+                    std::function<std::vector<std::string>()> makeLines);
 
     // Handlers of the buttons.
     void CopyVoiceFilesClick(TObject* Sender);  // in merge/, which writes files

@@ -15,6 +15,7 @@
 #include "plugin/RecordStore.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,8 +114,9 @@ public:
     double FileSize = 0.0;
 
     // What the last press of "Merge" did when it made a game-ready merge that completed; empty
-    // after any other (behaviour.md "Game-ready merge").
-    std::optional<GameReadyReport> GameReadyResult;
+    // after any other (behaviour.md "Game-ready merge"). Shared with the report window, whose text
+    // is made from it when first read.
+    std::shared_ptr<const GameReadyReport> GameReadyResult;
     // Whether a game-ready merge writes its merge map beside the merged file (OUTPUT.merge.json);
     // the command line's --no-map clears it.
     bool MergeMapWanted = true;

@@ -9,6 +9,7 @@
 #include "merge/OutputName.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -130,7 +131,7 @@ int RunMerge(const MergeOptions& options, std::ostream& out, std::ostream& err) 
 
     std::string listing = ListNodes(*driver.Form().TreeView2->Items(), options.json);
     const FormOutcome outcome = driver.Merge(options.master, dialogName, options.gameReady, options.mergeMap);
-    const std::optional<GameReadyReport>& gameReady = driver.Form().GameReadyResult;
+    const std::shared_ptr<const GameReadyReport>& gameReady = driver.Form().GameReadyResult;
     if (gameReady) AppendGameReadyReport(listing, *gameReady, options.json);
     int status = outcome.kind == FormOutcomeKind::Merged ? kExitOk : kExitFailed;
     std::vector<std::string> problems;

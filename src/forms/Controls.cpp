@@ -57,8 +57,24 @@ void TButton::Click() {
     if (OnClick) OnClick(this);
 }
 
+const std::vector<std::string>& TMemo::Lines() const {
+    if (make_) {
+        const std::function<std::vector<std::string>()> make = std::move(make_);
+        make_ = nullptr;
+        lines_ = make();
+    }
+    return lines_;
+}
+
 void TMemo::SetLines(std::vector<std::string> lines) {
+    make_ = nullptr;
     lines_ = std::move(lines);
+    Changed();
+}
+
+void TMemo::SetLinesWhenRead(std::function<std::vector<std::string>()> make) {
+    lines_.clear();
+    make_ = std::move(make);
     Changed();
 }
 

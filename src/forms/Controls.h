@@ -115,14 +115,18 @@ public:
 class TMemo : public TWinControl {
 public:
     using TWinControl::TWinControl;
-    const std::vector<std::string>& Lines() const { return lines_; }
+    const std::vector<std::string>& Lines() const;
     void SetLines(std::vector<std::string> lines);
+    // Lines that make makes when they are first read: a view showing the memo reads them as it is
+    // told of the change, while a memo that nothing shows (the command line's) never makes them.
+    void SetLinesWhenRead(std::function<std::vector<std::string>()> make);
     bool BorderVisible = true;
     bool ReadOnly = false;
     TScrollStyle ScrollBars = TScrollStyle::ssNone;
 
 private:
-    std::vector<std::string> lines_;
+    mutable std::vector<std::string> lines_;
+    mutable std::function<std::vector<std::string>()> make_;  // set while the lines are not made
 };
 
 class TRichEdit : public TMemo {

@@ -18,6 +18,7 @@
 #include <exception>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -292,6 +293,6 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
         return Failure(ErrorText(out.Failure()));
     }
     const std::string status = GameReadyStatus(merge->Report());
-    form.GameReadyResult = merge->TakeReport();
+    form.GameReadyResult = std::make_shared<const GameReadyReport>(merge->TakeReport());
     return {FormOutcomeKind::Merged, status};
 }

@@ -28,7 +28,9 @@ void TForm1::ShowMergeReport(const std::string& target, bool withMap) {
     if (Application == nullptr) return;
     if (MergeReportForm == nullptr) Application->CreateForm(MergeReportForm);
     const std::string mapPath = withMap ? MergeMapPathFor(target) : std::string();
-    MergeReportForm->ShowReport(target, mapPath, GameReadyReportLines(*GameReadyResult, target, mapPath));
+    MergeReportForm->ShowReport(target, mapPath, [report = GameReadyResult, target, mapPath] {
+        return GameReadyReportLines(*report, target, mapPath);
+    });
 }
 
 // behaviour.md "Retarget: in the report window".

@@ -132,6 +132,32 @@ TEST(Control, SettersAnnounceOnlyRealChanges) {
     EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"one", "two"}));
 }
 
+// Lines made when read: made once, at the first read, and never when plain lines replace them first.
+TEST(Memo, LinesWhenReadAreMadeAtTheFirstReadOnly) {
+    TMemo memo(nullptr);
+    ChangeLog log;
+    log.Watch(&memo);
+    memo.SetLines({"old"});
+    int made = 0;
+    memo.SetLinesWhenRead([&made] {
+        ++made;
+        return std::vector<std::string>{"made", "lines"};
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(log.Changes[&memo], 2);
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"made", "lines"}));
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"made", "lines"}));
+    EXPECT_EQ(made, 1);
+
+    memo.SetLinesWhenRead([&made] {
+        ++made;
+        return std::vector<std::string>{"never"};
+    });
+    memo.SetLines({"plain"});
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"plain"}));
+    EXPECT_EQ(made, 1);
+}
+
 TEST(Control, ParentListsChildrenInCreationOrderAndForgetsDeletedOnes) {
     TPanel parent(nullptr);
     auto* first = new TLabel(nullptr);
