@@ -13,6 +13,41 @@ unsigned char FoldAscii(char c) {
     auto byte = static_cast<unsigned char>(c);
     return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
+
+// Eight bytes of a text from from on, A-Z folded to a-z, the first byte the highest, zero past the
+// text's end.
+std::uint64_t FoldedWord(const std::string& text, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::size_t at = from + i;
+        word = (word << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);
+    }
+    // Every byte at once: its high bit in upper when it is from 'A' to 'Z'; 0x80 >> 2 is the 0x20
+    // between a capital and its small letter.
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    const std::uint64_t low7 = word & (Ones * 0x7F);
+    const std::uint64_t fromA = low7 + Ones * (0x80 - 'A');
+    const std::uint64_t pastZ = low7 + Ones * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = fromA & ~pastZ & ~word & (Ones * 0x80);
+    return word | (upper >> 2);
+}
+
+// A child with the first sixteen folded bytes of its text: children whose keys differ are in
+// TreeTextLess's order by them, those with equal keys by their texts. Sorting by keys spares most
+// comparisons the walk over the texts, which in one list often share their first bytes.
+struct KeyedChild {
+    std::uint64_t high, low;
+    std::size_t position;
+    const std::string* text;
+
+    explicit KeyedChild(std::size_t at, const std::string& of)
+        : high(FoldedWord(of, 0)), low(FoldedWord(of, 8)), position(at), text(&of) {}
+    bool operator<(const KeyedChild& other) const {
+        if (high != other.high) return high < other.high;
+        if (low != other.low) return low < other.low;
+        return TreeTextLess(*text, *other.text);
+    }
+};
 }  // namespace
 
 // The collation of AlphaSort. The library sorts by the system's case-insensitive comparison, which
@@ -183,8 +218,13 @@ bool TTreeNode::SortInAsked() const {
     const auto at = [&](std::size_t position) { return begin + static_cast<std::ptrdiff_t>(position); };
     if (std::is_sorted(at(kept), at(end), less) && (kept == 0 || !less(*at(kept), *at(kept - 1)))) return false;
 
-    std::stable_sort(at(kept), at(end), less);
-    std::vector<std::unique_ptr<TTreeNode>> added(std::make_move_iterator(at(kept)), std::make_move_iterator(at(end)));
+    std::vector<KeyedChild> keyed;
+    keyed.reserve(end - kept);
+    for (std::size_t i = kept; i < end; ++i) keyed.emplace_back(i, children_[i]->text_);
+    std::stable_sort(keyed.begin(), keyed.end());
+    std::vector<std::unique_ptr<TTreeNode>> added;
+    added.reserve(keyed.size());
+    for (const KeyedChild& child : keyed) added.push_back(std::move(children_[child.position]));
     // From the back: each new child goes after the sorted children whose texts are not greater.
     std::size_t free = end;  // [kept, free) is still to be filled
     for (std::size_t j = added.size(); j-- > 0;) {

@@ -23,13 +23,16 @@ void TForm1::DropOnMergeList(TTreeNode* group) {
         // The last node of that text in index order, at any level ("Drops that scale" in docs/behaviour.md).
         TTreeNode* target = mergeList.FindLastWithText(group->Text());
         if (target == nullptr) target = mergeList.Add(nullptr, group->Text());
+        const TTreeNode* last = nullptr;
         for (TTreeNode* source = group->GetFirstChild(); source != nullptr; source = source->GetNextSibling()) {
             AddedNode = mergeList.AddChild(target, source->Text());
             // The record object is shared with the file browser, never copied.
             if (source->Data() != nullptr) AddedNode->SetData(source->Data());
-            // A worldspace's cell groups stay behind; the status says so.
-            StatusBar1->SetSimpleText(AddedText(source->Text(), source->HasChildren()));
+            last = source;
         }
+        // The status tells of the last node added, as the drop's event shows no text before it.
+        // A worldspace's cell groups stay behind; the status says so.
+        if (last != nullptr) StatusBar1->SetSimpleText(AddedText(last->Text(), last->HasChildren()));
     }
     // Only what this drop added is sorted in; the rest is in order from the drops before.
     mergeList.AlphaSort(true);

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory_resource>
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -385,6 +387,41 @@ TEST(TreeTextLess, IsATotalOrderOnDistinctTexts) {
             }
         }
     }
+}
+
+// Texts of bytes on both sides of every folding edge ('@' 'A' 'Z' '[', '`' 'a' 'z' '{', the high
+// bytes that fold nowhere, NUL), of lengths about the eight and sixteen bytes that the sort's keys
+// take in, many sharing their beginnings: AlphaSort leaves them as a stable sort by TreeTextLess
+// does, first all at once, then with more sorted in.
+TEST(Collation, AlphaSortIsTheStableSortByTreeTextLess) {
+    const std::string bytes("@AZ[`az{0\x80\xC1\xDA\xFA", 14);
+    std::mt19937 random(21);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = i % 3 == 0 ? std::string("Mod0001ARMOabcd") : std::string();
+        const std::size_t length = random() % 20;
+        while (text.size() < length || (i % 3 == 0 && text.size() < 15 + length % 4))
+            text.push_back(bytes[random() % bytes.size()]);
+        texts.push_back(text);
+    }
+    TTreeNodes nodes(nullptr);
+    TTreeNode* parent = nodes.AddChild(nullptr, "x");
+    std::vector<int> tags(texts.size());
+    const auto expect = [&](std::size_t count) {
+        std::vector<std::size_t> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return TreeTextLess(texts[a], texts[b]); });
+        ASSERT_EQ(parent->Count(), static_cast<int>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(parent->Item(static_cast<int>(i))->Data(), &tags[order[i]]) << i;
+    };
+    for (std::size_t i = 0; i < 2000; ++i) nodes.AddChild(parent, texts[i])->SetData(&tags[i]);
+    nodes.AlphaSort();
+    expect(2000);
+    for (std::size_t i = 2000; i < texts.size(); ++i) nodes.AddChild(parent, texts[i])->SetData(&tags[i]);
+    nodes.AlphaSort();
+    expect(texts.size());
 }
 
 TEST(TreeNodes, GetNextWalksDepthFirstAcrossLevels) {
