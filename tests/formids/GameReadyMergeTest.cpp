@@ -7,6 +7,7 @@
 #include "format/Compression.h"
 #include "format/Layout.h"
 #include "format/Tag.h"
+#include "support/MadeWhenRun.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,7 @@ TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
 
 struct FailureCase {
     const char* name;
-    std::vector<Source> sources;
+    MadeWhenRun<std::vector<Source>> sources;
     MergeFailure failure;
 };
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -228,9 +229,10 @@ void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 class GameReadyFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(GameReadyFailure, WritesNothingAndSaysWhy) {
+    const std::vector<Source> sources = GetParam().sources();
     std::vector<std::size_t> all;
-    for (std::size_t i = 0; i < GetParam().sources.size(); ++i) all.push_back(i);
-    const Merged merged = MergeSources(GetParam().sources, {{"GLOB", all}});
+    for (std::size_t i = 0; i < sources.size(); ++i) all.push_back(i);
+    const Merged merged = MergeSources(sources, {{"GLOB", all}});
     EXPECT_FALSE(merged.file);
     EXPECT_EQ(merged.failure, GetParam().failure) << merged.Why();
 }
@@ -281,8 +283,10 @@ const FailureCase kFailures[] = {
      {TooManyMasters{255, false}, "", std::nullopt}},
     // 4 GB declared, with 4 MB after it: as much as a stream could inflate to from there.
     {"CompressedDataDeclaresTooMuch",
-     {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
-                    Group("GLOB", Rec("GLOB", 0x01000900, U32(0xFFFFFFF0) + Zeros(std::size_t{4} << 20), kCompressed))}},
+     [] {
+         return std::vector<Source>{{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) +
+                                                  Group("GLOB", Rec("GLOB", 0x01000900, U32(0xFFFFFFF0) + Zeros(std::size_t{4} << 20), kCompressed))}};
+     },
      {CompressedDataOversized{0xFFFFFFF0}, "A.esp", TheGlob()}},
     {"GroupOfNoBytes", {{"A.esp", Broken(kSound, kGroupAt + 4, 0)}},
      {BreakAt(kGroupAt, 0, kSound.size() - kGroupAt, LayoutBreakKind::GroupTooSmall), "A.esp", std::nullopt}},

@@ -3,6 +3,7 @@
 // order the text gives them in; a key given twice counts as its last value; wrong types, numbers a
 // whole number cannot hold, deep nesting and very long strings are read or refused as any other.
 #include "formids/MergeMapJson.h"
+#include "support/MadeWhenRun.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ std::string NestedObjects(int depth) {
 
 struct Refusal {
     std::string name;
-    std::string text;
-    std::string error;
+    MadeWhenRun<std::string> text;
+    MadeWhenRun<std::string> error;
 };
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
@@ -42,8 +43,8 @@ class MergeMapFaultOrder : public testing::TestWithParam<Refusal> {};
 
 TEST_P(MergeMapFaultOrder, NamesTheFaultThatComesFirst) {
     std::string error;
-    EXPECT_FALSE(ParseMergeMap(GetParam().text, error));
-    EXPECT_EQ(error, GetParam().error);
+    EXPECT_FALSE(ParseMergeMap(GetParam().text(), error));
+    EXPECT_EQ(error, GetParam().error());
 }
 
 std::string Name(const testing::TestParamInfo<Refusal>& info) { return info.param.name; }
@@ -65,7 +66,7 @@ const Refusal SyntaxFirst[] = {
     {"LeadingZero", R"({"format": "torvex merge map", "version": 01})", NotJson},
     {"Empty", "", NotJson},
     {"OnlySpace", " \n\t", NotJson},
-    {"DeepAndCutShort", R"({"format": "other map", "note": )" + std::string(100000, '['), NotJson},
+    {"DeepAndCutShort", [] { return R"({"format": "other map", "note": )" + std::string(100000, '['); }, NotJson},
     {"NotAnObjectAndCutShort", "[1", NotJson},
 };
 INSTANTIATE_TEST_SUITE_P(SyntaxFirst, MergeMapFaultOrder, testing::ValuesIn(SyntaxFirst), Name);
@@ -191,29 +192,34 @@ const Refusal WrongTypes[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WrongTypes, MergeMapFaultOrder, testing::ValuesIn(WrongTypes), Name);
 
-const std::string Huge(16 << 20, 'x');
+std::string Huge() { return std::string(16 << 20, 'x'); }
 
 const Refusal DeepAndLong[] = {
-    {"DeepSources", Top(R"("sources": )" + Nested(100000)), "sources[0]: is not an object"},
-    {"DeepMaster", R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": )" + Nested(100000) + "}",
+    {"DeepSources", [] { return Top(R"("sources": )" + Nested(100000)); }, "sources[0]: is not an object"},
+    {"DeepMaster",
+     [] { return R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": )" + Nested(100000) + "}"; },
      "\"masters\"[0] is not a string"},
-    {"DeepEntry", OneSource(SourceWith(R"("changed": [)" + Nested(100000) + "]")),
+    {"DeepEntry", [] { return OneSource(SourceWith(R"("changed": [)" + Nested(100000) + "]")); },
      "sources[0].changed[0]: is not an object"},
-    {"DeepBeforeAFault", R"({"note": )" + NestedObjects(100000) + R"(, "format": "other map"})",
+    {"DeepBeforeAFault", [] { return R"({"note": )" + NestedObjects(100000) + R"(, "format": "other map"})"; },
      "not a merge map: its \"format\" is \"other map\", not \"torvex merge map\""},
-    {"HugeFormId", OneSource(SourceWith(R"("unchanged": [{"type": "NPC_", "formId": ")" + Huge + R"("}])")),
+    {"HugeFormId",
+     [] { return OneSource(SourceWith(R"("unchanged": [{"type": "NPC_", "formId": ")" + Huge() + R"("}])")); },
      "sources[0].unchanged[0]: \"formId\" is not a FormID of 8 hexadecimal digits"},
     {"HugeOrder",
-     R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": [], "order": ")" + Huge + "\"}",
-     "\"order\" is \"" + Huge + "\", not \"game\", \"opening\" or \"load-order\""},
+     [] {
+         return R"({"format": "torvex merge map", "version": 1, "output": "M", "masters": [], "order": ")" + Huge() +
+                "\"}";
+     },
+     [] { return "\"order\" is \"" + Huge() + "\", not \"game\", \"opening\" or \"load-order\""; }},
 };
 INSTANTIATE_TEST_SUITE_P(DeepAndLong, MergeMapFaultOrder, testing::ValuesIn(DeepAndLong), Name);
 
 // Texts that are read, and the map each gives.
 struct Reading {
     std::string name;
-    std::string text;
-    MergeMap map;
+    MadeWhenRun<std::string> text;
+    MadeWhenRun<MergeMap> map;
 };
 void PrintTo(const Reading& reading, std::ostream* out) { *out << reading.name; }
 
@@ -261,14 +267,18 @@ const Reading Readings[] = {
      }()},
     {"LastVoiceFiles", OneSource(SourceWith(R"("voiceFiles": 1, "voiceFiles": [])")), WithSource(Minimal(), SourceA())},
     {"DeepUnknownKeys",
-     OneSource(SourceWith(R"("note": )" + Nested(100000) + R"(, "changed": [{"note": )" + NestedObjects(100000) +
-                          R"(, "type": "NPC_", "from": "01000001", "to": "0200000f"}])")),
+     [] {
+         return OneSource(SourceWith(R"("note": )" + Nested(100000) + R"(, "changed": [{"note": )" +
+                                     NestedObjects(100000) +
+                                     R"(, "type": "NPC_", "from": "01000001", "to": "0200000f"}])"));
+     },
      [] {
          MergeMap::Source source = SourceA();
          source.changed = {{"NPC_", 0x01000001, 0x0200000F}};
          return WithSource(Minimal(), source);
      }()},
-    {"HugeNames", Top(R"("note": ")" + Huge + R"(", "output": ")" + Huge + R"(", "sources": [])"), Minimal(Huge)},
+    {"HugeNames", [] { return Top(R"("note": ")" + Huge() + R"(", "output": ")" + Huge() + R"(", "sources": [])"); },
+     [] { return Minimal(Huge()); }},
     {"EscapedNames", Top(R"("output": "\u00e4\ud83d\ude00\"\\\/\b\f\n\r\t\u0000", "sources": [])"),
      Minimal(std::string("\xC3\xA4\xF0\x9F\x98\x80\"\\/\b\f\n\r\t") + '\0')},
 };
@@ -277,9 +287,9 @@ class MergeMapReading : public testing::TestWithParam<Reading> {};
 
 TEST_P(MergeMapReading, ReadsTheLastValueOfEachKey) {
     std::string error;
-    const std::optional<MergeMap> map = ParseMergeMap(GetParam().text, error);
+    const std::optional<MergeMap> map = ParseMergeMap(GetParam().text(), error);
     ASSERT_TRUE(map) << error;
-    EXPECT_EQ(*map, GetParam().map);
+    EXPECT_EQ(*map, GetParam().map());
     EXPECT_EQ(error, "");
 }
 
