@@ -23,7 +23,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # GCC 12 takes std::string concatenations, once inlined, for overlapping copies (GCC bug 105651,
 # a false positive fixed in GCC 13); it would stop a build with warnings as errors.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+# An inline function (a template's member, say) is compiled into every object that uses it, and
+# the linker keeps one of the copies. On PE-COFF GCC still lets a caller rely on how the copy it
+# compiled itself uses registers and the stack (-fipa-ra, -fipa-stack-alignment), so a copy built
+# otherwise (the tests' own code at -O1, a file seeing other inlines) may overwrite a register the
+# caller kept a value in across the call: the merge's random temporary names read their generator
+# through such a register and crashed. ELF makes these copies weak, where GCC never relies on them.
+set(TORVEX_MINGW_CALL_FLAGS "-fno-ipa-ra -fno-ipa-stack-alignment")
+set(CMAKE_C_FLAGS_INIT "${TORVEX_MINGW_CALL_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict ${TORVEX_MINGW_CALL_FLAGS}")
 # zlib from the sysroot (libz-mingw-w64-dev): its static library, not the import library of
 # zlib1.dll.
 set(ZLIB_USE_STATIC_LIBS ON)
