@@ -37,6 +37,10 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         Source& mapped = remap.sources_.emplace_back();
         mapped.ownIndex = static_cast<std::uint32_t>(source.masters.size());
         mapped.namesNoMaster = source.masters.empty();
+        // Made at its size: a large source holds a million.
+        mapped.ownRecords.reserve(static_cast<std::size_t>(std::count_if(
+            source.records.begin(), source.records.end(),
+            [&](std::uint32_t formId) { return ModIndex(formId) >= mapped.ownIndex; })));
         for (std::uint32_t formId : source.records) {
             if (ModIndex(formId) >= mapped.ownIndex) mapped.ownRecords.push_back(ObjectId(formId));
         }
@@ -136,6 +140,9 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         if (keptIds[i]) assigned[i] = *keptIds[i];
     }
     for (std::size_t w = 0; w < wanting.size(); ++w) assigned[wanting[w]] = (*claimed)[w];
+    std::size_t renumbered = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) renumbered += assigned[i] != objects[i].Id() ? 1 : 0;
+    remap.renumberings_.reserve(renumbered);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (assigned[i] == objects[i].Id()) continue;
         remap.sources_[objects[i].Owner()].own.Find(objects[i].Id())->mergedId = assigned[i];

@@ -243,8 +243,8 @@ struct Node {
     std::uint32_t source;  // by load order
     std::uint32_t label;   // a group's label, a record's FormID, as the merged file spells them
     std::uint32_t parent = None;
-    std::uint32_t first = None, last = None, next = None;  // children, and the next sibling
-    std::uint32_t size = 0;                                 // a group's, once planned
+    std::uint32_t first = None, next = None;  // children, and the next sibling
+    std::uint32_t size = 0;                    // a group's, once planned
 };
 
 // References of one kind counted, with the place in the file (its records in order) of the first
@@ -365,6 +365,22 @@ public:
     }
     void ExpectNoMore() { objects_.Prepare(); }
 
+    // The nodes made at the most there can be, so that a large merge's million never stand in two
+    // copies while the array grows: a top-level group for each dropped one, and a node for each
+    // item the dropped groups hold.
+    void ReserveNodes() {
+        std::size_t most = 0;
+        const auto itemsBelow = [](const auto& self, std::span<const SourceItem> items) -> std::size_t {
+            std::size_t count = items.size();
+            for (const SourceItem& item : items) count += IsGroup(item) ? self(self, item.children) : 0;
+            return count;
+        };
+        for (const std::vector<const SourceItem*>& dropped : sources_.dropped)
+            for (const SourceItem* group : dropped) most += 1 + itemsBelow(itemsBelow, group->children);
+        nodes_.reserve(most);
+        lasts_.reserve(most);
+    }
+
     // Notes, for every object, the last source in load order with a record of it, and where.
     void NoteLast(std::size_t source, std::span<const SourceItem> items, std::uint64_t container) {
         for (const SourceItem& item : items) {
@@ -381,6 +397,7 @@ public:
     // A top-level group of the merged file, first met in source's group.
     std::uint32_t Top(std::size_t source, const SourceItem& group, std::uint32_t label) {
         nodes_.push_back({&group, static_cast<std::uint32_t>(source), label});
+        lasts_.push_back(None);
         tops_.push_back(static_cast<std::uint32_t>(nodes_.size() - 1));
         return tops_.back();
     }
@@ -467,6 +484,7 @@ public:
             if (Expected<void, MergeFailure> planned = Plan(top, size); !planned) return planned;
         }
         placed_ = {};
+        groups_ = decltype(groups_)();  // the writing needs no more than the nodes
         return {};
     }
 
@@ -492,6 +510,13 @@ public:
     std::uint32_t HighestOwnObjectId() const { return highestOwn_; }
     bool Written(std::size_t source, std::uint32_t objectId) const {
         return objects_.Find(MergeObject{MergeObject::Kind::Own, source, objectId, false}) != nullptr;
+    }
+    // The tables only the placing of the records reads, let go before the laying out: a large
+    // merge's hold a million objects.
+    void DonePlacing() {
+        objects_ = {};
+        otherPlaces_ = decltype(otherPlaces_)();
+        lasts_ = {};
     }
 
 private:
@@ -621,13 +646,13 @@ private:
     std::uint32_t Append(std::uint32_t parent, std::size_t source, const SourceItem& item, std::uint32_t label) {
         const auto added = static_cast<std::uint32_t>(nodes_.size());
         nodes_.push_back({&item, static_cast<std::uint32_t>(source), label, parent});
-        Node& holder = nodes_[parent];
-        if (holder.last == None) {
-            holder.first = added;
+        lasts_.push_back(None);
+        if (lasts_[parent] == None) {
+            nodes_[parent].first = added;
         } else {
-            nodes_[holder.last].next = added;
+            nodes_[lasts_[parent]].next = added;
         }
-        holder.last = added;
+        lasts_[parent] = added;
         return added;
     }
 
@@ -727,6 +752,7 @@ private:
     const FormIdRemap& remap_;
     GameReadyReport& report_;
     std::vector<Node> nodes_;
+    std::vector<std::uint32_t> lasts_;  // each node's last child, while they are placed
     std::vector<std::uint32_t> tops_;
     FlatTable<Place, std::uint32_t> groups_;       // a node's child groups by type and label
     ObjectTable<Object> objects_;
@@ -850,6 +876,7 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     for (std::size_t s = 0; s < objects->size(); ++s) writer.Expect(s, (*objects)[s].records);
     objects->clear();
     writer.ExpectNoMore();
+    writer.ReserveNodes();
     for (std::size_t s = 0; s < read.dropped.size(); ++s) {
         for (const SourceItem* item : read.dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
     }
@@ -866,9 +893,18 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
         for (const auto& [s, item] : dropped->second) writer.Merge(top, s, item->children, group.label.Value());
     }
     writer.NoteLeftOut();
+    const FormIdRemap& mapped = planned->remap;
+    report.masters = mapped.Masters();
+    report.renumbered.reserve(mapped.Renumberings().size());
+    for (const Renumbering& r : mapped.Renumberings()) {
+        if (!writer.Written(r.source, r.from)) continue;
+        const auto sourceIndex = static_cast<std::uint32_t>(read.structures[r.source].header.masters.size());
+        report.renumbered.push_back(
+            {read.Name(r.source), MakeFormId(sourceIndex, r.from), MakeFormId(mapped.OwnIndex(), r.to)});
+    }
+    writer.DonePlacing();
     if (Expected<void, MergeFailure> planned = writer.Plan(); !planned) return Unexpected(planned.Error());
 
-    const FormIdRemap& mapped = planned->remap;
     MergedHeaderFields fields = HeaderFields(request, read, mapped);
     fields.recordCount = report.recordsAndGroups;
     std::optional<std::uint32_t> next = NextObjectId(writer, report, mapped.OwnIndex());
@@ -879,13 +915,6 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     if (!header) return Failed(HeaderCannotHoldNames{false});
     planned->header = std::move(*header);
 
-    report.masters = mapped.Masters();
-    for (const Renumbering& r : mapped.Renumberings()) {
-        if (!writer.Written(r.source, r.from)) continue;
-        const auto sourceIndex = static_cast<std::uint32_t>(read.structures[r.source].header.masters.size());
-        report.renumbered.push_back(
-            {read.Name(r.source), MakeFormId(sourceIndex, r.from), MakeFormId(mapped.OwnIndex(), r.to)});
-    }
     return GameReadyMerge(std::move(planned));
 }
 
