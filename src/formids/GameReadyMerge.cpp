@@ -158,18 +158,23 @@ Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, Gam
 }
 
 // Every FormID of every source the merge needs to know: each record's own, and every one that the
-// dropped groups carry (in their records' fields and their groups' labels).
+// dropped groups carry (in their records' fields and their groups' labels). The dropped records of
+// every source, in the order they are read, are cut into slices whose FormIDs are found on threads:
+// a slice spans as many sources as it takes, so that many small sources are read side by side.
 Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sources, const FormIdLocator& locate) {
     constexpr std::size_t CollectedSlice = 32768;  // records
+    struct Dropped {
+        std::size_t source;
+        const SourceItem* record;
+    };
     std::vector<SourceObjects> objects;
+    std::vector<Dropped> records;
     for (std::size_t s = 0; s < sources.structures.size(); ++s) {
         const SourceStructure& structure = sources.structures[s];
         SourceObjects& source = objects.emplace_back();
         source.file = GameName(*sources.given[s]);
         source.masters = MasterNames(structure);
         ForEachRecord(structure.top, [&](const SourceItem& record) { source.records.push_back(RecordFormIdOf(record)); });
-        // The dropped records in the order they are read, their FormIDs found in slices on threads.
-        std::vector<const SourceItem*> records;
         std::vector<const SourceItem*> open(sources.dropped[s].begin(), sources.dropped[s].end());
         while (!open.empty()) {
             const SourceItem& item = *open.back();
@@ -178,59 +183,69 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sourc
                 if (GroupLabelHoldsFormId(GroupTypeOf(item))) source.references.push_back(GroupLabelOf(item));
                 for (const SourceItem& child : item.children) open.push_back(&child);
             } else {
-                records.push_back(&item);
+                records.push_back({s, &item});
             }
         }
-        struct Collected {
-            std::vector<std::uint32_t> references;
-            std::vector<std::uint32_t> offsets, counts;  // each record's FormIDs in its data
-            const SourceItem* failed = nullptr;  // the first record that could not be read, and why
-            std::optional<MergeProblem> problem;
-        };
-        const auto collect = [&](std::size_t slice) {
-            Collected collected;
-            std::vector<std::vector<std::uint8_t>> unused;  // no record is changed here
-            const FormIdMapping note = [&](std::uint32_t formId) {
-                collected.references.push_back(formId);
-                return formId;
-            };
-            const FormIdLocator noteWhere = [&](Tag type, std::span<const std::uint8_t> data, const FormIdVisit& visit) {
-                locate(type, data, [&](Tag field, std::size_t offset) {
-                    if (Fits(data, offset, 4)) collected.offsets.push_back(static_cast<std::uint32_t>(offset));
-                    visit(field, offset);
-                });
-            };
-            const std::size_t end = std::min(records.size(), (slice + 1) * CollectedSlice);
-            for (std::size_t r = slice * CollectedSlice; r < end && collected.failed == nullptr; ++r) {
-                const std::size_t before = collected.offsets.size();
-                const Expected<RewrittenRecord, MergeProblem> read =
-                    RewriteRecord(records[r]->bytes, note, noteWhere, unused);
-                collected.counts.push_back(static_cast<std::uint32_t>(collected.offsets.size() - before));
-                if (read) continue;
-                collected.failed = records[r];
-                collected.problem = read.Error();
-            }
-            return collected;
-        };
-        Sources::Located& located = sources.located.emplace_back();
-        located.records.resize(structure.items.size());
-        std::size_t taken = 0;  // records
-        std::optional<MergeFailure> failure;
-        const auto take = [&](Collected collected) {
-            source.references.insert(source.references.end(), collected.references.begin(), collected.references.end());
-            auto first = static_cast<std::uint32_t>(located.offsets.size());
-            for (std::uint32_t count : collected.counts) {
-                located.records[static_cast<std::size_t>(records[taken++] - structure.items.data())] = {first, count};
-                first += count;
-            }
-            located.offsets.insert(located.offsets.end(), collected.offsets.begin(), collected.offsets.end());
-            if (collected.failed != nullptr)
-                failure = MergeFailure{std::move(*collected.problem), sources.Name(s), structure.PlaceOf(*collected.failed)};
-            return collected.failed == nullptr;
-        };
-        if (!InOrderOnThreads((records.size() + CollectedSlice - 1) / CollectedSlice, collect, take))
-            return Unexpected(std::move(*failure));
+        sources.located.emplace_back().records.resize(structure.items.size());
     }
+    struct Collected {
+        std::vector<std::uint32_t> references, offsets;
+        std::vector<std::uint32_t> referenceCounts, offsetCounts;  // each record's share of them
+        const Dropped* failed = nullptr;  // the first record that could not be read, and why
+        std::optional<MergeProblem> problem;
+    };
+    const auto collect = [&](std::size_t slice) {
+        Collected collected;
+        std::vector<std::vector<std::uint8_t>> unused;  // no record is changed here
+        const FormIdMapping note = [&](std::uint32_t formId) {
+            collected.references.push_back(formId);
+            return formId;
+        };
+        const FormIdLocator noteWhere = [&](Tag type, std::span<const std::uint8_t> data, const FormIdVisit& visit) {
+            locate(type, data, [&](Tag field, std::size_t offset) {
+                if (Fits(data, offset, 4)) collected.offsets.push_back(static_cast<std::uint32_t>(offset));
+                visit(field, offset);
+            });
+        };
+        const std::size_t end = std::min(records.size(), (slice + 1) * CollectedSlice);
+        for (std::size_t r = slice * CollectedSlice; r < end && collected.failed == nullptr; ++r) {
+            const std::size_t referencesBefore = collected.references.size();
+            const std::size_t offsetsBefore = collected.offsets.size();
+            const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(records[r].record->bytes, note, noteWhere, unused);
+            collected.referenceCounts.push_back(static_cast<std::uint32_t>(collected.references.size() - referencesBefore));
+            collected.offsetCounts.push_back(static_cast<std::uint32_t>(collected.offsets.size() - offsetsBefore));
+            if (read) continue;
+            collected.failed = &records[r];
+            collected.problem = read.Error();
+        }
+        return collected;
+    };
+    std::size_t taken = 0;  // records
+    std::optional<MergeFailure> failure;
+    const auto take = [&](Collected collected) {
+        auto reference = collected.references.begin();
+        auto offset = collected.offsets.begin();
+        for (std::size_t r = 0; r < collected.offsetCounts.size(); ++r) {
+            const Dropped& dropped = records[taken++];
+            std::vector<std::uint32_t>& references = objects[dropped.source].references;
+            references.insert(references.end(), reference, reference + collected.referenceCounts[r]);
+            reference += collected.referenceCounts[r];
+            Sources::Located& located = sources.located[dropped.source];
+            const std::uint32_t count = collected.offsetCounts[r];
+            const auto item = static_cast<std::size_t>(dropped.record - sources.structures[dropped.source].items.data());
+            located.records[item] = {static_cast<std::uint32_t>(located.offsets.size()), count};
+            located.offsets.insert(located.offsets.end(), offset, offset + count);
+            offset += count;
+        }
+        if (collected.failed != nullptr) {
+            const std::size_t s = collected.failed->source;
+            failure = MergeFailure{std::move(*collected.problem), sources.Name(s),
+                                   sources.structures[s].PlaceOf(*collected.failed->record)};
+        }
+        return collected.failed == nullptr;
+    };
+    if (!InOrderOnThreads((records.size() + CollectedSlice - 1) / CollectedSlice, collect, take))
+        return Unexpected(std::move(*failure));
     return objects;
 }
 

@@ -1,6 +1,5 @@
 #include "formids/MergeMapJson.h"
 
-#include "formids/MessageText.h"
 #include "formids/PrettyJsonWriter.h"
 
 namespace {
@@ -63,20 +62,20 @@ void WriteSource(PrettyJsonWriter& json, const MergeMap::Source& source, std::si
         json, "changed", [&](const auto& take) { entries.Changed(s, take); },
         [&](const MergeMap::Changed& c) {
             json.Member("type", c.type);
-            json.Member("from", HexText(c.from));
-            json.Member("to", HexText(c.to));
+            json.HexMember("from", c.from);
+            json.HexMember("to", c.to);
         });
     Entries<MergeMap::Unchanged>(
         json, "unchanged", [&](const auto& take) { entries.Unchanged(s, take); },
         [&](const MergeMap::Unchanged& u) {
             json.Member("type", u.type);
-            json.Member("formId", HexText(u.formId));
+            json.HexMember("formId", u.formId);
         });
     Entries<MergeMap::Dropped>(
         json, "dropped", [&](const auto& take) { entries.Dropped(s, take); },
         [&](const MergeMap::Dropped& d) {
             json.Member("type", d.type);
-            json.Member("formId", HexText(d.formId));
+            json.HexMember("formId", d.formId);
             json.Member("kept", d.kept);
         });
     // Only a merge that put voice files in place lists them.

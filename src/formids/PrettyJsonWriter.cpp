@@ -1,5 +1,8 @@
 #include "formids/PrettyJsonWriter.h"
 
+#include "formids/MessageText.h"
+
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -7,6 +10,56 @@
 namespace {
 constexpr std::size_t BlockSize = std::size_t{1} << 16;
 constexpr std::size_t EscapedLength = 6;  // the longest a character becomes: \u001f
+
+// The bytes a string holds as they are: all but the quote, the backslash and the control characters.
+constexpr auto PlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = 0x20; byte < plain.size(); ++byte) plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
+
+char* LineStart(char* out, std::size_t spaces) {
+    *out++ = '\n';
+    std::memset(out, ' ', spaces);
+    return out + spaces;
+}
+
+// text in quotes from out on, which has room for it at its longest; the end of what was written.
+// Its plain beginning (most often all of it) is copied at once.
+char* WriteEscaped(char* out, std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    *out++ = '"';
+    std::size_t plain = 0;
+    while (plain < text.size() && PlainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
+    std::memcpy(out, text.data(), plain);
+    out += plain;
+    for (const char c : text.substr(plain)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (PlainBytes[byte]) {
+            *out++ = c;
+            continue;
+        }
+        *out++ = '\\';
+        switch (c) {
+            case '"': *out++ = '"'; break;
+            case '\\': *out++ = '\\'; break;
+            case '\b': *out++ = 'b'; break;
+            case '\f': *out++ = 'f'; break;
+            case '\n': *out++ = 'n'; break;
+            case '\r': *out++ = 'r'; break;
+            case '\t': *out++ = 't'; break;
+            default:
+                std::memcpy(out, "u00", 3);
+                out[3] = Hex[byte >> 4];
+                out[4] = Hex[byte & 0xF];
+                out += 5;
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+std::size_t EscapedRoom(std::string_view text) { return 2 + EscapedLength * text.size(); }
 }  // namespace
 
 PrettyJsonWriter::PrettyJsonWriter(BlockWriter write)
@@ -29,10 +82,7 @@ char* PrettyJsonWriter::Room(std::size_t count) {
 }
 
 void PrettyJsonWriter::Indent(char* out) {
-    const std::size_t spaces = 2 * levels_.size();
-    *out++ = '\n';
-    std::memset(out, ' ', spaces);
-    held_ = static_cast<std::size_t>(out + spaces - buffer_.get());
+    held_ = static_cast<std::size_t>(LineStart(out, 2 * levels_.size()) - buffer_.get());
 }
 
 void PrettyJsonWriter::NextLine() {
@@ -41,6 +91,16 @@ void PrettyJsonWriter::NextLine() {
     if (!level.empty) *out++ = ',';
     level.empty = false;
     Indent(out);
+}
+
+char* PrettyJsonWriter::MemberLine(std::string_view key, std::size_t valueRoom) {
+    char* out = Room(2 + 2 * levels_.size() + EscapedRoom(key) + 2 + valueRoom);
+    Level& level = levels_.back();
+    if (!level.empty) *out++ = ',';
+    level.empty = false;
+    out = WriteEscaped(LineStart(out, 2 * levels_.size()), key);
+    std::memcpy(out, ": ", 2);
+    return out + 2;
 }
 
 void PrettyJsonWriter::BeforeValue() {
@@ -73,10 +133,7 @@ void PrettyJsonWriter::End() {
 }
 
 void PrettyJsonWriter::Key(std::string_view key) {
-    NextLine();
-    Escaped(key);
-    std::memcpy(Room(2), ": ", 2);
-    held_ += 2;
+    held_ = static_cast<std::size_t>(MemberLine(key, 0) - buffer_.get());
     afterKey_ = true;
 }
 
@@ -86,8 +143,16 @@ void PrettyJsonWriter::String(std::string_view text) {
 }
 
 void PrettyJsonWriter::Member(std::string_view key, std::string_view text) {
-    Key(key);
-    String(text);
+    char* out = WriteEscaped(MemberLine(key, EscapedRoom(text)), text);
+    held_ = static_cast<std::size_t>(out - buffer_.get());
+}
+
+void PrettyJsonWriter::HexMember(std::string_view key, std::uint32_t value) {
+    char* out = MemberLine(key, 2 + HexTextLength);
+    *out++ = '"';
+    out = WriteHexText(out, value);
+    *out++ = '"';
+    held_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 void PrettyJsonWriter::Number(std::uint64_t value) {
@@ -97,33 +162,7 @@ void PrettyJsonWriter::Number(std::uint64_t value) {
 }
 
 void PrettyJsonWriter::Escaped(std::string_view text) {
-    static constexpr char Hex[] = "0123456789abcdef";
-    char* out = Room(2 + EscapedLength * text.size());
-    *out++ = '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && c != '"' && c != '\\') {
-            *out++ = c;
-            continue;
-        }
-        *out++ = '\\';
-        switch (c) {
-            case '"': *out++ = '"'; break;
-            case '\\': *out++ = '\\'; break;
-            case '\b': *out++ = 'b'; break;
-            case '\f': *out++ = 'f'; break;
-            case '\n': *out++ = 'n'; break;
-            case '\r': *out++ = 'r'; break;
-            case '\t': *out++ = 't'; break;
-            default:
-                std::memcpy(out, "u00", 3);
-                out[3] = Hex[byte >> 4];
-                out[4] = Hex[byte & 0xF];
-                out += 5;
-        }
-    }
-    *out++ = '"';
-    held_ = static_cast<std::size_t>(out - buffer_.get());
+    held_ = static_cast<std::size_t>(WriteEscaped(Room(EscapedRoom(text)), text) - buffer_.get());
 }
 
 bool PrettyJsonWriter::Finish() {

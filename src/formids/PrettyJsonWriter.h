@@ -24,6 +24,7 @@ public:
     void String(std::string_view text);  // UTF-8
     void Number(std::uint64_t value);
     void Member(std::string_view key, std::string_view text);  // Key, then String
+    void HexMember(std::string_view key, std::uint32_t value);  // Member with the value's HexText
     // Ends the text with a line break and gives out what is held; false when a block was refused.
     bool Finish();
 
@@ -32,6 +33,9 @@ private:
     void NextLine();
     void Indent(char* out);
     void Escaped(std::string_view text);
+    // A member's line, up to its value, in one room that also holds valueRoom bytes: where the
+    // value goes.
+    char* MemberLine(std::string_view key, std::size_t valueRoom);
     // Where the next count bytes go: after the held text, which is given out first when they would
     // not fit beside it.
     char* Room(std::size_t count);

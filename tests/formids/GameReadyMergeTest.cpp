@@ -271,6 +271,12 @@ const FailureCase kFailures[] = {
     {"CompressedDataBroken",
      {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, U32(8) + U32(0xDEAD), kCompressed))}},
      {CompressedDataUnreadable{}, "A.esp", TheGlob()}},
+    // The sources' records are read together: the failure is still the later source's own.
+    {"CompressedDataBrokenInALaterSource",
+     {{"A.esp", kSound},
+      {"B.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, U32(8) + U32(0xDEAD), kCompressed))},
+      {"C.esp", kSound}},
+     {CompressedDataUnreadable{}, "B.esp", TheGlob()}},
     {"NamesItselfAsAMaster", {{"A.esp", HeaderRecord(Masters({"Oblivion.esm", "a.ESP"}))}},
      {NamesItselfAsMaster{"A.esp"}, "", std::nullopt}},
     {"NamesTheMergedFileAsAMaster", {{"A.esp", kSound}, {"B.esp", HeaderRecord(Masters({"output.ESP"}))}},

@@ -20,6 +20,8 @@ TEST(HexText, PadsToTheDigitsAskedForAndNoFurther) {
         std::string line = "x -> ";
         AppendHexText(line, c.value, c.digits);
         EXPECT_EQ(line, std::string("x -> ") + c.text);
+        char written[HexTextLength];
+        EXPECT_EQ(std::string(written, WriteHexText(written, c.value, c.digits)), c.text);
     }
 }
 
