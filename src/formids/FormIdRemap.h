@@ -77,10 +77,10 @@ private:
         std::optional<std::size_t> source;  // a source whose objects it names
     };
     // An own object met in the sources: the object ID the merged file gives it, and whether some
-    // record holds it.
+    // record holds it. In four bytes: a large merge holds a million.
     struct OwnObject {
-        std::uint32_t mergedId = 0;
-        bool defined = false;
+        std::uint32_t mergedId : 24 = 0;
+        bool defined : 1 = false;
     };
     struct Source {
         std::uint32_t ownIndex = 0;  // its own records' mod index

@@ -492,7 +492,8 @@ public:
         if (changed_) return Failed(SourceChangedDuringMerge{}, sources_.Name(*changed_));
         placed_.assign(nodes_.size(), false);
         // Made once: one carried record for each record node, one place in the order for each node.
-        report_.carried.reserve(nodes_.size());
+        report_.carried.reserve(static_cast<std::size_t>(
+            std::count_if(nodes_.begin(), nodes_.end(), [](const Node& node) { return !IsGroup(*node.item); })));
         order_.reserve(nodes_.size());
         for (std::uint32_t top : tops_) {
             std::uint64_t size = 0;
