@@ -4,6 +4,7 @@
 #include "platform/TerminalText.h"
 #include "platform/Windows1252.h"
 
+#include <cstring>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -124,17 +125,18 @@ void AppendGameReadyReport(std::string& listing, const GameReadyReport& report, 
     for (const auto& r : report.renumbered) renumberedBytes += r.source.size() + 34;
     listing.reserve(listing.size() + renumberedBytes + 4096);  // once, not grown to twice its size
     const std::string* named = nullptr;
-    std::string shown;
+    std::string start;  // "renumbered: NAME "
     for (const auto& r : report.renumbered) {
         if (named == nullptr || *named != r.source) {
             named = &r.source;
-            shown = ShownProgramText(r.source);
+            start = Joined({"renumbered: ", ShownProgramText(r.source), " "});
         }
-        listing.append("renumbered: ").append(shown).append(" ");
-        AppendHexText(listing, r.from);
-        listing.append(" -> ");
-        AppendHexText(listing, r.to);
-        listing.push_back('\n');
+        char ids[2 * HexTextLength + 5];  // "0100ABCD -> 0100ABCE\n"
+        char* end = WriteHexText(ids, r.from);
+        std::memcpy(end, " -> ", 4);
+        end = WriteHexText(end + 4, r.to);
+        *end++ = '\n';
+        listing.append(start).append(ids, static_cast<std::size_t>(end - ids));
     }
     for (const auto& o : report.overridden) {
         lines.Add(Joined({"overridden: ", EscapeControlCharacters(Windows1252ToUtf8(o.recordType.Text())), " ",

@@ -104,11 +104,17 @@ void ForEachFormId(Tag recordType, std::span<const std::uint8_t> data,
     const auto& byType = FieldsByRecordType();
     const auto found = byType.find(recordType);
     if (found == byType.end() || found->second.empty()) return;
-    const std::vector<FormIdField>& fields = found->second;
-    ForEachSubrecord(data, [&](const Subrecord& subrecord) {
+    // What the walk needs behind one reference, which the walk holds without an allocation for
+    // each record.
+    const struct {
+        const std::vector<FormIdField>& fields;
+        std::span<const std::uint8_t> data;
+        const std::function<void(Tag, std::size_t)>& visit;
+    } walk{found->second, data, visit};
+    ForEachSubrecord(data, [&walk](const Subrecord& subrecord) {
         const auto [first, last] =
-            std::equal_range(fields.begin(), fields.end(), subrecord.tag, FieldTagOrder{});
-        const SubrecordFormIds formIds(data, subrecord, visit);
+            std::equal_range(walk.fields.begin(), walk.fields.end(), subrecord.tag, FieldTagOrder{});
+        const SubrecordFormIds formIds(walk.data, subrecord, walk.visit);
         for (auto field = first; field != last; ++field) formIds.Visit(*field);
     });
 }

@@ -202,9 +202,16 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sourc
             return formId;
         };
         const FormIdLocator noteWhere = [&](Tag type, std::span<const std::uint8_t> data, const FormIdVisit& visit) {
-            locate(type, data, [&](Tag field, std::size_t offset) {
-                if (Fits(data, offset, 4)) collected.offsets.push_back(static_cast<std::uint32_t>(offset));
-                visit(field, offset);
+            // What the visit needs behind one reference, which the visit holds without an
+            // allocation for each record.
+            const struct {
+                std::span<const std::uint8_t> data;
+                const FormIdVisit& visit;
+                std::vector<std::uint32_t>& offsets;
+            } noting{data, visit, collected.offsets};
+            locate(type, data, [&noting](Tag field, std::size_t offset) {
+                if (Fits(noting.data, offset, 4)) noting.offsets.push_back(static_cast<std::uint32_t>(offset));
+                noting.visit(field, offset);
             });
         };
         const std::size_t end = std::min(records.size(), (slice + 1) * CollectedSlice);

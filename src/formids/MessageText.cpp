@@ -27,7 +27,11 @@ char* WriteHexText(char* out, std::uint32_t value, int digits) {
     char made[HexTextLength];
     for (std::size_t pair = 0; pair < 4; ++pair)
         std::memcpy(made + 2 * pair, ByteDigits.data() + 2 * ((value >> (24 - 8 * pair)) & 0xFF), 2);
-    std::memcpy(out, made + HexTextLength - length, length);
+    if (length == HexTextLength) {
+        std::memcpy(out, made, HexTextLength);  // a FormID's, most often: a copy of known size
+    } else {
+        std::memcpy(out, made + HexTextLength - length, length);
+    }
     return out + length;
 }
 

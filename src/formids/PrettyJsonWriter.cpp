@@ -25,14 +25,12 @@ char* LineStart(char* out, std::size_t spaces) {
 }
 
 // text in quotes from out on, which has room for it at its longest; the end of what was written.
-// Its plain beginning (most often all of it) is copied at once.
+// Its plain beginning (most often all of it, and short) is copied as it is looked at.
 char* WriteEscaped(char* out, std::string_view text) {
     static constexpr char Hex[] = "0123456789abcdef";
     *out++ = '"';
     std::size_t plain = 0;
-    while (plain < text.size() && PlainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
-    std::memcpy(out, text.data(), plain);
-    out += plain;
+    for (; plain < text.size() && PlainBytes[static_cast<unsigned char>(text[plain])]; ++plain) *out++ = text[plain];
     for (const char c : text.substr(plain)) {
         const auto byte = static_cast<unsigned char>(c);
         if (PlainBytes[byte]) {
