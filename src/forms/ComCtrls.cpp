@@ -17,11 +17,10 @@ unsigned char FoldAscii(char c) {
 // Eight bytes of a text from from on, A-Z folded to a-z, the first byte the highest, zero past the
 // text's end.
 std::uint64_t FoldedWord(const std::string& text, std::size_t from) {
+    unsigned char bytes[8] = {};
+    if (from < text.size()) std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
     std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        const std::size_t at = from + i;
-        word = (word << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);
-    }
+    for (const unsigned char byte : bytes) word = (word << 8) | byte;
     // Every byte at once: its high bit in upper when it is from 'A' to 'Z'; 0x80 >> 2 is the 0x20
     // between a capital and its small letter.
     constexpr std::uint64_t Ones = 0x0101010101010101u;
@@ -33,8 +32,9 @@ std::uint64_t FoldedWord(const std::string& text, std::size_t from) {
 }
 
 // A child with the first sixteen folded bytes of its text: children whose keys differ are in
-// TreeTextLess's order by them, those with equal keys by their texts. Sorting by keys spares most
-// comparisons the walk over the texts, which in one list often share their first bytes.
+// TreeTextLess's order by them, those with equal keys by their texts, and identical texts by their
+// places, which makes any sort by it a stable one. Sorting by keys spares most comparisons the
+// walk over the texts, which in one list often share their first bytes.
 struct KeyedChild {
     std::uint64_t high, low;
     std::size_t position;
@@ -45,7 +45,8 @@ struct KeyedChild {
     bool operator<(const KeyedChild& other) const {
         if (high != other.high) return high < other.high;
         if (low != other.low) return low < other.low;
-        return TreeTextLess(*text, *other.text);
+        if (TreeTextLess(*text, *other.text)) return true;
+        return !TreeTextLess(*other.text, *text) && position < other.position;
     }
 };
 }  // namespace
@@ -221,7 +222,7 @@ bool TTreeNode::SortInAsked() const {
     std::vector<KeyedChild> keyed;
     keyed.reserve(end - kept);
     for (std::size_t i = kept; i < end; ++i) keyed.emplace_back(i, children_[i]->text_);
-    std::stable_sort(keyed.begin(), keyed.end());
+    std::sort(keyed.begin(), keyed.end());
     std::vector<std::unique_ptr<TTreeNode>> added;
     added.reserve(keyed.size());
     for (const KeyedChild& child : keyed) added.push_back(std::move(children_[child.position]));
@@ -258,7 +259,7 @@ bool PrecedesInIndexOrder(const TTreeNode* a, const TTreeNode* b) {
 
 TTreeNodes::TTreeNodes(TTreeView* owner)
     : owner_(owner),
-      nodePool_(std::pmr::get_default_resource()),
+      nodePool_(sizeof(TTreeNode), alignof(TTreeNode), std::pmr::get_default_resource()),
       nodeMemory_(std::pmr::get_default_resource() == std::pmr::new_delete_resource() ? std::pmr::new_delete_resource()
                                                                                       : &nodePool_),
       root_(new (*this) TTreeNode(this, nullptr, std::string())) {}

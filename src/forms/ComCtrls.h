@@ -14,6 +14,7 @@
 #pragma once
 
 #include "forms/Controls.h"
+#include "forms/SameSizePool.h"
 #include "forms/TreeTextIndex.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ private:
     // plain new and delete as the default (the tests), each node is its own allocation, which the
     // sanitizers watch. Made before root_ and gone after it, as every node goes back to it.
     // docs/behaviour.md: Memory for nodes and record objects.
-    std::pmr::unsynchronized_pool_resource nodePool_;
+    SameSizePool nodePool_;
     std::pmr::memory_resource* nodeMemory_;
     std::unique_ptr<TTreeNode> root_;
     std::size_t count_ = 0;

@@ -1,9 +1,12 @@
 // Tree node lists: the order their operations leave behind, the events a view is told of, and the
 // depth-first index kept consistent with the tree through every change.
 #include "forms/ComCtrls.h"
+#include "forms/SameSizePool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory_resource>
 #include <numeric>
@@ -557,6 +560,36 @@ TEST(NodeMemory, PoolsNodesInTheDefaultResourceAndGivesAllBack) {
     }
     EXPECT_EQ(memory.out, 0u);
     std::pmr::set_default_resource(before);
+}
+
+// The pool under the nodes: blocks apart and aligned however many chunks they take, a block given
+// back given out again, other sizes left to upstream, and everything back to upstream at the end.
+TEST(NodeMemory, SameSizePoolGivesBlocksApartAndTakesThemBack) {
+    CountingMemory upstream;
+    {
+        SameSizePool pool(24, 8, &upstream);
+        std::vector<char*> blocks;
+        for (int i = 0; i < 5000; ++i) blocks.push_back(static_cast<char*>(pool.allocate(24, 8)));
+        std::vector<char*> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sorted[i]) % 8, 0u);
+            if (i > 0) {
+                EXPECT_GE(sorted[i] - sorted[i - 1], 24);
+            }
+        }
+        const std::size_t chunks = upstream.out;
+        EXPECT_GE(chunks, 5000u * 24);
+        pool.deallocate(blocks[7], 24, 8);
+        pool.deallocate(blocks[3], 24, 8);
+        EXPECT_EQ(pool.allocate(24, 8), blocks[3]);
+        EXPECT_EQ(pool.allocate(16, 8), blocks[7]);  // a smaller block fits one of its blocks
+        void* large = pool.allocate(100, 8);
+        EXPECT_EQ(upstream.out, chunks + 100);
+        pool.deallocate(large, 100, 8);
+        EXPECT_EQ(upstream.out, chunks);
+    }
+    EXPECT_EQ(upstream.out, 0u);
 }
 
 }  // namespace
