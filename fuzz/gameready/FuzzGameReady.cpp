@@ -42,7 +42,7 @@ void MergeAndJudge(const std::vector<ByteSpan>& files) {
     const auto count = [&](const auto& self, std::span<const SourceItem> within) -> void {
         for (const SourceItem& item : within) {
             ++items;
-            self(self, item.children);
+            self(self, item.Children());
         }
     };
     count(count, read->top);

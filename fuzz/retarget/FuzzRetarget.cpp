@@ -26,7 +26,7 @@ MergeMap FixedMap() {
 
 std::uint32_t CountItems(std::span<const SourceItem> items) {
     std::uint32_t count = 0;
-    for (const SourceItem& item : items) count += 1 + CountItems(item.children);
+    for (const SourceItem& item : items) count += 1 + CountItems(item.Children());
     return count;
 }
 

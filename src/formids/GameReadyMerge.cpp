@@ -181,7 +181,7 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sourc
             open.pop_back();
             if (IsGroup(item)) {
                 if (GroupLabelHoldsFormId(GroupTypeOf(item))) source.references.push_back(GroupLabelOf(item));
-                for (const SourceItem& child : item.children) open.push_back(&child);
+                for (const SourceItem& child : item.Children()) open.push_back(&child);
             } else {
                 records.push_back({s, &item});
             }
@@ -218,7 +218,7 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sourc
         for (std::size_t r = slice * CollectedSlice; r < end && collected.failed == nullptr; ++r) {
             const std::size_t referencesBefore = collected.references.size();
             const std::size_t offsetsBefore = collected.offsets.size();
-            const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(records[r].record->bytes, note, noteWhere, unused);
+            const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(*records[r].record, note, noteWhere, unused);
             collected.referenceCounts.push_back(static_cast<std::uint32_t>(collected.references.size() - referencesBefore));
             collected.offsetCounts.push_back(static_cast<std::uint32_t>(collected.offsets.size() - offsetsBefore));
             if (read) continue;
@@ -378,7 +378,7 @@ public:
             next += taken ? 1 : 0;
             const std::size_t start = at;
             if (IsGroup(item)) {
-                ForEachRecord(item.children, [&](const SourceItem&) { ++at; });
+                ForEachRecord(item.Children(), [&](const SourceItem&) { ++at; });
             } else {
                 ++at;
             }
@@ -394,11 +394,11 @@ public:
         std::size_t most = 0;
         const auto itemsBelow = [](const auto& self, std::span<const SourceItem> items) -> std::size_t {
             std::size_t count = items.size();
-            for (const SourceItem& item : items) count += IsGroup(item) ? self(self, item.children) : 0;
+            for (const SourceItem& item : items) count += IsGroup(item) ? self(self, item.Children()) : 0;
             return count;
         };
         for (const std::vector<const SourceItem*>& dropped : sources_.dropped)
-            for (const SourceItem* group : dropped) most += 1 + itemsBelow(itemsBelow, group->children);
+            for (const SourceItem* group : dropped) most += 1 + itemsBelow(itemsBelow, group->Children());
         nodes_.reserve(most);
         lasts_.reserve(most);
     }
@@ -407,7 +407,7 @@ public:
     void NoteLast(std::size_t source, std::span<const SourceItem> items, std::uint64_t container) {
         for (const SourceItem& item : items) {
             if (IsGroup(item)) {
-                NoteLast(source, item.children, Within(container, source, item));
+                NoteLast(source, item.Children(), Within(container, source, item));
             } else {
                 Object& object = *objects_.TryEmplace(remap_.Resolve(source, RecordFormIdOf(item)), {}).first;
                 object.container = container;
@@ -432,19 +432,14 @@ public:
                 const std::uint32_t label = MergedLabel(source, item);
                 const auto [place, fresh] = groups_.TryEmplace(GroupPlace(node, type, label), 0);
                 if (fresh) *place = Append(node, source, item, label);
-                Merge(*place, source, item.children, Within(container, source, item));
+                Merge(*place, source, item.Children(), Within(container, source, item));
                 continue;
             }
             const Tag type = RecordTypeOf(item);
             const MergeObject resolved = remap_.Resolve(source, RecordFormIdOf(item));
             const std::uint32_t formId = remap_.Map(resolved);
             const std::uint64_t key = ObjectKey(resolved);
-            Object* noted = objects_.Find(resolved);
-            if (noted == nullptr) {  // its FormID read otherwise than when the last sources were noted
-                changed_ = static_cast<std::uint32_t>(source);
-                continue;
-            }
-            Object& object = *noted;
+            Object& object = *objects_.Find(resolved);  // noted, from the FormID the structure read
             if (object.lastSource != source && object.container != container) {
                 // A later source holds the object's record in another group (a reference moved to
                 // another cell): that one is the merged file's (behaviour.md "Game-ready: overrides").
@@ -482,7 +477,7 @@ public:
     void NoteLeftOut() {
         for (std::size_t s = 0; s < sources_.left.size(); ++s) {
             for (const SourceItem* group : sources_.left[s]) {
-                ForEachRecord(group->children, [&](const SourceItem& record) {
+                ForEachRecord(group->Children(), [&](const SourceItem& record) {
                     const MergeObject object = remap_.Resolve(s, RecordFormIdOf(record));
                     const Object* written = objects_.Find(object);
                     if (written == nullptr || written->lastSource < s) leftOut_.TryEmplace(ObjectKey(object), true);
@@ -496,7 +491,6 @@ public:
     // change. Each children group directly follows its parent record (behaviour.md "Game-ready:
     // children groups").
     Expected<void, MergeFailure> Plan() {
-        if (changed_) return Failed(SourceChangedDuringMerge{}, sources_.Name(*changed_));
         placed_.assign(nodes_.size(), false);
         // Made once: one carried record for each record node, one place in the order for each node.
         report_.carried.reserve(static_cast<std::size_t>(
@@ -513,8 +507,7 @@ public:
 
     // Writes the file: header, then every node in order. Records are rewritten in slices on
     // threads ahead of the writing, which takes the slices in order, so that the bytes and the
-    // counts are the same as one pass in order makes them. False too when a source's bytes no longer
-    // are what was planned.
+    // counts are the same as one pass in order makes them. False when out refuses bytes.
     bool Write(ByteSpan header, GameReadyOutput& out) {
         if (!out.Write(header, false)) return false;
         std::vector<std::size_t> bounds{0};
@@ -564,14 +557,13 @@ private:
         std::vector<Piece> pieces;
         References counts;
         std::size_t remapped = 0, unchanged = 0;
-        bool sourceChanged = false;  // a record planned as read could not be rewritten
     };
     // Slices of about this many bytes.
     static constexpr std::size_t SliceBytes = std::size_t{4} << 20;
 
     std::size_t SliceEnd(std::size_t begin) const {
         std::size_t bytes = 0, end = begin;
-        while (end < order_.size() && bytes < SliceBytes) bytes += nodes_[order_[end++]].item->bytes.size();
+        while (end < order_.size() && bytes < SliceBytes) bytes += nodes_[order_[end++]].item->Bytes().size();
         return end;
     }
 
@@ -580,7 +572,7 @@ private:
         Slice slice;
         // What is made here is no more than the nodes' bytes as read, and goes into one buffer.
         std::size_t bytes = 0;
-        for (std::size_t at = begin; at < end; ++at) bytes += nodes_[order_[at]].item->bytes.size();
+        for (std::size_t at = begin; at < end; ++at) bytes += nodes_[order_[at]].item->Bytes().size();
         slice.made.reserve(bytes);
         // Bytes that follow the piece before them where they are written go in one piece with it.
         const auto lasting = [&](ByteSpan piece, bool fromSource) {
@@ -604,30 +596,23 @@ private:
             const Node& node = nodes_[order_[at]];
             if (IsGroup(*node.item)) {
                 const std::size_t from = slice.made.size();
-                slice.made.insert(slice.made.end(), node.item->bytes.begin(), node.item->bytes.end());
+                slice.made.insert(slice.made.end(), node.item->Bytes().begin(), node.item->Bytes().end());
                 StoreUInt32LE(slice.made.data() + from + GroupSizeOffset, node.size);
                 StoreUInt32LE(slice.made.data() + from + GroupLabelOffset, node.label);
                 made(from);
             } else if (const std::uint32_t* planned = made_.Find(order_[at])) {
                 lasting(made_bytes_[*planned], false);
-            } else if (Compressed(*node.item)) {  // planned, and written as read
-                lasting(node.item->bytes, true);
+            } else if (RecordCompressed(*node.item)) {  // planned, and written as read
+                lasting(node.item->Bytes(), true);
             } else {
-                // An uncompressed record keeps its size, and fails to be rewritten only when its
-                // bytes changed since it was planned.
                 const std::size_t from = slice.made.size();
-                const Expected<RewrittenRecord, MergeProblem> record = RewriteRecordInto(
-                    node.item->bytes, Mapping(node, at, slice.counts), sources_.LocatedIn(node.source, *node.item),
-                    slice.made);
-                if (!record) {
-                    slice.sourceChanged = true;
-                    return slice;
-                }
-                ++(record->changed ? slice.remapped : slice.unchanged);
-                if (record->changed) {
+                const RewrittenRecord record = RewriteUncompressedRecordInto(
+                    *node.item, Mapping(node, at, slice.counts), sources_.LocatedIn(node.source, *node.item), slice.made);
+                ++(record.changed ? slice.remapped : slice.unchanged);
+                if (record.changed) {
                     made(from);
                 } else {
-                    lasting(record->bytes, true);
+                    lasting(record.bytes, true);
                 }
             }
         }
@@ -635,7 +620,6 @@ private:
     }
 
     bool WriteSlice(const Slice& slice, GameReadyOutput& out) {
-        if (slice.sourceChanged) return false;
         report_.recordsRemapped += slice.remapped;
         report_.recordsUnchanged += slice.unchanged;
         written_.Join(slice.counts);
@@ -653,9 +637,6 @@ private:
     }
     static Place RecordPlace(std::uint32_t node, std::uint32_t type, std::uint64_t object) {
         return {(std::uint64_t{node} << 32) | type, object};
-    }
-    static bool Compressed(const SourceItem& record) {
-        return (ReadRecordHeader(record.bytes.data()).flags & RecordFlagCompressed) != 0;
     }
 
     // The node holding the record of object of that type in node, if one does.
@@ -728,13 +709,13 @@ private:
         const std::uint32_t merged = remap_.Map(node.source, RecordFormIdOf(*node.item));
         report_.carried.push_back({node.source, RecordTypeOf(*node.item), RecordFormIdOf(*node.item), merged});
         if (ModIndex(merged) == remap_.OwnIndex()) highestOwn_ = std::max(highestOwn_, ObjectId(merged));
-        if (!Compressed(*node.item)) {
-            size += node.item->bytes.size();
+        if (!RecordCompressed(*node.item)) {
+            size += node.item->Bytes().size();
             return {};
         }
         std::vector<std::uint8_t> bytes;
         const Expected<RewrittenRecord, MergeProblem> record =
-            RewriteRecordInto(node.item->bytes, Mapping(node, at, planned_), sources_.LocatedIn(node.source, *node.item), bytes);
+            RewriteRecordInto(*node.item, Mapping(node, at, planned_), sources_.LocatedIn(node.source, *node.item), bytes);
         if (!record) return Failed(record.Error(), sources_.Name(node.source), sources_.structures[node.source].PlaceOf(*node.item));
         ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
         size += record->bytes.size();
@@ -787,7 +768,6 @@ private:
     std::vector<std::vector<std::uint8_t>> made_bytes_;
     References planned_, written_;
     std::uint32_t highestOwn_ = 0;
-    std::optional<std::uint32_t> changed_;  // a source whose bytes differed between two reads
 };
 
 MergedHeaderFields HeaderFields(const GameReadyRequest& request, const Sources& sources, const FormIdRemap& remap) {
@@ -901,7 +881,7 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     writer.ExpectNoMore();
     writer.ReserveNodes();
     for (std::size_t s = 0; s < read.dropped.size(); ++s) {
-        for (const SourceItem* item : read.dropped[s]) writer.NoteLast(s, item->children, GroupLabelOf(*item));
+        for (const SourceItem* item : read.dropped[s]) writer.NoteLast(s, item->Children(), GroupLabelOf(*item));
     }
     // Each label's dropped groups in load order, gathered in one pass over the sources.
     std::unordered_map<std::uint32_t, std::vector<std::pair<std::size_t, const SourceItem*>>> byLabel;
@@ -913,7 +893,7 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
         if (dropped == byLabel.end()) continue;
         const auto& [first, firstItem] = dropped->second.front();
         const std::uint32_t top = writer.Top(first, *firstItem, group.label.Value());
-        for (const auto& [s, item] : dropped->second) writer.Merge(top, s, item->children, group.label.Value());
+        for (const auto& [s, item] : dropped->second) writer.Merge(top, s, item->Children(), group.label.Value());
     }
     writer.NoteLeftOut();
     const FormIdRemap& mapped = planned->remap;
@@ -946,7 +926,7 @@ Expected<GameReadyFile, MergeFailure> BuildGameReadyFile(const GameReadyRequest&
     if (!merge) return Unexpected(merge.Error());
     GameReadyFile file;
     BlocksOutput out(file);
-    if (!merge->Write(out)) return Failed(SourceChangedDuringMerge{});  // the blocks refuse nothing
+    merge->Write(out);  // the blocks refuse nothing
     file.report = merge->TakeReport();
     return file;
 }

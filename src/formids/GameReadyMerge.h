@@ -80,8 +80,8 @@ public:
     const GameReadyReport& Report() const;
     // The report, taken out of a merge that is done with.
     GameReadyReport TakeReport();
-    // The merged file, to out; false when out refused bytes, or when a source's bytes changed since
-    // the merge was planned.
+    // The merged file, to out; false when out refused bytes. Each record's size, FormID and flags
+    // are those the plan read; its data is read again as it is written.
     bool Write(GameReadyOutput& out);
 
 private:

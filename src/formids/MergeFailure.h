@@ -47,10 +47,6 @@ struct CompressedDataOversized {
 struct CompressedDataUnreadable {
     friend bool operator==(const CompressedDataUnreadable&, const CompressedDataUnreadable&) = default;
 };
-// A source whose bytes read again differ from the first read: it changed on disk during the merge.
-struct SourceChangedDuringMerge {
-    friend bool operator==(const SourceChangedDuringMerge&, const SourceChangedDuringMerge&) = default;
-};
 
 // What the game cannot load (behaviour.md "Game-ready: what the game cannot load").
 struct TwoSourcesOneName {
@@ -144,7 +140,7 @@ struct NamesNoMergedSource {
 
 using MergeProblem =
     std::variant<NotAnOblivionFile, HeaderRecordBreaks, LayoutBreaks, RecordOutsideGroup, CompressedDataOversized,
-                 CompressedDataUnreadable, SourceChangedDuringMerge, TwoSourcesOneName, NamesItselfAsMaster,
+                 CompressedDataUnreadable, TwoSourcesOneName, NamesItselfAsMaster,
                  NamesMergedFileAsMaster, SourcesNeedEachOther, MastersOrderedTwoWays, MastersOrderedInACircle,
                  MastersUnorderable, TooManyMasters, MapNamesNoMaster, MapGivesTwoFormIds, KeptObjectIdTwice,
                  ObjectIdsNeededUp, ObjectIdsUsedUp, MergedGroupOver4GB, RetargetedGroupOver4GB, HeaderCannotHoldNames,

@@ -22,43 +22,54 @@ bool MapData(Tag recordType, ByteSpan data, const FormIdMapping& map, const Form
     return changed;
 }
 
-}  // namespace
-
-Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const FormIdMapping& map,
-                                                          const FormIdLocator& locate, std::vector<std::uint8_t>& bytes) {
-    const RecordHeaderFields header = ReadRecordHeader(record.data());
-    const Tag type = header.type;
-    const std::uint32_t formId = header.formId;
-    const std::uint32_t mergedFormId = map(formId);
-    const ByteSpan stored = record.subspan(RecordHeaderSize);
-    const std::size_t start = bytes.size();
-
-    bool dataChanged = false;
-    if ((header.flags & RecordFlagCompressed) != 0) {
-        // docs/behaviour.md: Compressed records that declare too much.
-        if (const std::optional<std::uint32_t> declared = OversizedDeclaration(stored))
-            return Unexpected(CompressedDataOversized{*declared});
-        const std::optional<std::vector<std::uint8_t>> inflated = InflateRecordData(stored);
-        if (!inflated) return Unexpected(CompressedDataUnreadable{});  // behaviour.md "Game-ready: broken compressed records"
-        std::vector<std::uint8_t> mapped;
-        dataChanged = MapData(type, *inflated, map, locate, *inflated, 0, mapped, 0);
-        if (dataChanged) {
-            const std::vector<std::uint8_t> data = DeflateRecordData(mapped);
-            bytes.insert(bytes.end(), record.begin(), record.begin() + RecordHeaderSize);
-            bytes.insert(bytes.end(), data.begin(), data.end());
-            StoreUInt32LE(bytes.data() + start + RecordDataSizeOffset, static_cast<std::uint32_t>(data.size()));
-        }
-    } else {
-        // The data keeps its size: the whole record is copied at the first FormID that changes.
-        dataChanged = MapData(type, stored, map, locate, record, RecordHeaderSize, bytes, start);
-    }
-    if (!dataChanged && mergedFormId == formId) return RewrittenRecord{record, false};
+// The record as its header's FormID, mapped first (mergedFormId), and its data leave it:
+// dataChanged when the data was appended to bytes from start, with the header before it.
+RewrittenRecord Rewritten(const SourceItem& item, std::uint32_t mergedFormId, bool dataChanged,
+                          std::vector<std::uint8_t>& bytes, std::size_t start) {
+    const ByteSpan record = item.Bytes();
+    if (!dataChanged && mergedFormId == RecordFormIdOf(item)) return RewrittenRecord{record, false};
     if (!dataChanged) bytes.insert(bytes.end(), record.begin(), record.end());
     StoreUInt32LE(bytes.data() + start + RecordFormIdOffset, mergedFormId);
     return RewrittenRecord{ByteSpan(bytes).subspan(start), true};
 }
 
-Expected<RewrittenRecord, MergeProblem> RewriteRecord(ByteSpan record, const FormIdMapping& map,
+}  // namespace
+
+RewrittenRecord RewriteUncompressedRecordInto(const SourceItem& item, const FormIdMapping& map,
+                                              const FormIdLocator& locate, std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t mergedFormId = map(RecordFormIdOf(item));
+    const ByteSpan record = item.Bytes();
+    const std::size_t start = bytes.size();
+    // The whole record is copied at the first FormID that changes.
+    const bool dataChanged =
+        MapData(RecordTypeOf(item), record.subspan(RecordHeaderSize), map, locate, record, RecordHeaderSize, bytes, start);
+    return Rewritten(item, mergedFormId, dataChanged, bytes, start);
+}
+
+Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(const SourceItem& item, const FormIdMapping& map,
+                                                          const FormIdLocator& locate, std::vector<std::uint8_t>& bytes) {
+    if (!RecordCompressed(item)) return RewriteUncompressedRecordInto(item, map, locate, bytes);
+    const std::uint32_t mergedFormId = map(RecordFormIdOf(item));
+    const ByteSpan record = item.Bytes();
+    const ByteSpan stored = record.subspan(RecordHeaderSize);
+    const std::size_t start = bytes.size();
+    // docs/behaviour.md: Compressed records that declare too much.
+    if (const std::optional<std::uint32_t> declared = OversizedDeclaration(stored))
+        return Unexpected(CompressedDataOversized{*declared});
+    const std::optional<std::vector<std::uint8_t>> inflated = InflateRecordData(stored);
+    if (!inflated) return Unexpected(CompressedDataUnreadable{});  // behaviour.md "Game-ready: broken compressed records"
+    std::vector<std::uint8_t> mapped;
+    const bool dataChanged = MapData(RecordTypeOf(item), *inflated, map, locate, *inflated, 0, mapped, 0);
+    if (dataChanged) {
+        const std::vector<std::uint8_t> data = DeflateRecordData(mapped);
+        bytes.insert(bytes.end(), record.begin(), record.begin() + RecordHeaderSize);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        StoreUInt32LE(bytes.data() + start + RecordDataSizeOffset, static_cast<std::uint32_t>(data.size()));
+    }
+    return Rewritten(item, mergedFormId, dataChanged, bytes, start);
+}
+
+Expected<RewrittenRecord, MergeProblem> RewriteRecord(const SourceItem& record, const FormIdMapping& map,
                                                       const FormIdLocator& locate,
                                                       std::vector<std::vector<std::uint8_t>>& storage) {
     std::vector<std::uint8_t> bytes;

@@ -7,6 +7,7 @@
 #include "base/Expected.h"
 #include "formids/FormIdLocator.h"
 #include "formids/MergeFailure.h"
+#include "formids/SourceStructure.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,12 +22,16 @@ struct RewrittenRecord {
     bool changed = false;
 };
 
-// Fails when a compressed record's data cannot be decompressed, so that its FormIDs cannot be
-// mapped.
-Expected<RewrittenRecord, MergeProblem> RewriteRecord(ByteSpan record, const FormIdMapping& map,
+// The record's type, FormID and flags are those its structure read; its data is read here. Fails
+// when a compressed record's data cannot be decompressed, so that its FormIDs cannot be mapped.
+Expected<RewrittenRecord, MergeProblem> RewriteRecord(const SourceItem& record, const FormIdMapping& map,
                                                       const FormIdLocator& locate,
                                                       std::vector<std::vector<std::uint8_t>>& storage);
+// An uncompressed record, whose data keeps its size, with new bytes appended to bytes as
+// RewriteRecordInto appends them: it cannot fail.
+RewrittenRecord RewriteUncompressedRecordInto(const SourceItem& record, const FormIdMapping& map,
+                                              const FormIdLocator& locate, std::vector<std::uint8_t>& bytes);
 // The same with new bytes appended to bytes, so that a writer of many records makes them side by
 // side in one buffer; they hold the record until bytes is next changed.
-Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(ByteSpan record, const FormIdMapping& map,
+Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(const SourceItem& record, const FormIdMapping& map,
                                                           const FormIdLocator& locate, std::vector<std::uint8_t>& bytes);

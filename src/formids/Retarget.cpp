@@ -49,7 +49,7 @@ private:
     Expected<void, MergeFailure> WriteRecord(const SourceItem& item, std::uint64_t& size) {
         const RetargetPlace place{structure_.OffsetOf(item), false, RecordTypeOf(item).Value(), RecordFormIdOf(item)};
         const FormIdMapping map = [this, &place](std::uint32_t formId) { return Map(formId, place); };
-        const Expected<RewrittenRecord, MergeProblem> record = RewriteRecord(item.bytes, map, locate_, file_.storage);
+        const Expected<RewrittenRecord, MergeProblem> record = RewriteRecord(item, map, locate_, file_.storage);
         if (!record) return Unexpected(MergeFailure{record.Error(), {}, structure_.PlaceOf(item)});
         ++(record->changed ? file_.report.recordsRetargeted : file_.report.recordsUnchanged);
         file_.blocks.push_back(record->bytes);
@@ -60,15 +60,15 @@ private:
     // A group's header is written anew when its label or, with a record whose compressed data was
     // made again, its size changes.
     Expected<void, MergeFailure> WriteGroup(const SourceItem& group, std::uint64_t& size) {
-        const GroupHeaderFields read = ReadGroupHeader(group.bytes.data());
+        const GroupHeaderFields read = ReadGroupHeader(group.Bytes().data());
         GroupHeaderFields header = read;
         if (GroupLabelHoldsFormId(read.type))
             header.label = Map(read.label, {structure_.OffsetOf(group), true, static_cast<std::uint32_t>(read.type), 0});
         if (header.label != read.label) ++file_.report.groupLabelsRetargeted;
         const std::size_t headerBlock = file_.blocks.size();
-        file_.blocks.push_back(group.bytes);
+        file_.blocks.push_back(group.Bytes());
         std::uint64_t groupSize = GroupHeaderSize;
-        if (Expected<void, MergeFailure> written = Write(group.children, groupSize); !written) return written;
+        if (Expected<void, MergeFailure> written = Write(group.Children(), groupSize); !written) return written;
         if (groupSize > std::numeric_limits<std::uint32_t>::max())
             return Unexpected(MergeFailure{RetargetedGroupOver4GB{structure_.OffsetOf(group)}, {}, {}});
         header.size = static_cast<std::uint32_t>(groupSize);

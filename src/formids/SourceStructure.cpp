@@ -6,26 +6,34 @@
 
 namespace {
 
-// An item as read, its group's contents not yet placed: they are, by index, once the group ends.
-struct ReadItem {
-    ByteSpan bytes;
-    bool group = false;
-    std::uint32_t first = 0, count = 0;  // a group's contents in the items
+constexpr std::uint32_t NotAGroup = 0xFFFFFFFF;
+
+// Where a group's contents are in the items, by index, while the items still move.
+struct Contents {
+    std::uint32_t first = NotAGroup, count = 0;
 };
 
 // Reads the records and groups of file after its header record into structure: in one walk, each
-// group's contents put side by side in the items as the group ends.
+// group's contents put side by side in the items as the group ends; the groups point at them once
+// every item is in place.
 Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, SourceStructure& structure) {
     StructureWalk walk(file, begin);
-    std::vector<ReadItem> placed;
-    // The contents of each group being read, innermost last, after those of the file's top.
-    std::vector<std::vector<ReadItem>> open(1);
+    std::vector<SourceItem>& placed = structure.items;
+    std::vector<Contents> contents;  // by item in placed
+    // The items of each group being read, innermost last, after those of the file's top.
+    struct Open {
+        std::vector<SourceItem> items;
+        std::vector<Contents> contents;
+    };
+    std::vector<Open> open(1);
     std::size_t depth = 0;
-    const auto place = [&](std::vector<ReadItem>& contents) {
-        const auto first = static_cast<std::uint32_t>(placed.size());
-        placed.insert(placed.end(), contents.begin(), contents.end());
-        contents.clear();
-        return first;
+    const auto place = [&](Open& items) {
+        const Contents placedAt{static_cast<std::uint32_t>(placed.size()), static_cast<std::uint32_t>(items.items.size())};
+        placed.insert(placed.end(), items.items.begin(), items.items.end());
+        contents.insert(contents.end(), items.contents.begin(), items.contents.end());
+        items.items.clear();
+        items.contents.clear();
+        return placedAt;
     };
     while (true) {
         const WalkStep step = walk.Next();
@@ -34,30 +42,26 @@ Expected<void, MergeProblem> ReadItems(ByteSpan file, std::uint64_t begin, Sourc
                 // Records stand in groups: one outside them would be left out without a word.
                 // docs/behaviour.md: Game-ready: structure.
                 if (depth == 0) return Unexpected(RecordOutsideGroup{step.offset, step.recordHeader.type});
-                open[depth].push_back({file.subspan(step.offset, RecordHeaderSize + step.size)});
+                open[depth].items.push_back(SourceItem::Record(file.data() + step.offset, static_cast<std::uint32_t>(step.size), step.recordHeader));
+                open[depth].contents.emplace_back();
                 break;
             case WalkStepKind::GroupStart:
-                open[depth].push_back({file.subspan(step.offset, GroupHeaderSize), true});
+                open[depth].items.push_back(SourceItem::Group(file.data() + step.offset, step.groupHeader));
+                open[depth].contents.emplace_back();
                 if (++depth == open.size()) open.emplace_back();
                 break;
             case WalkStepKind::GroupEnd: {
-                const auto count = static_cast<std::uint32_t>(open[depth].size());
-                const std::uint32_t first = place(open[depth]);
-                --depth;
-                open[depth].back().first = first;
-                open[depth].back().count = count;
+                const Contents placedAt = place(open[depth]);
+                open[--depth].contents.back() = placedAt;
                 break;
             }
             case WalkStepKind::End: {
-                const auto count = static_cast<std::uint32_t>(open[0].size());
-                const std::uint32_t first = place(open[0]);
-                structure.items.reserve(placed.size());
-                for (const ReadItem& item : placed) structure.items.push_back({item.bytes, {}});
-                const SourceItem* items = structure.items.data();
+                const Contents top = place(open[0]);
+                SourceItem* items = placed.data();
                 for (std::size_t i = 0; i < placed.size(); ++i) {
-                    if (placed[i].group) structure.items[i].children = {items + placed[i].first, placed[i].count};
+                    if (contents[i].first != NotAGroup) placed[i].PlaceContents(items + contents[i].first, contents[i].count);
                 }
-                structure.top = {items + first, count};
+                structure.top = {items + top.first, top.count};
                 return {};
             }
             case WalkStepKind::Break:
@@ -85,7 +89,3 @@ RecordPlace SourceStructure::PlaceOf(const SourceItem& record) const {
     return {RecordTypeOf(record), RecordFormIdOf(record), OffsetOf(record)};
 }
 
-Tag RecordTypeOf(const SourceItem& record) { return ReadRecordHeader(record.bytes.data()).type; }
-std::uint32_t RecordFormIdOf(const SourceItem& record) { return ReadRecordHeader(record.bytes.data()).formId; }
-std::int32_t GroupTypeOf(const SourceItem& group) { return ReadGroupHeader(group.bytes.data()).type; }
-std::uint32_t GroupLabelOf(const SourceItem& group) { return ReadGroupHeader(group.bytes.data()).label; }

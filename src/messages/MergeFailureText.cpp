@@ -60,9 +60,6 @@ struct ProblemText {
     std::string operator()(const CompressedDataUnreadable&) const {
         return "its compressed data cannot be decompressed, so its FormIDs cannot be mapped";
     }
-    std::string operator()(const SourceChangedDuringMerge&) const {
-        return "it changed on disk during the merge; open it again";
-    }
     std::string operator()(const TwoSourcesOneName& p) const {
         return "two sources have the name " + p.second + " (" + p.first + " and " + p.second +
                "): the game loads one file of a name";

@@ -216,12 +216,12 @@ void Walk(std::span<const SourceItem> items, std::map<std::string, Written>& rec
                 EXPECT_TRUE(i > 0 && !IsGroup(items[i - 1]) && RecordFormIdOf(items[i - 1]) == GroupLabelOf(item))
                     << "a children group away from its parent " << std::hex << GroupLabelOf(item);
             }
-            Walk(item.children, records);
+            Walk(item.Children(), records);
             continue;
         }
-        ByteSpan data = item.bytes.subspan(RecordHeaderSize);
+        ByteSpan data = item.Bytes().subspan(RecordHeaderSize);
         std::optional<std::vector<std::uint8_t>> inflated;
-        if ((ReadRecordHeader(item.bytes.data()).flags & RecordFlagCompressed) != 0) {
+        if ((ReadRecordHeader(item.Bytes().data()).flags & RecordFlagCompressed) != 0) {
             inflated = InflateRecordData(data);
             ASSERT_TRUE(inflated);
             data = *inflated;

@@ -54,7 +54,7 @@ std::size_t ChildrenGroupsApart(std::span<const SourceItem> items) {
             EXPECT_FALSE(afterOthers) << "a record after a children group without parent";
             continue;
         }
-        apart += ChildrenGroupsApart(item.children);
+        apart += ChildrenGroupsApart(item.Children());
         const std::int32_t type = GroupTypeOf(item);
         if (type != WorldChildrenGroupType && type != CellChildrenGroupType && type != TopicChildrenGroupType) continue;
         const bool parentBefore = i > 0 && !IsGroup(items[i - 1]) && RecordFormIdOf(items[i - 1]) == GroupLabelOf(item);

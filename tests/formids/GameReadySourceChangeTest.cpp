@@ -1,10 +1,8 @@
-// A mapped source rewritten on disk between two reads of the same bytes by the game-ready merge:
-// the merge ends with a failure rather than trusting the second read to match the first. The
-// change is made at a known moment by a page the test takes away after the objects are collected,
-// whose first touch afterwards (the next record's FormID, read when the last sources of each
-// object are noted) rewrites the FormID of the record before it.
-#ifndef _WIN32
-
+// A source whose record header is rewritten in memory after its structure was read, as a mapped
+// file another program writes to: the merge takes every record's size, FormID and flags from the
+// one read of the structure, so it writes what it planned, in the planned sizes, and only the
+// bytes it copies as they are carry the change (which the check of the files after the writing
+// then refuses, see "Changed source" in docs/behaviour.md).
 #include "GameReadyFixture.h"
 
 #include "format/Headers.h"
@@ -13,78 +11,69 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-#include <csignal>
-#include <cstring>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
 using namespace plugin_builder;
 using namespace game_ready_fixture;
 
-std::uint8_t* gTaken = nullptr;      // the page taken away
-std::uint8_t* gRewritten = nullptr;  // the FormID the first touch of it rewrites
-std::size_t gPage = 0;
-int gTouches = 0;
-
-void GiveBackAndRewrite(int, siginfo_t* info, void*) {
-    auto* at = static_cast<std::uint8_t*>(info->si_addr);
-    if (at < gTaken || at >= gTaken + gPage) {
-        std::signal(SIGSEGV, SIG_DFL);  // not the test's: crash as it would
-        return;
-    }
-    ++gTouches;
-    mprotect(gTaken, gPage, PROT_READ | PROT_WRITE);
-    StoreUInt32LE(gRewritten, 0x01000999);
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> Carried(const Merged& merged) {
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> carried;
+    for (const GameReadyReport::Carried& record : merged.file->report.carried)
+        carried.emplace_back(record.recordType.Value(), record.from, record.to);
+    return carried;
 }
 
-TEST(GameReadySourceChange, AFormIdReadOtherwiseWhenMergedThanWhenNotedFailsTheMerge) {
-    gPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const Bytes header = HeaderRecord(Masters({"Oblivion.esm"}));
-    const Bytes second = Rec("GLOB", 0x01000901, Frid(0x00001234));
-    const auto file = [&](std::size_t padding) {
-        return header +
-               Group("GLOB", Rec("GLOB", 0x01000900, Frid(0x00001234) + Subrecord("DATA", Bytes(padding))) + second);
+TEST(GameReadySourceChange, AHeaderRewrittenAfterTheStructureIsReadChangesNothingThatWasPlanned) {
+    constexpr std::size_t FlagsOffset = 8;
+    const Bytes first = Rec("GLOB", 0x01000900, Frid(0x00001234) + Subrecord("DATA", Bytes(16)));
+    // Its reference past the master list is rewritten, so that the writing reads this record too.
+    const Bytes second = Rec("GLOB", 0x01000901, Frid(0x02000055));
+    const Bytes file = HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", first + second);
+    const std::size_t firstAt = file.size() - second.size() - first.size();
+    const auto request = [](ByteSpan bytes) {
+        GameReadyRequest made;
+        made.sources.push_back({"A.esp", bytes, {}, std::nullopt});
+        made.groups.push_back({Tag("GLOB"), {0}});
+        return made;
     };
-    const std::size_t secondAt = file(0).size() - second.size();
-    ASSERT_LE(secondAt, gPage);
-    const Bytes bytes = file(gPage - secondAt);  // the second record starts the second page
+    const Merged asRead = MergeRequest(request(file));
+    ASSERT_TRUE(asRead.file) << asRead.Why();
+    const auto written = std::search(asRead.bytes.begin(), asRead.bytes.end(), first.begin(), first.end());
+    ASSERT_NE(written, asRead.bytes.end());  // the first record is written as read
+    const auto writtenAt = static_cast<std::size_t>(written - asRead.bytes.begin());
 
-    void* mapped = mmap(nullptr, 2 * gPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* at = static_cast<std::uint8_t*>(mapped);
-    std::memcpy(at, bytes.data(), bytes.size());
-    gTaken = at + gPage;
-    gRewritten = at + header.size() + GroupHeaderSize + RecordFormIdOffset;
-    gTouches = 0;
-
-    struct sigaction action {};
-    action.sa_sigaction = GiveBackAndRewrite;
-    action.sa_flags = SA_SIGINFO;
-    struct sigaction before {};
-    sigaction(SIGSEGV, &action, &before);
-    int located = 0;
-    // The objects are collected last record first: the first record's is the last look before the
-    // page goes.
-    const FormIdLocator takeThePageAtTheEnd = [&](Tag type, std::span<const std::uint8_t> data,
-                                                  const FormIdVisit& visit) {
-        FridLocator(type, data, visit);
-        if (++located == 2) mprotect(gTaken, gPage, PROT_NONE);
+    const struct {
+        const char* field;
+        std::size_t offset;
+        std::uint32_t value;
+    } changes[] = {
+        {"FormID", RecordFormIdOffset, 0x01000999},
+        {"flags: compressed", FlagsOffset, kCompressed},
+        {"data size", RecordDataSizeOffset, 4},
     };
-    GameReadyRequest request;
-    request.sources.push_back({"A.esp", ByteSpan(at, bytes.size()), {}, std::nullopt});
-    request.groups.push_back({Tag("GLOB"), {0}});
-    const Merged merged = MergeRequest(std::move(request), takeThePageAtTheEnd);
-    sigaction(SIGSEGV, &before, nullptr);
-    munmap(mapped, 2 * gPage);
-
-    EXPECT_EQ(gTouches, 1);
-    ASSERT_TRUE(merged.failure);
-    EXPECT_EQ(*merged.failure, (MergeFailure{SourceChangedDuringMerge{}, "A.esp", std::nullopt}));
-    EXPECT_EQ(merged.Why(), "A.esp: it changed on disk during the merge; open it again");
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.field);
+        Bytes changing = file;
+        int located = 0;
+        // The objects are collected last record first: the first record's is the last look at
+        // the bytes before the plan is made.
+        const FormIdLocator changeAfterTheLastLook = [&](Tag type, std::span<const std::uint8_t> data,
+                                                         const FormIdVisit& visit) {
+            FridLocator(type, data, visit);
+            if (++located == 2) StoreUInt32LE(changing.data() + firstAt + change.offset, change.value);
+        };
+        const Merged merged = MergeRequest(request(changing), changeAfterTheLastLook);
+        ASSERT_EQ(located, 2);
+        ASSERT_TRUE(merged.file) << merged.Why();
+        Bytes expected = asRead.bytes;
+        StoreUInt32LE(expected.data() + writtenAt + change.offset, change.value);
+        EXPECT_EQ(merged.bytes, expected);
+        EXPECT_EQ(Carried(merged), Carried(asRead));
+        EXPECT_EQ(merged.file->report.recordsRemapped, asRead.file->report.recordsRemapped);
+    }
 }
 
 }  // namespace
-
-#endif

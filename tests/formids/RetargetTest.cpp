@@ -168,12 +168,12 @@ void ListItems(std::span<const SourceItem> items, const ::HeaderRecord& header, 
             const std::uint32_t label = GroupLabelOf(item);
             lines.push_back("group " + std::to_string(type) + " " +
                             (GroupLabelHoldsFormId(type) ? Resolved(label, header) : Hex(label)));
-            ListItems(item.children, header, lines);
+            ListItems(item.Children(), header, lines);
             lines.push_back("end");
             continue;
         }
-        const std::uint32_t flags = ReadRecordHeader(item.bytes.data()).flags;
-        const ByteSpan stored = item.bytes.subspan(RecordHeaderSize);
+        const std::uint32_t flags = ReadRecordHeader(item.Bytes().data()).flags;
+        const ByteSpan stored = item.Bytes().subspan(RecordHeaderSize);
         const std::vector<std::uint8_t> data = (flags & kCompressed) != 0
                                                    ? InflateRecordData(stored).value_or(std::vector<std::uint8_t>{})
                                                    : std::vector<std::uint8_t>(stored.begin(), stored.end());

@@ -21,8 +21,8 @@ std::string Shape(const SourceStructure& structure, std::span<const SourceItem> 
     for (const SourceItem& item : items) {
         text << structure.OffsetOf(item) << ":";
         if (IsGroup(item)) {
-            EXPECT_EQ(item.bytes.size(), GroupHeaderSize);
-            text << "(" << Shape(structure, item.children) << ")";
+            EXPECT_EQ(item.Bytes().size(), GroupHeaderSize);
+            text << "(" << Shape(structure, item.Children()) << ")";
         } else {
             text << RecordTypeOf(item).Text() << ":" << (RecordFormIdOf(item) & 0xFFF) << " ";
         }
@@ -45,8 +45,8 @@ TEST(SourceStructure, HoldsEveryGroupsContentsInOrderAtEveryDepth) {
              << ":CELL:3 ))" << h + g + InteriorBlock(0, a + inner + c).size() << ":()";
     EXPECT_EQ(Shape(*read, read->top), expected.str());
 
-    const SourceItem& refr = read->top[0].children[0].children[1].children[0].children[0];
-    EXPECT_EQ(Bytes(refr.bytes.begin(), refr.bytes.end()), b);
+    const SourceItem& refr = read->top[0].Children()[0].Children()[1].Children()[0].Children()[0];
+    EXPECT_EQ(Bytes(refr.Bytes().begin(), refr.Bytes().end()), b);
     EXPECT_EQ(read->PlaceOf(refr), (RecordPlace{Tag("REFR"), 0x002, childrenAt + 2 * g}));
 }
 
@@ -58,8 +58,8 @@ TEST(SourceStructure, KeepsItsViewsWhenMoved) {
     held.push_back(std::move(*read));
     held.emplace_back();  // the first moved again as the list grows
     ASSERT_EQ(held[0].top.size(), 1u);
-    ASSERT_EQ(held[0].top[0].children.size(), 2u);
-    EXPECT_EQ(RecordFormIdOf(held[0].top[0].children[1]), 0x002u);
+    ASSERT_EQ(held[0].top[0].Children().size(), 2u);
+    EXPECT_EQ(RecordFormIdOf(held[0].top[0].Children()[1]), 0x002u);
 }
 
 }  // namespace
