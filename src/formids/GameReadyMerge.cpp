@@ -606,8 +606,9 @@ private:
                 lasting(node.item->Bytes(), true);
             } else {
                 const std::size_t from = slice.made.size();
+                const Mapping mapping{*this, node, at, slice.counts};
                 const RewrittenRecord record = RewriteUncompressedRecordInto(
-                    *node.item, Mapping(node, at, slice.counts), sources_.LocatedIn(node.source, *node.item), slice.made);
+                    *node.item, std::cref(mapping), sources_.LocatedIn(node.source, *node.item), slice.made);
                 ++(record.changed ? slice.remapped : slice.unchanged);
                 if (record.changed) {
                     made(from);
@@ -714,8 +715,9 @@ private:
             return {};
         }
         std::vector<std::uint8_t> bytes;
+        const Mapping mapping{*this, node, at, planned_};
         const Expected<RewrittenRecord, MergeProblem> record =
-            RewriteRecordInto(*node.item, Mapping(node, at, planned_), sources_.LocatedIn(node.source, *node.item), bytes);
+            RewriteRecordInto(*node.item, std::cref(mapping), sources_.LocatedIn(node.source, *node.item), bytes);
         if (!record) return Failed(record.Error(), sources_.Name(node.source), sources_.structures[node.source].PlaceOf(*node.item));
         ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
         size += record->bytes.size();
@@ -727,16 +729,21 @@ private:
     }
 
     // The merged file's FormID of each one a node's record holds, counting into counts those whose
-    // meaning does not reach the merged file.
-    FormIdMapping Mapping(const Node& node, std::size_t at, References& counts) const {
-        const Tag recordType = RecordTypeOf(*node.item);
-        return [this, &node, at, &counts, recordType](std::uint32_t formId) {
-            const MergeObject object = remap_.Resolve(node.source, formId);
-            const FormIdRemap::Looked looked = remap_.Look(object);
-            Classify(node, at, recordType, object, looked.defined, formId, counts);
+    // meaning does not reach the merged file. Made for each record, and held by reference as a
+    // FormIdMapping, which then allocates nothing.
+    struct Mapping {
+        const PlannedMergeWriter& writer;
+        const Node& node;
+        std::size_t at;
+        References& counts;
+        Tag recordType = RecordTypeOf(*node.item);
+        std::uint32_t operator()(std::uint32_t formId) const {
+            const MergeObject object = writer.remap_.Resolve(node.source, formId);
+            const FormIdRemap::Looked looked = writer.remap_.Look(object);
+            writer.Classify(node, at, recordType, object, looked.defined, formId, counts);
             return looked.formId;
-        };
-    }
+        }
+    };
 
     // Counts a FormID of a written record that its source's meaning does not reach in the merged
     // file (behaviour.md "Game-ready: references the merge cannot keep").

@@ -10,7 +10,7 @@ namespace {
 bool MapData(Tag recordType, ByteSpan data, const FormIdMapping& map, const FormIdLocator& locate, ByteSpan source,
              std::size_t base, std::vector<std::uint8_t>& out, std::size_t start) {
     bool changed = false;
-    locate(recordType, data, [&](Tag, std::size_t offset) {
+    const auto visit = [&](Tag, std::size_t offset) {
         if (!Fits(data, offset, 4)) return;
         const std::uint32_t read = U32At(data, offset);
         const std::uint32_t merged = map(read);
@@ -18,7 +18,8 @@ bool MapData(Tag recordType, ByteSpan data, const FormIdMapping& map, const Form
         if (!changed) out.insert(out.end(), source.begin(), source.end());
         changed = true;
         StoreUInt32LE(out.data() + start + base + offset, merged);
-    });
+    };
+    locate(recordType, data, std::cref(visit));  // by reference: a visit made for each record, not allocated
     return changed;
 }
 
