@@ -62,7 +62,8 @@ struct Sources {
     std::vector<std::vector<const SourceItem*>> left;     // and the ones it leaves out
     // Where each dropped record's FormIDs stand in its data (decompressed where it is compressed),
     // as collecting them found them, so that the writing takes them from there rather than from a
-    // second walk of the record's fields.
+    // second walk of the record's fields. A compressed record's FormIDs as read follow its offsets,
+    // so that the plan knows without decompressing it again whether its data changes.
     struct Located {
         std::vector<std::uint32_t> offsets;  // every record's, one record after another
         struct Record {
@@ -82,6 +83,12 @@ struct Sources {
         return [offsets, count](Tag, std::span<const std::uint8_t>, const FormIdVisit& visit) {
             for (std::uint32_t i = 0; i < count; ++i) visit(Tag(), offsets[i]);
         };
+    }
+    // A located compressed record's FormIDs in its data, as read, in the order of their offsets.
+    std::span<const std::uint32_t> ReadIn(std::size_t s, const SourceItem& record) const {
+        const Located& places = located[s];
+        const Located::Record at = places.records[static_cast<std::size_t>(&record - structures[s].items.data())];
+        return {places.offsets.data() + at.first + at.count, at.count};
     }
 };
 
@@ -221,6 +228,12 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sourc
             const Expected<RewrittenRecord, MergeProblem> read = RewriteRecord(*records[r].record, note, noteWhere, unused);
             collected.referenceCounts.push_back(static_cast<std::uint32_t>(collected.references.size() - referencesBefore));
             collected.offsetCounts.push_back(static_cast<std::uint32_t>(collected.offsets.size() - offsetsBefore));
+            // A compressed record's data's FormIDs, past its own: as many as their offsets, none
+            // when it cannot be decompressed.
+            if (RecordCompressed(*records[r].record)) {
+                collected.offsets.insert(collected.offsets.end(), collected.references.begin() + referencesBefore + 1,
+                                         collected.references.end());
+            }
             if (read) continue;
             collected.failed = &records[r];
             collected.problem = read.Error();
@@ -241,8 +254,9 @@ Expected<std::vector<SourceObjects>, MergeFailure> CollectObjects(Sources& sourc
             const std::uint32_t count = collected.offsetCounts[r];
             const auto item = static_cast<std::size_t>(dropped.record - sources.structures[dropped.source].items.data());
             located.records[item] = {static_cast<std::uint32_t>(located.offsets.size()), count};
-            located.offsets.insert(located.offsets.end(), offset, offset + count);
-            offset += count;
+            const std::uint32_t kept = RecordCompressed(*dropped.record) ? 2 * count : count;
+            located.offsets.insert(located.offsets.end(), offset, offset + kept);
+            offset += kept;
         }
         if (collected.failed != nullptr) {
             const std::size_t s = collected.failed->source;
@@ -716,8 +730,14 @@ private:
         }
         std::vector<std::uint8_t> bytes;
         const Mapping mapping{*this, node, at, planned_};
+        // Decompressed again only when its data changes, as the FormIDs collected from it tell.
+        const std::span<const std::uint32_t> read = sources_.ReadIn(node.source, *node.item);
+        const bool dataKept = std::all_of(read.begin(), read.end(), [&](std::uint32_t formId) {
+            return remap_.Map(node.source, formId) == formId;
+        });
         const Expected<RewrittenRecord, MergeProblem> record =
-            RewriteRecordInto(*node.item, std::cref(mapping), sources_.LocatedIn(node.source, *node.item), bytes);
+            dataKept ? RewriteKeepingData(*node.item, std::cref(mapping), read, bytes)
+                     : RewriteRecordInto(*node.item, std::cref(mapping), sources_.LocatedIn(node.source, *node.item), bytes);
         if (!record) return Failed(record.Error(), sources_.Name(node.source), sources_.structures[node.source].PlaceOf(*node.item));
         ++(record->changed ? report_.recordsRemapped : report_.recordsUnchanged);
         size += record->bytes.size();

@@ -47,6 +47,13 @@ RewrittenRecord RewriteUncompressedRecordInto(const SourceItem& item, const Form
     return Rewritten(item, mergedFormId, dataChanged, bytes, start);
 }
 
+RewrittenRecord RewriteKeepingData(const SourceItem& item, const FormIdMapping& map,
+                                   std::span<const std::uint32_t> formIds, std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t mergedFormId = map(RecordFormIdOf(item));
+    for (std::uint32_t formId : formIds) map(formId);
+    return Rewritten(item, mergedFormId, false, bytes, bytes.size());
+}
+
 Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(const SourceItem& item, const FormIdMapping& map,
                                                           const FormIdLocator& locate, std::vector<std::uint8_t>& bytes) {
     if (!RecordCompressed(item)) return RewriteUncompressedRecordInto(item, map, locate, bytes);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ Expected<RewrittenRecord, MergeProblem> RewriteRecord(const SourceItem& record, 
 // RewriteRecordInto appends them: it cannot fail.
 RewrittenRecord RewriteUncompressedRecordInto(const SourceItem& record, const FormIdMapping& map,
                                               const FormIdLocator& locate, std::vector<std::uint8_t>& bytes);
+// A record whose data's FormIDs (as read, in the order the locator finds them) all map to
+// themselves: its data stays as it is, compressed or not, and is not read; map is called for each
+// FormID as RewriteRecordInto calls it.
+RewrittenRecord RewriteKeepingData(const SourceItem& record, const FormIdMapping& map,
+                                   std::span<const std::uint32_t> formIds, std::vector<std::uint8_t>& bytes);
 // The same with new bytes appended to bytes, so that a writer of many records makes them side by
 // side in one buffer; they hold the record until bytes is next changed.
 Expected<RewrittenRecord, MergeProblem> RewriteRecordInto(const SourceItem& record, const FormIdMapping& map,

@@ -163,6 +163,54 @@ TEST(GameReadyMerge, RecompressesACompressedRecordOnlyWhenItsDataChanged) {
     EXPECT_EQ(merged.file->report.recordsUnchanged, 1u);
 }
 
+// A compressed record is decompressed to collect its FormIDs, and again only when one of them
+// changes: its stream spoilt once the FormIDs are collected is written as read when none does,
+// and fails the merge when one does (its data must be read again to be patched).
+TEST(GameReadyMerge, DecompressesACompressedRecordAgainOnlyWhenItsDataChanges) {
+    const Bytes kept = CompressedRec("NPC_", 0x01000901, Edid("Kept") + Frid(0x00001234), 1);
+    const Bytes changed = CompressedRec("NPC_", 0x01000902, Frid(0x02000055), 1);  // past the masters
+    const Bytes header = HeaderRecord(Masters({"Oblivion.esm"}));
+    const Bytes file = header + Group("NPC_", kept + changed);
+    const std::size_t keptAt = header.size() + GroupHeaderSize;
+    const std::size_t changedAt = keptAt + kept.size();
+    const struct {
+        const char* spoilt;
+        std::size_t at;
+        bool merged;
+    } cases[] = {{"the record whose data is kept", keptAt, true}, {"the record whose data changes", changedAt, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spoilt);
+        Bytes source = file;
+        int located = 0;
+        const FormIdLocator spoilAfterCollecting = [&](Tag type, std::span<const std::uint8_t> data,
+                                                       const FormIdVisit& visit) {
+            FridLocator(type, data, visit);
+            if (++located == 2) PutU32(source, c.at + RecordHeaderSize + 4, 0xDEADBEEF);  // into the stream
+        };
+        GameReadyRequest request;
+        request.sources.push_back({"A.esp", source, {}, std::nullopt});
+        request.groups.push_back({Tag("NPC_"), {0}});
+        const Merged merged = MergeRequest(std::move(request), spoilAfterCollecting);
+        ASSERT_EQ(located, 2);
+        if (!c.merged) {
+            EXPECT_EQ(merged.failure, (MergeFailure{CompressedDataUnreadable{}, "A.esp",
+                                                    RecordPlace{Tag("NPC_"), 0x01000902, changedAt}}));
+            continue;
+        }
+        ASSERT_TRUE(merged.file) << merged.Why();
+        const Bytes spoilt(source.begin() + static_cast<std::ptrdiff_t>(keptAt),
+                           source.begin() + static_cast<std::ptrdiff_t>(changedAt));
+        const Bytes expected =
+            ExpectedHeader({.count = 3,
+                            .nextObjectId = 0x903,
+                            .description = "Merged by Torvex from: A.esp",
+                            .masters = Masters({"Oblivion.esm"})}) +
+            Group("NPC_", spoilt + Rec("NPC_", 0x01000902, ToBytes(DeflateRecordData(Frid(0x01000055))), kCompressed));
+        EXPECT_EQ(merged.bytes, expected);
+        EXPECT_EQ(merged.file->report.recordsUnchanged, 1u);
+    }
+}
+
 // The fields of a record are walked for its FormIDs once: the writing patches them where the
 // collecting found them, in plain and in compressed data alike.
 TEST(GameReadyMerge, LocatesEachRecordsFormIdsOnce) {
