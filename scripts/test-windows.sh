@@ -81,8 +81,9 @@ window_tests() {
   python3 -B tests/gui/drag_leaves_no_trace.py --torvex "$win_window" --wine "$wine" --wine-prefix "$win_build/wine-x11" \
     --cli "$linux_cli" --testdata "$testdata/oblivion" --out "$win_build/tests/gui" ||
     fail "a drag left traces on torvex.exe's window; see $win_build/tests/gui"
-  gui merge_by_mouse "$work/linux-gui" --torvex "$linux_window"
-  cmp "$work/linux-gui/gui-merged.esm" "$win_build/tests/gui/gui-merged.esm" ||
+  # In the build folder, not the temporary one: a failure's screenshot and log must outlive the run.
+  gui merge_by_mouse "$win_build/tests/gui/linux-window" --torvex "$linux_window"
+  cmp "$win_build/tests/gui/linux-window/gui-merged.esm" "$win_build/tests/gui/gui-merged.esm" ||
     fail "torvex.exe wrote another file than the Linux window for the same steps"
   # Many plugins at once: the multi-file Open, a file node's menu and the Insert key, the report
   # window; the file and map written must be the Linux torvex-cli's.
