@@ -38,12 +38,15 @@ class ManyFilesWindow(TorvexWindow):
         status = self.look(STATUS_BAR)
         self.click(*centre(OPEN_FILE))
         dialog = self.dialog("Open File")
-        self.display.type(self.program.typed_path(folder))
-        self.display.key("Return")
+        self.type_into(dialog, "Open File", self.program.typed_path(folder))
+        box = self.display.window_geometry(dialog)
+        ink = self.display.grab(*box).dark_pixels()
+        # Into the folder: the typed name goes and the folder's files show.
+        self.press_return("the Open File dialog going into the folder",
+                          lambda: abs(self.display.grab(*box).dark_pixels() - ink) > 60)
         self.display.wait_settled("the Open File dialog in the folder", self.display.window_geometry(dialog))
         self.display.type(" ".join(f'"{name}"' for name in names))
-        self.display.key("Return")
-        self.wait_closed(dialog, "Open File")
+        self.submit(dialog, "Open File")
         self.wait_changed("the status line after loading the files", STATUS_BAR, status)
 
     def open_first(self, rows_after):
@@ -96,9 +99,8 @@ class ManyFilesWindow(TorvexWindow):
     def save_report(self, report, path):
         self.display.click(*self.in_report(report, SAVE_REPORT_BUTTON))
         dialog = self.dialog("Save report", besides=[report])
-        self.display.type(self.program.typed_path(path))
-        self.display.key("Return")
-        self.wait_closed(dialog, "Save report")
+        self.type_into(dialog, "Save report", self.program.typed_path(path))
+        self.submit(dialog, "Save report")
         wait_for(f"the saved report {path}", lambda: os.path.exists(path))
 
     def close_report(self, report):

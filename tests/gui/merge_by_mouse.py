@@ -187,6 +187,38 @@ class TorvexWindow:
             self.display.wait_settled(f"the {what} dialog drawn", self.display.window_geometry(dialog))
         return dialog
 
+    def type_into(self, dialog, what, text):
+        """Types text into a dialog that has just taken the keyboard. Qt's dialog may hold the X
+        focus a moment before it takes keys (seen under the sanitizers: its file name stayed empty,
+        every key lost), so text that does not show is typed once more, as a person would. Shown
+        means more ink in the dialog than its blinking caret makes."""
+        box = self.display.window_geometry(dialog)
+        ink_before = self.display.grab(*box).dark_pixels()
+
+        def shown():
+            return self.display.grab(*box).dark_pixels() > ink_before + 60
+
+        self.display.type(text)
+        try:
+            wait_for(f"the {what} dialog showing what was typed", shown, timeout=5)
+        except TestFailure:
+            self.display.type(text)
+            wait_for(f"the {what} dialog showing what was typed again", shown)
+
+    def press_return(self, what, done):
+        """Return, until done() holds. Qt's file name field offers the files its text names in a
+        popup that, shown by then, takes a Return for itself and closes (seen on a loaded machine),
+        so a dialog that has not done what Return asks is given it once more, as a person would."""
+        self.display.key("Return")
+        try:
+            wait_for(what, done, timeout=5)
+        except TestFailure:
+            self.display.key("Return")
+            wait_for(what, done)
+
+    def submit(self, dialog, what):
+        self.press_return(f"the {what} dialog closing", lambda: dialog not in self.display.visible_windows())
+
     def wait_closed(self, window, what):
         wait_for(f"the {what} dialog closing", lambda: window not in self.display.visible_windows())
 
@@ -271,9 +303,8 @@ class TorvexWindow:
         status = self.look(STATUS_BAR)
         self.click(*centre(OPEN_FILE))
         dialog = self.dialog("Open File")
-        self.display.type(self.program.typed_path(path))
-        self.display.key("Return")
-        self.wait_closed(dialog, "Open File")
+        self.type_into(dialog, "Open File", self.program.typed_path(path))
+        self.submit(dialog, "Open File")
         self.wait_changed(f"the status line after loading {path}", STATUS_BAR, status)
 
     def expand(self, tree_box, row, level, rows_after, what):
@@ -330,9 +361,8 @@ class TorvexWindow:
         status = self.look(STATUS_BAR)
         self.click(*centre(MERGE_BUTTON))
         dialog = self.dialog("save")
-        self.display.type(self.program.typed_path(stem))
-        self.display.key("Return")
-        self.wait_closed(dialog, "save")
+        self.type_into(dialog, "save", self.program.typed_path(stem))
+        self.submit(dialog, "save")
         wait_for(f"the merged file {written}", lambda: os.path.exists(written))
         self.wait_changed("the status line after merging", STATUS_BAR, status)
 

@@ -58,6 +58,11 @@ class Image:
         rows = b"".join(self.row(y + i, x, x + width) for i in range(height))
         return Image(width, height, rows)
 
+    def dark_pixels(self):
+        """How many pixels are near black: the ink of text, which a blinking caret barely moves."""
+        p = self.pixels
+        return sum(1 for i in range(0, len(p) - 2, 3) if p[i] < 96 and p[i + 1] < 96 and p[i + 2] < 96)
+
     def __eq__(self, other):
         return (self.width, self.height, self.pixels) == (other.width, other.height, other.pixels)
 
