@@ -171,7 +171,9 @@ class XDisplay:
         self.xdotool("mouseup", 1)
 
     def type(self, text):
-        self.xdotool("type", "--delay", 5, text)
+        # At a person's pace: keys sent while Qt's file name completion opens its popup (late in a
+        # sanitizer build) were lost, leaving a folder's name that Return went into.
+        self.xdotool("type", "--delay", 40, text)
 
     def key(self, name):
         self.xdotool("key", name)
