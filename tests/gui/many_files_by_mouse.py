@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 from merge_by_mouse import (FILE_BROWSER, MERGE_LIST, OPEN_FILE, STATUS_BAR, TorvexWindow, centre, on_merge_panel,
-                            run_in_window, window_test_arguments)
+                            remove_stale, run_in_window, window_test_arguments)
 from xdisplay import TestFailure, wait_for
 
 # The two plugins, copied under names that sort the same with and without case as they are typed:
@@ -154,11 +154,9 @@ def main():
         os.utime(path, (1_000_000_000, 1_000_000_000))  # one time for both: the opening order decides
     written = os.path.join(out_dir, OUTPUT_STEM + ".esp")
     saved = os.path.join(out_dir, "gui-report.txt")
-    for stale in (written, written + ".merge.json", saved):
-        if os.path.exists(stale):
-            os.remove(stale)
 
     def steps(window):
+        remove_stale(written, written + ".merge.json", saved)
         cli_written, renumbered = expected_from_cli(args.cli, paths, out_dir)
         window.open_together(folder, FILES)
         window.measure_rows()

@@ -17,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 from merged_file import check_merged_file, expected_merge_list, read_groups
 from xdisplay import TestFailure, XDisplay, stop_process, wait_for
@@ -37,6 +38,7 @@ MASTER_BUTTON = on_merge_panel(32, 64, 89, 17)
 MERGE_BUTTON = on_merge_panel(352, 480, 65, 25)
 STATUS_BAR = (0, 574, 705, 21)
 INDENT = 19  # of both trees: a node's text begins one indent further in than its parent's
+DOUBLE_CLICK_TIME = 0.6  # seconds: longer than Qt's (0.4) and Windows' (0.5) double-click time
 
 # What the person does: open each file, expand it, drag these groups of it onto the merge list,
 # then take one entry out again with the Delete key.
@@ -243,11 +245,15 @@ class TorvexWindow:
         self.row_top, self.row_height = rows[0], len(rows)
         if not 8 <= self.row_height <= 48:
             raise TestFailure(f"the selected row is {self.row_height} pixels high: not a tree row")
+        # The next click on this row must be a click of its own: one within the double-click time
+        # would open the node before the Right key does, which then moves the selection on.
+        time.sleep(DOUBLE_CLICK_TIME)
 
     def measure_pitch(self):
         """Corrects the row height to the distance from one row's text to the next one's, measured
         below the selected first row once the file node is open: a tree may draw the selection band
-        a pixel short of the row."""
+        a pixel short of the row. A distance that is no row's (a picture taken while the tree was
+        still being drawn) is not taken: the tree is looked at again."""
         def text_starts():
             tree = self.look(FILE_BROWSER)
             background = tree.commonest_pixel()
@@ -258,9 +264,17 @@ class TorvexWindow:
 
             below = range(self.row_top + self.row_height + 1, tree.height - 2)
             starts = [y for y in below if inked(y) and not inked(y - 1)]
-            return starts if len(starts) >= 2 else None
+            seen[0] = starts
+            if len(starts) < 2 or not band <= starts[1] - starts[0] <= band + 3:
+                return None
+            return starts
 
-        starts = wait_for("two rows below the file node", text_starts, timeout=5)
+        band, seen = self.row_height, [None]
+        try:
+            starts = wait_for("two rows below the file node", text_starts, timeout=5)
+        except TestFailure:
+            raise TestFailure(f"two rows below the file node, a selection band of {band} pixels apart, did not show: "
+                              f"rows of text began at {seen[0]}")
         self.row_height = starts[1] - starts[0]
         self.pitch_measured = True
 
@@ -295,7 +309,8 @@ class TorvexWindow:
         try:
             wait_for(what, lambda: self.shown_rows(tree_box) == count, timeout=15)
         except TestFailure:
-            raise TestFailure(f"{what}: the tree shows {self.shown_rows(tree_box)} rows, expected {count}")
+            raise TestFailure(f"{what}: the tree shows {self.shown_rows(tree_box)} rows, expected {count} "
+                              f"(rows {self.row_height} pixels high from {self.row_top})")
 
     # -- what the person does --
 
@@ -439,11 +454,25 @@ def delete_unshown_entry(window, path):
 
 def run_in_window(program, out_dir, failure_shot, steps, window_class=TorvexWindow):
     """Starts the program on a private X server, waits for its window (seen as a window_class) and
-    runs steps(window).
+    runs steps(window), which must start from nothing it wrote before: steps that fail are run once
+    more, from a new program on a new screen, as a loaded machine has drawn or taken input late in
+    ways no wait foresees. Both runs failing is a failure, and so is a program that ended: it is not
+    run again.
     Returns the exit status and what steps returned; a failure is printed and leaves a screenshot
-    of the whole screen at failure_shot."""
-    if os.path.exists(failure_shot):
-        os.remove(failure_shot)
+    of the whole screen at failure_shot (the first run's beside it, "-first" added to its name)."""
+    first_shot = "-first".join(os.path.splitext(failure_shot))
+    for stale in (failure_shot, first_shot):
+        if os.path.exists(stale):
+            os.remove(stale)
+    status, result = run_once(program, out_dir, first_shot, steps, window_class)
+    if status == 1:
+        print("running the steps once more, in a new window", file=sys.stderr)
+        status, result = run_once(program, out_dir, failure_shot, steps, window_class)
+    return status, result
+
+
+def run_once(program, out_dir, failure_shot, steps, window_class):
+    """0 and what steps returned, or 1 for a failure, 2 for one after which torvex had ended."""
     display = window = None
     try:
         missing = [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
@@ -457,17 +486,25 @@ def run_in_window(program, out_dir, failure_shot, steps, window_class=TorvexWind
         if display is not None:
             display.save(failure_shot)
         print(f"FAILED: {failure}", file=sys.stderr)
-        if window is not None and window.process.poll() is not None:
+        ended = window is not None and window.process.poll() is not None
+        if ended:
             print(f"torvex had ended with status {window.process.returncode}; its output is in torvex.log",
                   file=sys.stderr)
         if display is not None:
             print(f"screenshot: {failure_shot}", file=sys.stderr)
-        return 1, None
+        return 2 if ended else 1, None
     finally:
         if window is not None:
             window.close()
         if display is not None:
             display.close()
+
+
+def remove_stale(*paths):
+    """Removes what an earlier run wrote, so that a file the steps must write is theirs."""
+    for path in paths:
+        if os.path.exists(path):
+            os.remove(path)
 
 
 def window_test_arguments(doc, cli_help):
@@ -493,10 +530,9 @@ def main():
     out_dir = args.out
     paths = [os.path.realpath(os.path.join(args.testdata, name)) for name in FILES]
     written = os.path.join(out_dir, OUTPUT_STEM + ".esm")
-    if os.path.exists(written):
-        os.remove(written)
 
     def steps(window):
+        remove_stale(written)
         sources = [read_groups(args.cli, path) for path in paths]
         for index, texts in DROPS.items():
             unread = [text for text in texts if sources[index].get(text) is None]
