@@ -206,9 +206,7 @@ void SmallPluginsGameReady(const std::string& cli, const std::vector<std::string
     std::filesystem::remove(output);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/torvex-cli-bench";
     const std::string cli = argc > 2 ? argv[2] : TORVEX_CLI_PATH;
     std::filesystem::create_directories(folder);
@@ -279,4 +277,16 @@ int main(int argc, char** argv) {
     // 7. Game-ready merges of many small plugins, at two counts.
     SmallPluginsGameReady(cli, small, output);
     return 0;
+}
+
+}  // namespace
+
+// A timed command that fails ends the bench with what failed: its figures would mean nothing.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "bench_cli: %s\n", failure.what());
+        return 1;
+    }
 }
