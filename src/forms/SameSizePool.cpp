@@ -1,12 +1,16 @@
 #include "forms/SameSizePool.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace {
 constexpr std::size_t FirstChunk = std::size_t{16} << 10;  // bytes
-// Chunks grow up to the size from which the programs' default resource asks for large pages.
+// Chunks grow up to the size of a large page, which the programs' default resource asks for from
+// that size on. A chunk holds the whole blocks that fit its size: one a byte larger would take a
+// second large page, which the system clears whole at the first touch.
 constexpr std::size_t LargestChunk = std::size_t{2} << 20;
+constexpr std::size_t Doublings = std::bit_width(LargestChunk / FirstChunk) - 1;
 }  // namespace
 
 SameSizePool::SameSizePool(std::size_t size, std::size_t alignment, std::pmr::memory_resource* upstream)
@@ -26,9 +30,8 @@ void* SameSizePool::do_allocate(std::size_t bytes, std::size_t alignment) {
         return block;
     }
     if (next_ == end_) {
-        const std::size_t chunkBytes =
-            chunks_.empty() ? FirstChunk : std::min(LargestChunk, 2 * chunks_.back().bytes);
-        const std::size_t blocks = (chunkBytes + size_ - 1) / size_;  // at least chunkBytes
+        const std::size_t chunkBytes = FirstChunk << std::min(chunks_.size(), Doublings);
+        const std::size_t blocks = std::max<std::size_t>(chunkBytes / size_, 1);
         chunks_.reserve(chunks_.size() + 1);  // so that the chunk is never lost to a failed push
         void* chunk = upstream_->allocate(blocks * size_, alignment_);
         chunks_.push_back({chunk, blocks * size_});

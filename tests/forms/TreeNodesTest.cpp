@@ -525,10 +525,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectionOnRemoval, testing::ValuesIn(kSelection
 class CountingMemory : public std::pmr::memory_resource {
 public:
     std::size_t out = 0;
+    std::size_t largest = 0;  // the largest block asked for
 
 private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
         out += bytes;
+        largest = std::max(largest, bytes);
         return std::pmr::new_delete_resource()->allocate(bytes, alignment);
     }
     void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
@@ -590,6 +592,19 @@ TEST(NodeMemory, SameSizePoolGivesBlocksApartAndTakesThemBack) {
         EXPECT_EQ(upstream.out, chunks);
     }
     EXPECT_EQ(upstream.out, 0u);
+}
+
+// Chunks grow to a large page (2 MB) and no further, whatever the block size: a chunk a byte
+// larger would have a second large page cleared for that byte.
+TEST(NodeMemory, SameSizePoolChunksFitInALargePage) {
+    constexpr std::size_t largePage = std::size_t{2} << 20;
+    for (const std::size_t size : {std::size_t{24}, std::size_t{152}, std::size_t{1000}}) {
+        CountingMemory upstream;
+        SameSizePool pool(size, 8, &upstream);
+        for (std::size_t i = 0; i < 4 * largePage / size; ++i) static_cast<void>(pool.allocate(size, 8));
+        EXPECT_LE(upstream.largest, largePage) << size;
+        EXPECT_GT(upstream.largest, largePage - size) << size;
+    }
 }
 
 }  // namespace
