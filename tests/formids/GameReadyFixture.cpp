@@ -15,6 +15,14 @@ void FridLocator(Tag, std::span<const std::uint8_t> data, const FormIdVisit& vis
     });
 }
 
+FormIdLocator FridLocatorChangingAfter(int look, int& looks, std::function<void()> change) {
+    return [look, &looks, change = std::move(change)](Tag type, std::span<const std::uint8_t> data,
+                                                      const FormIdVisit& visit) {
+        FridLocator(type, data, visit);
+        if (++looks == look) change();
+    };
+}
+
 Bytes Frid(std::uint32_t formId) { return plugin_builder::Subrecord("FRID", U32(formId)); }
 
 Bytes Rec(std::string_view type, std::uint32_t formId, const Bytes& data, std::uint32_t flags) {

@@ -7,6 +7,7 @@
 #include "messages/ErrorText.h"
 #include "support/PluginBuilder.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ inline constexpr const char* kAuthor = "Zendrakos Oblivion Torvex";
 
 // Every "FRID" subrecord of a record's data is one FormID.
 void FridLocator(Tag recordType, std::span<const std::uint8_t> data, const FormIdVisit& visit);
+// FridLocator, which calls change() once, right after its look-th look at a record's data (looks
+// counts them all): a source that changes on disk between the merge's passes.
+FormIdLocator FridLocatorChangingAfter(int look, int& looks, std::function<void()> change);
 Bytes Frid(std::uint32_t formId);
 Bytes Rec(std::string_view type, std::uint32_t formId, const Bytes& data = {}, std::uint32_t flags = 0);
 // A compressed record whose stored data is made by zlib at the given level.

@@ -182,11 +182,8 @@ TEST(GameReadyMerge, DecompressesACompressedRecordAgainOnlyWhenItsDataChanges) {
         SCOPED_TRACE(c.spoilt);
         Bytes source = file;
         int located = 0;
-        const FormIdLocator spoilAfterCollecting = [&](Tag type, std::span<const std::uint8_t> data,
-                                                       const FormIdVisit& visit) {
-            FridLocator(type, data, visit);
-            if (++located == 2) PutU32(source, c.at + RecordHeaderSize + 4, 0xDEADBEEF);  // into the stream
-        };
+        const FormIdLocator spoilAfterCollecting = FridLocatorChangingAfter(
+            2, located, [&] { PutU32(source, c.at + RecordHeaderSize + 4, 0xDEADBEEF); });  // into the stream
         GameReadyRequest request;
         request.sources.push_back({"A.esp", source, {}, std::nullopt});
         request.groups.push_back({Tag("NPC_"), {0}});

@@ -60,11 +60,8 @@ TEST(GameReadySourceChange, AHeaderRewrittenAfterTheStructureIsReadChangesNothin
         int located = 0;
         // The objects are collected last record first: the first record's is the last look at
         // the bytes before the plan is made.
-        const FormIdLocator changeAfterTheLastLook = [&](Tag type, std::span<const std::uint8_t> data,
-                                                         const FormIdVisit& visit) {
-            FridLocator(type, data, visit);
-            if (++located == 2) StoreUInt32LE(changing.data() + firstAt + change.offset, change.value);
-        };
+        const FormIdLocator changeAfterTheLastLook = FridLocatorChangingAfter(
+            2, located, [&] { StoreUInt32LE(changing.data() + firstAt + change.offset, change.value); });
         const Merged merged = MergeRequest(request(changing), changeAfterTheLastLook);
         ASSERT_EQ(located, 2);
         ASSERT_TRUE(merged.file) << merged.Why();
