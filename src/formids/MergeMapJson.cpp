@@ -2,6 +2,8 @@
 
 #include "formids/PrettyJsonWriter.h"
 
+#include <array>
+
 namespace {
 
 void Names(PrettyJsonWriter& json, std::string_view key, const std::vector<std::string>& names) {
@@ -11,15 +13,19 @@ void Names(PrettyJsonWriter& json, std::string_view key, const std::vector<std::
     json.End();
 }
 
-// Each entry an object whose members write(entry) writes; forEach(take) gives take the entries.
-template <class Entry, class ForEach, class Write>
-void Entries(PrettyJsonWriter& json, std::string_view key, ForEach forEach, Write write) {
+using Value = PrettyJsonWriter::Value;
+
+// Each entry an object of keys, whose values values(entry) gives in their order; forEach(take) gives
+// take the entries.
+template <class Entry, std::size_t Keys, class ForEach, class Values>
+void Entries(PrettyJsonWriter& json, std::string_view key, const std::array<std::string_view, Keys>& keys,
+             ForEach forEach, Values values) {
     json.Key(key);
     json.BeginArray();
+    const PrettyJsonWriter::Shape shape = json.ElementShape(keys);
     forEach([&](const Entry& entry) {
-        json.BeginObject();
-        write(entry);
-        json.End();
+        const std::array<Value, Keys> of = values(entry);
+        json.Object(shape, of);
     });
     json.End();
 }
@@ -53,39 +59,34 @@ std::string_view StatusName(MergeMap::VoiceFileStatus status) {
     return {};
 }
 
+// The keys of each list's entries, in the order they are written.
+constexpr std::array<std::string_view, 3> ChangedKeys{"type", "from", "to"};
+constexpr std::array<std::string_view, 2> UnchangedKeys{"type", "formId"};
+constexpr std::array<std::string_view, 3> DroppedKeys{"type", "formId", "kept"};
+constexpr std::array<std::string_view, 3> VoiceFileKeys{"from", "to", "status"};
+
 void WriteSource(PrettyJsonWriter& json, const MergeMap::Source& source, std::size_t s,
                  const MergeMapEntries& entries) {
     json.BeginObject();
     json.Member("name", source.name);
     Names(json, "masters", source.masters);
     Entries<MergeMap::Changed>(
-        json, "changed", [&](const auto& take) { entries.Changed(s, take); },
-        [&](const MergeMap::Changed& c) {
-            json.Member("type", c.type);
-            json.HexMember("from", c.from);
-            json.HexMember("to", c.to);
-        });
+        json, "changed", ChangedKeys, [&](const auto& take) { entries.Changed(s, take); },
+        [](const MergeMap::Changed& c) { return std::array{Value::Text(c.type), Value::Hex(c.from), Value::Hex(c.to)}; });
     Entries<MergeMap::Unchanged>(
-        json, "unchanged", [&](const auto& take) { entries.Unchanged(s, take); },
-        [&](const MergeMap::Unchanged& u) {
-            json.Member("type", u.type);
-            json.HexMember("formId", u.formId);
-        });
+        json, "unchanged", UnchangedKeys, [&](const auto& take) { entries.Unchanged(s, take); },
+        [](const MergeMap::Unchanged& u) { return std::array{Value::Text(u.type), Value::Hex(u.formId)}; });
     Entries<MergeMap::Dropped>(
-        json, "dropped", [&](const auto& take) { entries.Dropped(s, take); },
-        [&](const MergeMap::Dropped& d) {
-            json.Member("type", d.type);
-            json.HexMember("formId", d.formId);
-            json.Member("kept", d.kept);
+        json, "dropped", DroppedKeys, [&](const auto& take) { entries.Dropped(s, take); },
+        [](const MergeMap::Dropped& d) {
+            return std::array{Value::Text(d.type), Value::Hex(d.formId), Value::Text(d.kept)};
         });
     // Only a merge that put voice files in place lists them.
     if (!source.voiceFiles.empty())
         Entries<MergeMap::VoiceFile>(
-            json, "voiceFiles", [&](const auto& take) { Each(source.voiceFiles, take); },
-            [&](const MergeMap::VoiceFile& v) {
-                json.Member("from", v.from);
-                json.Member("to", v.to);
-                json.Member("status", StatusName(v.status));
+            json, "voiceFiles", VoiceFileKeys, [&](const auto& take) { Each(source.voiceFiles, take); },
+            [](const MergeMap::VoiceFile& v) {
+                return std::array{Value::Text(v.from), Value::Text(v.to), Value::Text(StatusName(v.status))};
             });
     json.End();
 }

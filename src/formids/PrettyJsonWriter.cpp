@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -58,6 +59,15 @@ char* WriteEscaped(char* out, std::string_view text) {
 }
 
 std::size_t EscapedRoom(std::string_view text) { return 2 + EscapedLength * text.size(); }
+
+// The pieces of an object's shape are short: copied in whole chunks of a size known to the
+// compiler, not by a call that asks for their size. out has room for count bytes and a chunk more,
+// and from can be read as far.
+constexpr std::size_t CopyChunk = 16;
+char* CopyInChunks(char* out, const char* from, std::size_t count) {
+    for (std::size_t at = 0; at < count; at += CopyChunk) std::memcpy(out + at, from + at, CopyChunk);
+    return out + count;
+}
 }  // namespace
 
 PrettyJsonWriter::PrettyJsonWriter(BlockWriter write)
@@ -145,12 +155,47 @@ void PrettyJsonWriter::Member(std::string_view key, std::string_view text) {
     held_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
-void PrettyJsonWriter::HexMember(std::string_view key, std::uint32_t value) {
-    char* out = MemberLine(key, 2 + HexTextLength);
-    *out++ = '"';
-    out = WriteHexText(out, value);
-    *out++ = '"';
-    held_ = static_cast<std::size_t>(out - buffer_.get());
+PrettyJsonWriter::Shape PrettyJsonWriter::ElementShape(std::span<const std::string_view> keys) const {
+    const std::size_t depth = levels_.size();
+    Shape shape;
+    shape.text_ = '\n' + std::string(2 * depth, ' ') + '{';
+    for (const std::string_view key : keys) {
+        if (!shape.leadEnds_.empty()) shape.text_ += ',';
+        shape.text_ += '\n' + std::string(2 * depth + 2, ' ');
+        std::string escaped(EscapedRoom(key), '\0');
+        escaped.resize(static_cast<std::size_t>(WriteEscaped(escaped.data(), key) - escaped.data()));
+        shape.text_ += escaped + ": ";
+        shape.leadEnds_.push_back(shape.text_.size());
+    }
+    if (!keys.empty()) shape.text_ += '\n' + std::string(2 * depth, ' ');
+    shape.text_ += '}';
+    shape.length_ = shape.text_.size();
+    shape.text_.append(CopyChunk, ' ');  // what the last piece's copy reads past its end
+    return shape;
+}
+
+void PrettyJsonWriter::Object(const Shape& shape, std::span<const Value> values) {
+    std::size_t room = 1 + shape.length_ + CopyChunk;
+    for (const Value& value : values) room += value.hex ? 2 + HexTextLength : EscapedRoom(value.text);
+    char* out = Room(room);
+    Level& level = levels_.back();
+    if (!level.empty) *out++ = ',';
+    level.empty = false;
+    const char* text = shape.text_.data();
+    std::size_t from = 0;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        const std::size_t to = shape.leadEnds_[v];
+        out = CopyInChunks(out, text + from, to - from);
+        from = to;
+        if (values[v].hex) {
+            *out++ = '"';
+            out = WriteHexText(out, values[v].formId);
+            *out++ = '"';
+        } else {
+            out = WriteEscaped(out, values[v].text);
+        }
+    }
+    held_ = static_cast<std::size_t>(CopyInChunks(out, text + from, shape.length_ - from) - buffer_.get());
 }
 
 void PrettyJsonWriter::Number(std::uint64_t value) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +26,30 @@ public:
     void String(std::string_view text);  // UTF-8
     void Number(std::uint64_t value);
     void Member(std::string_view key, std::string_view text);  // Key, then String
-    void HexMember(std::string_view key, std::uint32_t value);  // Member with the value's HexText
+
+    // A member's value in an object written whole: UTF-8 text, or a FormID's HexText; in quotes both.
+    struct Value {
+        static Value Text(std::string_view text) { return {text, 0, false}; }
+        static Value Hex(std::uint32_t formId) { return {{}, formId, true}; }
+        std::string_view text;
+        std::uint32_t formId;
+        bool hex;
+    };
+    // The text around the values of objects that all have the same keys in the same order, as the
+    // elements of one array: made once, so that each of a list's many objects costs copies of it and
+    // of its values.
+    class Shape {
+    private:
+        friend class PrettyJsonWriter;
+        std::string text_;                   // each value's lead-in, then the object's end, then padding
+        std::size_t length_ = 0;             // of text_ without its padding
+        std::vector<std::size_t> leadEnds_;  // where each lead-in ends in text_
+    };
+    // The shape of objects of these keys as elements of the array just begun.
+    Shape ElementShape(std::span<const std::string_view> keys) const;
+    // An element of the array shape was made for: the object of its keys with these values, one a key.
+    void Object(const Shape& shape, std::span<const Value> values);
+
     // Ends the text with a line break and gives out what is held; false when a block was refused.
     bool Finish();
 

@@ -73,16 +73,27 @@ public:
     std::size_t ChangedCount(std::size_t source) const { return carried_.Count(2 * source); }
     std::size_t UnchangedCount(std::size_t source) const { return carried_.Count(2 * source + 1); }
 
+    // One entry given for each record, its type's text set anew only where the type changes: the
+    // records of a type follow one another.
     void Changed(std::size_t source, const std::function<void(const MergeMap::Changed&)>& take) const override {
+        MergeMap::Changed entry;
+        TypeSetter type(*this);
         carried_.Each(2 * source, [&](std::uint32_t i) {
             const GameReadyReport::Carried& record = report_.carried[i];
-            take({TypeText(record.recordType), record.from, record.to});
+            type.Set(entry.type, record.recordType);
+            entry.from = record.from;
+            entry.to = record.to;
+            take(entry);
         });
     }
     void Unchanged(std::size_t source, const std::function<void(const MergeMap::Unchanged&)>& take) const override {
+        MergeMap::Unchanged entry;
+        TypeSetter type(*this);
         carried_.Each(2 * source + 1, [&](std::uint32_t i) {
             const GameReadyReport::Carried& record = report_.carried[i];
-            take({TypeText(record.recordType), record.from});
+            type.Set(entry.type, record.recordType);
+            entry.formId = record.from;
+            take(entry);
         });
     }
     void Dropped(std::size_t source, const std::function<void(const MergeMap::Dropped&)>& take) const override {
@@ -99,6 +110,22 @@ private:
         if (added) found->second = Windows1252ToUtf8(type.Text());
         return found->second;
     }
+    // An entry's type, looked up and copied only when it is not the last entry's.
+    class TypeSetter {
+    public:
+        explicit TypeSetter(const ReportEntries& entries) : entries_(entries) {}
+        void Set(std::string& text, Tag type) {
+            if (set_ && type == last_) return;
+            text = entries_.TypeText(type);
+            last_ = type;
+            set_ = true;
+        }
+
+    private:
+        const ReportEntries& entries_;
+        Tag last_;
+        bool set_ = false;
+    };
 
     const GameReadyReport& report_;
     GroupedIndexes carried_;  // two groups a source: its changed records, then its unchanged ones

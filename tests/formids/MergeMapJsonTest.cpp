@@ -70,13 +70,15 @@ TEST(MergeMapJson, WritesTheAgreedLayout) {
 }
 
 // Names as files and headers may spell them: a quote, a backslash, control characters, DEL, text
-// beyond ASCII and characters that JSON writes as they are.
+// beyond ASCII and characters that JSON writes as they are; FormIDs at both ends of their range.
 MergeMap MapOfAwkwardNames() {
     MergeMap map;
     map.output = "Merged \"1\".esp";
     map.masters = {"C:\\Ob/livion.esm", "\b\f\n\r\t\x01\x1F\x7F.esm"};
     map.sources.push_back({"B\xC3\xA4se \xE2\x82\xAC\xC2\x81.esp", {"\xF0\x9F\x98\x80.esm"},
-                           {{"\x1B\"X_", 0x0000000A, 0xFEDCBA98}}, {}, {{"A\\B_", 0x00000000, "K\te.esp"}},
+                           {{"\x1B\"X_", 0x0000000A, 0xFEDCBA98}, {"REFR", 0xFFFFFFFF, 0x00000000}},
+                           {},
+                           {{"A\\B_", 0x00000000, "K\te.esp"}},
                            {{"Sound/Voice/\x02.mp3", "Sound/Voice/\\.mp3", MergeMap::VoiceFileStatus::Same}}});
     return map;
 }
@@ -103,6 +105,11 @@ TEST(MergeMapJson, EscapesNamesAsJsonDoes) {
               "          \"type\": \"\\u001b\\\"X_\",\n"
               "          \"from\": \"0000000A\",\n"
               "          \"to\": \"FEDCBA98\"\n"
+              "        },\n"
+              "        {\n"
+              "          \"type\": \"REFR\",\n"
+              "          \"from\": \"FFFFFFFF\",\n"
+              "          \"to\": \"00000000\"\n"
               "        }\n"
               "      ],\n"
               "      \"unchanged\": [],\n"
