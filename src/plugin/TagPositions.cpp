@@ -14,6 +14,13 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+// AVX2 where the compiler builds a function for it alone, chosen when the processor has it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TORVEX_TAG_SCAN_AVX2 1
+#include <immintrin.h>
+#else
+#define TORVEX_TAG_SCAN_AVX2 0
+#endif
 
 namespace {
 
@@ -23,15 +30,16 @@ bool IsFoundTag(std::uint32_t word) {
     return std::any_of(FoundTags.begin(), FoundTags.end(), [word](Tag tag) { return tag.Value() == word; });
 }
 
-// Every position in [from, to) where a found tag starts, whatever its distance from any other, in
-// ascending order, from `from` on. The bytes up to `to` + 3 (at most size) are read.
-void FindTags(const std::uint8_t* bytes, std::size_t size, std::size_t from, std::size_t to,
-              std::vector<std::uint32_t>& positions) {
-    const std::size_t last = std::min(to, size >= 3 ? size - 3 : 0);  // after the last whole word's start
-    std::size_t at = from;
+// A block of starts whose first two bytes are a tag's ("WR", "GR", "CE"): where it begins, and a
+// bit for each such start from there; no bits when no block from the asked start on has one.
+struct Candidates {
+    std::size_t at;
+    std::uint32_t starts;
+};
+
 #if defined(__SSE2__) || defined(_M_X64)
-    // Sixteen starts at a time: a start whose first two bytes are a tag's ("WR", "GR", "CE") is
-    // looked at whole.
+// Sixteen starts at a time.
+Candidates NextCandidatesSse2(const std::uint8_t* bytes, std::size_t at, std::size_t last) {
     const __m128i g = _mm_set1_epi8('G'), w = _mm_set1_epi8('W'), r = _mm_set1_epi8('R');
     const __m128i c = _mm_set1_epi8('C'), e = _mm_set1_epi8('E');
     for (; at + 16 <= last; at += 16) {
@@ -40,16 +48,91 @@ void FindTags(const std::uint8_t* bytes, std::size_t size, std::size_t from, std
         const __m128i grOrWr = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(here, g), _mm_cmpeq_epi8(here, w)),
                                              _mm_cmpeq_epi8(next, r));
         const __m128i ce = _mm_and_si128(_mm_cmpeq_epi8(here, c), _mm_cmpeq_epi8(next, e));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(grOrWr, ce))); mask != 0;
-             mask &= mask - 1) {
-            const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(mask));
+        if (const auto starts = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(grOrWr, ce))); starts != 0)
+            return {at, starts};
+    }
+    return {at, 0};
+}
+#endif
+
+#if TORVEX_TAG_SCAN_AVX2
+// Thirty-two starts at a time, on a processor that has AVX2.
+[[gnu::target("avx2")]] Candidates NextCandidatesAvx2(const std::uint8_t* bytes, std::size_t at, std::size_t last) {
+    const __m256i g = _mm256_set1_epi8('G'), w = _mm256_set1_epi8('W'), r = _mm256_set1_epi8('R');
+    const __m256i c = _mm256_set1_epi8('C'), e = _mm256_set1_epi8('E');
+    for (; at + 32 <= last; at += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
+        const __m256i grOrWr = _mm256_and_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(here, g), _mm256_cmpeq_epi8(here, w)), _mm256_cmpeq_epi8(next, r));
+        const __m256i ce = _mm256_and_si256(_mm256_cmpeq_epi8(here, c), _mm256_cmpeq_epi8(next, e));
+        if (const auto starts = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(grOrWr, ce)));
+            starts != 0)
+            return {at, starts};
+    }
+    return {at, 0};
+}
+#endif
+
+// Keeps each candidate start of blocks of Width that is a found tag, from at on while a whole block
+// lies before last; where the blocks end.
+template <Candidates (*Next)(const std::uint8_t*, std::size_t, std::size_t), std::size_t Width>
+std::size_t KeepTagsInBlocks(const std::uint8_t* bytes, std::size_t at, std::size_t last, std::size_t from,
+                             std::vector<std::uint32_t>& positions) {
+    for (;;) {
+        const Candidates found = Next(bytes, at, last);
+        if (found.starts == 0) return found.at;
+        for (std::uint32_t starts = found.starts; starts != 0; starts &= starts - 1) {
+            const std::size_t start = found.at + static_cast<std::size_t>(std::countr_zero(starts));
             if (IsFoundTag(MakeUInt32LE(bytes + start))) positions.push_back(static_cast<std::uint32_t>(start - from));
         }
+        at = found.at + Width;
     }
+}
+
+}  // namespace
+
+bool TagPositions::CanScan(Scan scan) {
+    switch (scan) {
+        case Scan::Bytewise: return true;
+        case Scan::Sse2:
+#if defined(__SSE2__) || defined(_M_X64)
+            return true;
+#else
+            return false;
+#endif
+        case Scan::Avx2:
+#if TORVEX_TAG_SCAN_AVX2
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+TagPositions::Scan TagPositions::FastestScan() {
+    static const Scan fastest = CanScan(Scan::Avx2)   ? Scan::Avx2
+                                   : CanScan(Scan::Sse2) ? Scan::Sse2
+                                                            : Scan::Bytewise;
+    return fastest;
+}
+
+void TagPositions::FindTags(const std::uint8_t* bytes, std::size_t size, std::size_t from, std::size_t to,
+                            std::vector<std::uint32_t>& positions, Scan scan) {
+    const std::size_t last = std::min(to, size >= 3 ? size - 3 : 0);  // after the last whole word's start
+    std::size_t at = from;
+#if TORVEX_TAG_SCAN_AVX2
+    if (scan == Scan::Avx2) at = KeepTagsInBlocks<NextCandidatesAvx2, 32>(bytes, at, last, from, positions);
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+    if (scan != Scan::Bytewise) at = KeepTagsInBlocks<NextCandidatesSse2, 16>(bytes, at, last, from, positions);
 #endif
     for (; at < last; ++at)
         if (IsFoundTag(MakeUInt32LE(bytes + at))) positions.push_back(static_cast<std::uint32_t>(at - from));
 }
+
+namespace {
 
 // Where the walk will first ask: the first top-level group labelled "WRLD" or "CELL", as the items
 // stand one after another from the header record on. Workers begin there, away from the pages the

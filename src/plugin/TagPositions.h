@@ -22,6 +22,18 @@ public:
     // the words their Tag's Value() is).
     static bool Finds(std::uint32_t tag);
 
+    // The ways of passing over bytes for the tags' starts: a byte at a time, or sixteen or
+    // thirty-two at a time with the processor's vector instructions. Each finds the same starts.
+    enum class Scan { Bytewise, Sse2, Avx2 };
+    // Whether this build, on this processor, has scan.
+    static bool CanScan(Scan scan);
+    // The widest scan it has, which the workers use.
+    static Scan FastestScan();
+    // Appends every position in [from, to) where a found tag starts, whatever its distance from any
+    // other, from `from` on, in ascending order; the bytes up to `to` + 3 (at most size) are read.
+    static void FindTags(const std::uint8_t* bytes, std::size_t size, std::size_t from, std::size_t to,
+                         std::vector<std::uint32_t>& positions, Scan scan = FastestScan());
+
     // Files from this size on are worth the threads.
     static constexpr std::size_t SmallestFile = std::size_t{8} << 20;
     static constexpr std::size_t SliceSize = std::size_t{1} << 20;

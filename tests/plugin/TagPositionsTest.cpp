@@ -114,6 +114,31 @@ INSTANTIATE_TEST_SUITE_P(Workers, TagPositionsWithWorkers,
                          ::testing::Combine(::testing::Values(Layout::None, Layout::WithWorlds, Layout::WithoutWorlds),
                                             ::testing::Values(0u, 1u, 3u)));
 
+// Every scan this processor has finds what reading byte by byte finds: over the whole bytes, and
+// from and to every start around the tags at a slice's edge and at the end, so that the blocks of
+// each width meet both ends of a stretch at every alignment.
+TEST(TagPositions, EveryScanFindsTheStartsThatReadingByteByByteFinds) {
+    using Scan = TagPositions::Scan;
+    const Bytes bytes = SlicedBytes();
+    const auto found = [&](std::size_t from, std::size_t to, Scan scan) {
+        std::vector<std::uint32_t> positions;
+        TagPositions::FindTags(bytes.data(), bytes.size(), from, to, positions, scan);
+        return positions;
+    };
+    const std::vector<std::uint32_t> all = found(0, bytes.size(), Scan::Bytewise);
+    ASSERT_GT(all.size(), 2000u);  // three of every four tags put in are found tags
+    EXPECT_TRUE(TagPositions::CanScan(TagPositions::FastestScan()));
+    for (const Scan scan : {Scan::Sse2, Scan::Avx2}) {
+        if (!TagPositions::CanScan(scan)) continue;
+        EXPECT_EQ(found(0, bytes.size(), scan), all) << static_cast<int>(scan);
+        for (const std::size_t edge : {TagPositions::SliceSize, 2 * TagPositions::SliceSize, bytes.size()})
+            for (std::size_t from = edge - 40; from < edge + 8; ++from)
+                for (std::size_t to = from; to < from + 80; ++to)
+                    ASSERT_EQ(found(from, to, scan), found(from, to, Scan::Bytewise))
+                        << static_cast<int>(scan) << ": " << from << " to " << to;
+    }
+}
+
 TEST(TagPositions, FindsTheTagsThatScansStepThroughNestedGroupsFor) {
     for (const char* tag : {"GRUP", "WRLD", "CELL"}) EXPECT_TRUE(TagPositions::Finds(Tag::Of(tag).Value())) << tag;
     for (const char* tag : {"NPC_", "DIAL", "GRUx", "CELx"})
