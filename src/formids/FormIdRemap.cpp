@@ -12,11 +12,14 @@ namespace {
 
 inline constexpr const char* EngineMaster = "Oblivion.esm";
 
+constexpr std::size_t BitsPerWord = 64;
+
 // A reference of a file without masters, with index 0 below the plugins' first object ID, to an
 // object the file itself holds no record of.
-bool IsEngineReference(bool namesNoMaster, const std::vector<std::uint32_t>& ownRecords, std::uint32_t formId) {
-    return namesNoMaster && ModIndex(formId) == 0 && ObjectId(formId) < FirstPluginObjectId &&
-           !std::binary_search(ownRecords.begin(), ownRecords.end(), ObjectId(formId));
+bool IsEngineReference(bool namesNoMaster, const std::vector<std::uint64_t>& lowOwnRecords, std::uint32_t formId) {
+    if (!namesNoMaster || ModIndex(formId) != 0 || ObjectId(formId) >= FirstPluginObjectId) return false;
+    const std::uint32_t id = ObjectId(formId);
+    return ((lowOwnRecords[id / BitsPerWord] >> (id % BitsPerWord)) & 1) == 0;
 }
 
 }  // namespace
@@ -38,18 +41,27 @@ Expected<FormIdRemap, MergeProblem> FormIdRemap::Build(const std::vector<SourceO
         mapped.ownIndex = static_cast<std::uint32_t>(source.masters.size());
         mapped.namesNoMaster = source.masters.empty();
         // Made at its size: a large source holds a million.
-        mapped.ownRecords.reserve(static_cast<std::size_t>(std::count_if(
+        std::vector<std::uint32_t> ownRecords;
+        ownRecords.reserve(static_cast<std::size_t>(std::count_if(
             source.records.begin(), source.records.end(),
             [&](std::uint32_t formId) { return ModIndex(formId) >= mapped.ownIndex; })));
         for (std::uint32_t formId : source.records) {
-            if (ModIndex(formId) >= mapped.ownIndex) mapped.ownRecords.push_back(ObjectId(formId));
+            if (ModIndex(formId) >= mapped.ownIndex) ownRecords.push_back(ObjectId(formId));
         }
-        std::sort(mapped.ownRecords.begin(), mapped.ownRecords.end());
-        mapped.ownRecords.erase(std::unique(mapped.ownRecords.begin(), mapped.ownRecords.end()), mapped.ownRecords.end());
-        for (std::uint32_t id : mapped.ownRecords) mapped.own.Expect(id);
+        std::sort(ownRecords.begin(), ownRecords.end());
+        ownRecords.erase(std::unique(ownRecords.begin(), ownRecords.end()), ownRecords.end());
+        for (std::uint32_t id : ownRecords) mapped.own.Expect(id);
         mapped.own.Prepare();
+        if (mapped.namesNoMaster) {
+            mapped.lowOwnRecords.assign(FirstPluginObjectId / BitsPerWord, 0);
+            for (std::uint32_t id : ownRecords) {
+                if (id >= FirstPluginObjectId) continue;
+                mapped.lowOwnRecords[id / BitsPerWord] |= std::uint64_t{1} << (id % BitsPerWord);
+            }
+        }
         for (std::uint32_t formId : source.references) {
-            engineReferenced = engineReferenced || IsEngineReference(mapped.namesNoMaster, mapped.ownRecords, formId);
+            engineReferenced =
+                engineReferenced || IsEngineReference(mapped.namesNoMaster, mapped.lowOwnRecords, formId);
         }
     }
 
@@ -166,7 +178,7 @@ MergeObject FormIdRemap::Resolve(std::size_t source, std::uint32_t formId) const
     const Source& from = sources_[source];
     const std::uint32_t index = ModIndex(formId);
     const std::uint32_t objectId = ObjectId(formId);
-    if (IsEngineReference(from.namesNoMaster, from.ownRecords, formId)) return ResolveTarget(engine_, objectId);
+    if (IsEngineReference(from.namesNoMaster, from.lowOwnRecords, formId)) return ResolveTarget(engine_, objectId);
     if (index < from.masters.size()) return ResolveTarget(from.masters[index], objectId);
     // An index past the master list: the game takes it for the file's own (behaviour.md
     // "Game-ready: FormIDs past the master list").

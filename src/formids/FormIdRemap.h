@@ -86,7 +86,9 @@ private:
         std::uint32_t ownIndex = 0;  // its own records' mod index
         bool namesNoMaster = false;
         std::vector<Target> masters;             // by the source's mod index
-        std::vector<std::uint32_t> ownRecords;   // object IDs of its own records, sorted
+        // For a file without masters: which object IDs below the plugins' first its own records
+        // hold, a bit each, as every FormID it names is asked whether it is the engine's.
+        std::vector<std::uint64_t> lowOwnRecords;
         IdTable<OwnObject> own;
     };
     MergeObject ResolveTarget(const Target& target, std::uint32_t objectId) const;

@@ -84,11 +84,14 @@ TEST(FormIdRemap, AStaleOverrideOfAMergedSourcesObjectIsThatSourcesObject) {
 }
 
 TEST(FormIdRemap, EngineObjectsNameOblivionEsmAndRecordsBelow800AreTheirSourcesOwn) {
-    const FormIdRemap remap = Built({{"NoMasters.esp", {}, {0x00000014, 0x00000900}, {0x000007FF, 0x05000900}},
-                                     {"B.esp", {"Oblivion.esm"}, {}, {0x00000014, 0x07000001}}});
+    const FormIdRemap remap =
+        Built({{"NoMasters.esp", {}, {0x00000014, 0x00000040, 0x00000900}, {0x0000003F, 0x000007FF, 0x05000900}},
+               {"B.esp", {"Oblivion.esm"}, {}, {0x00000014, 0x07000001}}});
     EXPECT_EQ(remap.Masters(), (std::vector<std::string>{"Oblivion.esm"}));
     ExpectMaps(remap, {{0, 0x00000000, 0x00000000},   // none
                        {0, 0x00000014, 0x01000014},   // a record of its own
+                       {0, 0x00000040, 0x01000040},   // its own, beside the engine's 3F
+                       {0, 0x0000003F, 0x0000003F},
                        {0, 0x000007FF, 0x000007FF},   // the engine's
                        {0, 0x00000900, 0x01000900},
                        {0, 0x05000900, 0x01000900},   // past its master list: its own
