@@ -127,14 +127,56 @@ Unexpected<MergeFailure> Failed(MergeProblem problem, std::string source = {},
     return Unexpected(MergeFailure{std::move(problem), std::move(source), record});
 }
 
-Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, GameReadyReport& report) {
+// The structure of every source in the request's order. The sources are read on threads in slices
+// of about StructureSliceBytes, so that many small sources are read side by side, and taken in
+// order: the source named when one cannot be read is the first such.
+Expected<std::vector<SourceStructure>, MergeFailure> ReadStructures(const GameReadyRequest& request) {
+    constexpr std::size_t StructureSliceBytes = std::size_t{1} << 20;
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t s = 0, bytes = 0; s < request.sources.size(); ++s) {
+        bytes += request.sources[s].bytes.size();
+        if (bytes < StructureSliceBytes && s + 1 < request.sources.size()) continue;
+        bounds.push_back(s + 1);
+        bytes = 0;
+    }
+    struct Read {
+        std::vector<SourceStructure> structures;
+        std::optional<MergeProblem> problem;  // of the source after the ones read
+    };
+    const auto read = [&](std::size_t slice) {
+        Read done;
+        for (std::size_t s = bounds[slice]; s < bounds[slice + 1] && !done.problem; ++s) {
+            Expected<SourceStructure, MergeProblem> structure = ReadSourceStructure(request.sources[s].bytes);
+            if (structure) {
+                done.structures.push_back(std::move(*structure));
+            } else {
+                done.problem = structure.Error();
+            }
+        }
+        return done;
+    };
     std::vector<SourceStructure> opened;
+    opened.reserve(request.sources.size());
+    std::optional<MergeFailure> failure;
+    const auto take = [&](Read slice) {
+        for (SourceStructure& structure : slice.structures) opened.push_back(std::move(structure));
+        if (slice.problem)
+            failure = MergeFailure{std::move(*slice.problem), request.sources[opened.size()].name, std::nullopt};
+        return !failure;
+    };
+    if (!InOrderOnThreads(bounds.size() - 1, read, take)) return Unexpected(std::move(*failure));
+    return opened;
+}
+
+Expected<Sources, MergeFailure> ReadSources(const GameReadyRequest& request, GameReadyReport& report) {
+    Expected<std::vector<SourceStructure>, MergeFailure> structures = ReadStructures(request);
+    if (!structures) return Unexpected(structures.Error());
+    std::vector<SourceStructure>& opened = *structures;
     std::vector<LoadOrderSource> ordering;
-    for (const GameReadySource& source : request.sources) {
-        Expected<SourceStructure, MergeProblem> structure = ReadSourceStructure(source.bytes);
-        if (!structure) return Failed(structure.Error(), source.name);
-        ordering.push_back({GameName(source), structure->header.master, source.modified, MasterNames(*structure)});
-        opened.push_back(std::move(*structure));
+    ordering.reserve(opened.size());
+    for (std::size_t s = 0; s < opened.size(); ++s) {
+        const GameReadySource& source = request.sources[s];
+        ordering.push_back({GameName(source), opened[s].header.master, source.modified, MasterNames(opened[s])});
     }
     if (const Expected<void, MergeProblem> loadable = Loadable(request, opened); !loadable) return Failed(loadable.Error());
     const std::vector<std::string>* list = request.loadOrderList ? &*request.loadOrderList : nullptr;

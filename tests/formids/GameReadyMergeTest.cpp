@@ -302,6 +302,11 @@ LayoutBreaks BreakAt(std::uint64_t offset, std::uint64_t size, std::uint64_t roo
     return {WalkStep{WalkStepKind::Break, offset, size, room, kind}};
 }
 RecordPlace TheGlob() { return {Tag("GLOB"), 0x01000900, kGroupAt + 20}; }
+// A source of a megabyte, whose structure is read apart from its neighbours', and its size.
+Bytes Large() {
+    return HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, Zeros(1 << 20)));
+}
+const std::size_t kLargeSize = kGroupAt + 20 + 20 + (1 << 20);
 
 // clang-format off
 const FailureCase kFailures[] = {
@@ -313,6 +318,14 @@ const FailureCase kFailures[] = {
     {"RecordPastItsGroup", {{"A.esp", Broken(kSound, kGroupAt + 24, 100)}},
      {BreakAt(kGroupAt + 20, 100, kSound.size() - kGroupAt - 20, LayoutBreakKind::RecordOverruns), "A.esp", std::nullopt}},
     {"NotAPlugin", {{"A.esp", Bytes{'T', 'E', 'S', '3', 0, 0}}}, {NotAnOblivionFile{}, "A.esp", std::nullopt}},
+    // Large sources are read side by side: the failure is the first broken one's, not a later one's.
+    {"FirstOfTwoBrokenLargeSources",
+     [] {
+         return std::vector<Source>{{"A.esp", Large()},
+                                    {"B.esp", Broken(Large(), kGroupAt + 4, kLargeSize)},
+                                    {"C.esp", Bytes{'T', 'E', 'S', '3', 0, 0}}};
+     },
+     {BreakAt(kGroupAt, kLargeSize, kLargeSize - kGroupAt, LayoutBreakKind::GroupOverruns), "B.esp", std::nullopt}},
     {"CompressedDataBroken",
      {{"A.esp", HeaderRecord(Masters({"Oblivion.esm"})) + Group("GLOB", Rec("GLOB", 0x01000900, U32(8) + U32(0xDEAD), kCompressed))}},
      {CompressedDataUnreadable{}, "A.esp", TheGlob()}},
