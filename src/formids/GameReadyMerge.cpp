@@ -611,6 +611,7 @@ private:
     struct Slice {
         std::vector<std::uint8_t> made;
         std::vector<Piece> pieces;
+        std::vector<ByteSpan> read;  // the sources' bytes it read, in runs
         References counts;
         std::size_t remapped = 0, unchanged = 0;
     };
@@ -650,6 +651,7 @@ private:
         };
         for (std::size_t at = begin; at < end; ++at) {
             const Node& node = nodes_[order_[at]];
+            NoteRead(node.item->Bytes(), slice.read);
             if (IsGroup(*node.item)) {
                 const std::size_t from = slice.made.size();
                 slice.made.insert(slice.made.end(), node.item->Bytes().begin(), node.item->Bytes().end());
@@ -686,7 +688,23 @@ private:
                                        : ByteSpan(slice.made.data() + piece.begin, piece.size);
             if (!out.Write(bytes, piece.fromSource)) return false;
         }
+        for (const ByteSpan read : slice.read) out.ReadThrough(read);
         return true;
+    }
+
+    // Bytes read next, into the runs read so far: the last one grows while the reading goes on
+    // ahead in one source, over gaps of what is skipped (records left out, or placed elsewhere).
+    static void NoteRead(ByteSpan bytes, std::vector<ByteSpan>& runs) {
+        constexpr std::size_t Gap = std::size_t{1} << 16;
+        if (!runs.empty()) {
+            ByteSpan& last = runs.back();
+            const std::uint8_t* lastEnd = last.data() + last.size();
+            if (bytes.data() >= lastEnd && static_cast<std::size_t>(bytes.data() - lastEnd) <= Gap) {
+                last = ByteSpan(last.data(), static_cast<std::size_t>(bytes.data() + bytes.size() - last.data()));
+                return;
+            }
+        }
+        runs.push_back(bytes);
     }
 
     static Place GroupPlace(std::uint32_t node, std::int32_t type, std::uint32_t label) {

@@ -63,6 +63,9 @@ public:
     // Bytes of a source, which stay as long as the sources do (fromSource), or bytes made for the
     // merged file, which stay only during the call. False stops the writing.
     virtual bool Write(ByteSpan bytes, bool fromSource) = 0;
+    // Bytes of a source that the writing has read through, once what was made of them is written:
+    // their holder may let go of their memory (the writing may still read a few of them again).
+    virtual void ReadThrough(ByteSpan) {}
 };
 
 class GameReadyMerge {

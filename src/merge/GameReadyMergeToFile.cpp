@@ -139,14 +139,26 @@ std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
     return groups;
 }
 
-// The merged file's bytes into the replacing writer, which gathers them into large writes.
+// The merged file's bytes into the replacing writer, which gathers them into large writes; the
+// pages of mapped sources given back behind the writing, so that a large merge does not hold its
+// sources' pages beside what it made of them.
 class FileOutput : public GameReadyOutput {
 public:
-    explicit FileOutput(ReplacingFileWriter& out) : out_(out) {}
+    FileOutput(ReplacingFileWriter& out, const std::vector<const FileContents*>& sources) : out_(out) {
+        for (const FileContents* source : sources) {
+            if (source->IsMapped()) mapped_.push_back(source);
+        }
+    }
     bool Write(ByteSpan bytes, bool) override { return out_.Write(bytes.data(), bytes.size()); }
+    void ReadThrough(ByteSpan bytes) override {
+        for (const FileContents* source : mapped_) {
+            if (source->Holds(bytes.data())) source->GiveBackPages(bytes.data(), bytes.size());
+        }
+    }
 
 private:
     ReplacingFileWriter& out_;
+    std::vector<const FileContents*> mapped_;
 };
 
 FormOutcome Failure(const std::string& reason) { return {FormOutcomeKind::NotMerged, MergeFailedText(reason)}; }
@@ -278,7 +290,7 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     }
     ReplacingFileWriter out(files, target);
     const auto write = [&](ReplacingFileWriter& to) {
-        FileOutput output(to);
+        FileOutput output(to, sources.contents);
         try {
             return merge->Write(output);
         } catch (const std::exception&) {

@@ -42,6 +42,11 @@ public:
     // file's as opened. A buffer, being a copy, never changes; neither does a mapped file whose name
     // now stands for another file, as replacing a file by renaming leaves the opened one as it was.
     bool UnchangedOnDisk() const;
+    // The pages of a mapped file that lie wholly inside [from, from + count), given back to the
+    // system by one who has read through them: they stay the file's bytes, read again from the
+    // system's cache when next read, and no longer count towards the program's memory meanwhile.
+    // A file read into a buffer keeps its bytes.
+    void GiveBackPages(const std::uint8_t* from, std::size_t count) const;
 
     // Files from this size on are mapped where mapping is used.
     static constexpr std::size_t MappingThreshold = std::size_t{1} << 20;

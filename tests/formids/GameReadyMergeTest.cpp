@@ -234,6 +234,47 @@ TEST(GameReadyMerge, LocatesEachRecordsFormIdsOnce) {
     EXPECT_EQ(walks, 4);  // the four records, each once
 }
 
+// The writing hands on the sources' bytes it has read through only once what it made of them is
+// written, and every byte it read is handed on: a source of several slices written as read.
+TEST(GameReadyMerge, HandsOnTheSourceBytesReadOnlyOnceWhatWasMadeOfThemIsWritten) {
+    Bytes records;
+    for (std::uint32_t i = 0; i < 120; ++i) records += Rec("GLOB", 0x900 + i, Subrecord("DATA", Bytes(60000, 7)));
+    const Bytes header = HeaderRecord();
+    const Source a{"A.esp", header + Group("GLOB", records)};
+    GameReadyRequest request;
+    request.sources.push_back({a.name, a.bytes, {}, std::nullopt});
+    request.groups.push_back({Tag("GLOB"), {0}});
+    request.output = "Output.esp";
+    Expected<GameReadyMerge, MergeFailure> merge = GameReadyMerge::Plan(request, FridLocator);
+    ASSERT_TRUE(merge);
+
+    struct Recording : GameReadyOutput {
+        std::size_t written = 0;
+        std::size_t mergedHeader = 0;
+        std::vector<std::pair<ByteSpan, std::size_t>> handedOn;  // with the bytes written by then
+        bool Write(ByteSpan bytes, bool) override {
+            if (written == 0) mergedHeader = bytes.size();
+            written += bytes.size();
+            return true;
+        }
+        void ReadThrough(ByteSpan bytes) override { handedOn.emplace_back(bytes, written); }
+    } out;
+    ASSERT_TRUE(merge->Write(out));
+    ASSERT_EQ(out.written, out.mergedHeader + a.bytes.size() - header.size());
+    ASSERT_GE(out.handedOn.size(), 2u) << "more than one slice";
+    std::size_t covered = header.size();  // the source's bytes handed on, from the first
+    for (const auto& [bytes, writtenBefore] : out.handedOn) {
+        const auto begin = static_cast<std::size_t>(bytes.data() - a.bytes.data());
+        const std::size_t end = begin + bytes.size();
+        ASSERT_LE(end, a.bytes.size());
+        EXPECT_LE(begin, covered) << "a gap left in what was read";
+        // A source byte at offset x is the merged file's at x less the two headers' difference.
+        EXPECT_LE(end - header.size() + out.mergedHeader, writtenBefore) << "handed on before it was written";
+        covered = std::max(covered, end);
+    }
+    EXPECT_EQ(covered, a.bytes.size());
+}
+
 TEST(GameReadyMerge, BuildsTheHeaderFromTheSources) {
     // HEDR 0.8 in both sources; the masters' DATA as the first source naming each has it.
     const Bytes hedr08 = Subrecord("HEDR", U32(0x3F4CCCCD) + U32(1) + U32(0x800));

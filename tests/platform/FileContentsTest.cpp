@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -131,6 +132,49 @@ TEST_F(OpenedFile, FileReplacedUnderItsNameKeepsItsBytesAndIsUnchanged) {
     EXPECT_TRUE(contents->UnchangedOnDisk());
     EXPECT_EQ(ReadEveryByte(*contents), original);
 }
+
+#ifdef __linux__
+// The memory the process holds of the mapping of path, in KB, as the system counts it.
+long MappedKb(const std::string& path) {
+    std::FILE* maps = std::fopen("/proc/self/smaps", "r");
+    if (maps == nullptr) return -1;
+    const std::string name = fs::path(path).filename().string();
+    char line[4096];
+    bool inMapping = false;
+    long kb = 0;
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long begin = 0, end = 0;
+        if (std::sscanf(line, "%lx-%lx ", &begin, &end) == 2) {
+            inMapping = std::string(line).find(name) != std::string::npos;  // a mapping's first line
+        } else if (inMapping && std::string(line).rfind("Rss:", 0) == 0) {
+            kb += std::strtol(line + 4, nullptr, 10);
+        }
+    }
+    std::fclose(maps);
+    return kb;
+}
+
+// Pages given back are no longer held, and read as the file's bytes again; a range that is not
+// all the file's gives back nothing, and a read file keeps its bytes.
+TEST_F(OpenedFile, PagesGivenBackReadAsBeforeAndAreNoLongerHeld) {
+    const std::shared_ptr<const FileContents> contents = Open();
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(ReadEveryByte(*contents), original);
+    const long held = MappedKb(path);
+    contents->GiveBackPages(contents->Data() + contents->Size() - 100, 200);  // runs past the end
+    contents->GiveBackPages(contents->Data() - 100, 200);                     // starts before it
+    if (contents->IsMapped()) {
+        EXPECT_EQ(MappedKb(path), held);
+    }
+    contents->GiveBackPages(contents->Data() + 1, contents->Size() - 2);
+    if (contents->IsMapped()) {
+        EXPECT_GE(held, static_cast<long>(kLargeSize / 1024) - 8);
+        EXPECT_LE(MappedKb(path), 8) << "two pages at most, at the ends not wholly inside";
+    }
+    EXPECT_EQ(ReadEveryByte(*contents), original);
+    EXPECT_TRUE(contents->UnchangedOnDisk());
+}
+#endif
 
 // Many mapped files at once, each guarded on its own: a cut of one damages that one only.
 TEST(FileContents, CutOfOneMappedFileLeavesTheOthersSound) {
