@@ -5,6 +5,7 @@
 #include "format/LittleEndian.h"
 #include "format/StructureWalk.h"
 #include "format/Tag.h"
+#include "platform/PagesAhead.h"
 
 #include <algorithm>
 #include <array>
@@ -164,7 +165,18 @@ TagPositions::TagPositions(const std::uint8_t* bytes, std::size_t size, unsigned
     nextSlice_.store(*firstAsked / SliceSize, std::memory_order_relaxed);
     workers_.reserve(workers);
     try {
-        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back(&TagPositions::Work, this);
+        for (unsigned i = 0; i < workers; ++i) {
+            if (i == 0) {
+                // The walk reads the bytes before the workers' start first, and would meet a fault
+                // for every few of their pages: the first worker maps them ahead of it.
+                workers_.emplace_back([this, walkedFirst = *firstAsked] {
+                    MapPagesAhead(bytes_, walkedFirst);
+                    Work();
+                });
+            } else {
+                workers_.emplace_back(&TagPositions::Work, this);
+            }
+        }
     } catch (const std::system_error&) {
         // Fewer threads: the scans' own thread finds what is left.
     }

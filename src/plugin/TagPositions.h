@@ -39,7 +39,8 @@ public:
     static constexpr std::size_t SliceSize = std::size_t{1} << 20;
 
     // Starts finding the tags in bytes[0, size) on the given number of worker threads (fewer if the
-    // system gives fewer). The bytes must stay as they are until it is destroyed.
+    // system gives fewer), the first of which maps the pages before the workers' start ahead of the
+    // walk (MapPagesAhead). The bytes must stay as they are until it is destroyed.
     TagPositions(const std::uint8_t* bytes, std::size_t size, unsigned workers);
     // Stops the workers once their slice is done, and waits for them.
     ~TagPositions();

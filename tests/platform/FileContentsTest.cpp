@@ -3,6 +3,7 @@
 // change that can reach the mapped bytes is told by UnchangedOnDisk; a read file is a copy.
 #include "messages/ErrorText.h"
 #include "platform/FileContents.h"
+#include "platform/PagesAhead.h"
 #include "platform/SystemFile.h"
 #include "support/ScratchFolder.h"
 
@@ -120,6 +121,23 @@ TEST_F(OpenedFile, CutMappedFileReadsAsItWasUpToTheCutAndAsZerosAfter) {
     EXPECT_FALSE(contents->UnchangedOnDisk());
     // Still so when the file has its old bytes again: what was read in between is unknown.
     WriteAt(path, 0, original, "wb");
+    EXPECT_FALSE(contents->UnchangedOnDisk());
+}
+
+// Pages mapped ahead read as the file holds them; over a cut, mapping them ahead returns, and the
+// reader meets the cut as it would have.
+TEST_F(OpenedFile, PagesMappedAheadReadAsTheyWouldHaveAlsoOverACut) {
+    const std::shared_ptr<const FileContents> contents = Open();
+    ASSERT_NE(contents, nullptr);
+    MapPagesAhead(contents->Data() + 1, contents->Size() - 1);
+    EXPECT_EQ(ReadEveryByte(*contents), original);
+    if (!contents->IsMapped()) GTEST_SKIP() << "files are read on this system";
+
+    fs::resize_file(path, kCut);
+    MapPagesAhead(contents->Data() + kCut / 2, contents->Size() - kCut / 2);
+    const Bytes seen = ReadEveryByte(*contents);
+    EXPECT_TRUE(std::equal(seen.begin(), seen.begin() + kCut, original.begin()));
+    EXPECT_TRUE(std::all_of(seen.begin() + kCut, seen.end(), [](std::uint8_t b) { return b == 0; }));
     EXPECT_FALSE(contents->UnchangedOnDisk());
 }
 
