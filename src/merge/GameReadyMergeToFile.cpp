@@ -9,6 +9,7 @@
 #include "merge/MergeMapOfReport.h"
 #include "merge/RetargetFile.h"
 #include "merge/SourceBytesOutput.h"
+#include "merge/TextMadeAhead.h"
 #include "messages/ErrorText.h"
 #include "platform/FileContents.h"
 #include "platform/SystemFile.h"
@@ -281,10 +282,13 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     const std::string mapPath = MergeMapPathFor(target);
     ReplacingFileWriter mapOut(files, mapPath);
     if (withMap) {
+        // Its text made on a thread of its own while this one writes it: as much text as the
+        // merged file has records.
+        const auto make = [&](const TextBlockWriter& give) {
+            return WriteMergeMapOf(merge->Report(), FileNameOf(target), give);
+        };
         const bool mapWritten =
-            mapOut.Open() &&
-            WriteMergeMapOf(merge->Report(), FileNameOf(target),
-                            [&](std::string_view block) { return mapOut.Write(block); }) &&
+            mapOut.Open() && WriteMadeAhead(make, [&](std::string_view block) { return mapOut.Write(block); }) &&
             mapOut.Complete();
         if (!mapWritten) return Failure(ErrorText(mapOut.Failure()));
     }
