@@ -173,7 +173,10 @@ void CollidingMasters(const std::string& cli, const std::filesystem::path& folde
     long readyKb = 0, withoutMapKb = 0;
     Timing gameReady, withoutMap, cat;
     for (int i = 0; i < Runs; ++i) {
+        // Both outputs new in every run: a file put in the place of an older one costs the system
+        // the older one's removal, which the map would otherwise pay alone.
         std::filesystem::remove(ready);
+        std::filesystem::remove(ready + ".merge.json");
         gameReady.Add(RunSeconds({cli, "merge", "--game-ready", "--master", "-o", ready, master, other}, &readyKb));
         std::filesystem::remove(ready);
         withoutMap.Add(
