@@ -34,14 +34,16 @@ struct Sources {
 // What the merge list holds: each group entry's label with the files of its record objects, and
 // every file met, in the order first met, with the bytes its objects point into. The files are
 // numbered as met, so that each record costs a look at the last path text met, which the objects
-// of one load share, rather than a hash of its path.
+// of one load share, rather than a hash of its path; and a path text met before, which each group
+// entry meets again, a look-up of where it is.
 struct Listed {
     std::vector<Tag> labels;
     std::vector<std::vector<std::size_t>> groups;  // each entry's files, each once, by number
     Sources files;
-    std::unordered_map<std::string, std::size_t> met;  // a path's number
-    std::vector<std::size_t> lastGroup;                // each file's last entry, plus one
-    const std::string* lastText = nullptr;             // the path text looked up last, and its number
+    std::unordered_map<std::string, std::size_t> met;        // a path's number
+    std::unordered_map<const std::string*, std::size_t> seen;  // a path text's number
+    std::vector<std::size_t> lastGroup;                      // each file's last entry, plus one
+    const std::string* lastText = nullptr;                   // the path text looked up last, and its number
     std::size_t lastFile = 0;
 
     std::size_t Met(const std::string& path, const FileContents* contents) {
@@ -73,7 +75,9 @@ void CollectSourceFiles(const TForm1& form, const TTreeNode* node, Listed& liste
         if (const auto* object = static_cast<const IObj*>(child->Data())) {
             const std::string& path = object->SourceFile;
             if (&path != listed.lastText) {
-                listed.lastFile = listed.Met(path, form.Records.SourceOf(object->Raw.get()));
+                const auto [seen, fresh] = listed.seen.try_emplace(&path, 0);
+                if (fresh) seen->second = listed.Met(path, form.Records.SourceOf(object->Raw.get()));
+                listed.lastFile = seen->second;
                 listed.lastText = &path;
             }
             listed.InGroup(listed.lastFile);
