@@ -79,6 +79,7 @@ std::string ListNodes(const TTreeNodes& nodes, bool json) {
     if (count == 0) return {};
     // Settles the list's order and its index of nodes: from here on, reading the nodes changes
     // nothing, so a large list's slices are listed side by side.
+    nodes.SettleTopLevel(UsableProcessors());
     nodes.Item(count - 1);
     constexpr int linesWorthAThread = 20000;
     const int parts = std::clamp(count / linesWorthAThread, 1, static_cast<int>(std::min(UsableProcessors(), 8u)));

@@ -1,8 +1,11 @@
 #include "forms/ComCtrls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 [[noreturn]] void ThrowBadIndex(int index) {
@@ -353,6 +356,29 @@ TTreeNode* TTreeNodes::Item(int index) const {
     }
     if (index < 0 || static_cast<std::size_t>(index) >= flat_.size()) ThrowBadIndex(index);
     return flat_[static_cast<std::size_t>(index)];
+}
+
+void TTreeNodes::SettleTopLevel(unsigned threads) const {
+    root_->Settle();
+    std::vector<const TTreeNode*> unsorted;
+    for (const auto& top : root_->children_) {
+        if (top->asked_ > top->sorted_) unsorted.push_back(top.get());
+    }
+    // Each sort moves only its own node's children.
+    std::atomic<std::size_t> next{0};
+    const auto sortSome = [&] {
+        for (std::size_t i = next++; i < unsorted.size(); i = next++) unsorted[i]->SortInAsked();
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < std::min<std::size_t>(threads, unsorted.size()); ++t) {
+        try {
+            helpers.emplace_back(sortSome);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the sorts are done here
+        }
+    }
+    sortSome();
+    for (std::thread& helper : helpers) helper.join();
 }
 
 TTreeNode* TTreeNodes::GetFirstNode() const { return root_->GetFirstChild(); }

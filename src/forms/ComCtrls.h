@@ -132,6 +132,10 @@ public:
 
     int Count() const { return static_cast<int>(count_); }  // every node, all levels
     TTreeNode* Item(int index) const;                       // depth-first order; a bad index throws Exception
+    // Brings the children of every top-level node into the order last asked for now, those of
+    // several nodes side by side on up to `threads` threads, where a list without a view would
+    // sort them one after another as they are read. Reads after it find the same order.
+    void SettleTopLevel(unsigned threads) const;
     TTreeNode* GetFirstNode() const;
     int TopCount() const { return root_->Count(); }
     TTreeNode* TopItem(int index) const { return root_->Item(index); }

@@ -427,6 +427,32 @@ TEST(Collation, AlphaSortIsTheStableSortByTreeTextLess) {
     expect(texts.size());
 }
 
+// Top-level nodes whose children were sorted in (put off, as the list has no view), one of them
+// with children of its own sorted in too, settled on threads: every node where reading alone puts
+// it, equal texts in the order they came.
+TEST(Collation, TopLevelSettledOnThreadsOrdersAsReadingDoes) {
+    std::vector<int> tags(4000);
+    const auto fill = [&](TTreeNodes& nodes) {
+        std::mt19937 random(8);
+        std::size_t tag = 0;
+        for (int top = 0; top < 7; ++top) {
+            TTreeNode* parent = nodes.AddChild(nullptr, "group" + std::to_string(7 - top));
+            for (int i = 0; i < 500; ++i)
+                nodes.AddChild(parent, "Mod" + std::to_string(random() % 200))->SetData(&tags[tag++]);
+        }
+        TTreeNode* inner = nodes.GetFirstNode()->GetFirstChild();
+        for (int i = 0; i < 300; ++i)
+            nodes.AddChild(inner, "cell" + std::to_string(random() % 50))->SetData(&tags[tag++]);
+        nodes.AlphaSort();
+    };
+    TTreeNodes settled(nullptr), read(nullptr);
+    fill(settled);
+    fill(read);
+    settled.SettleTopLevel(4);
+    ASSERT_EQ(settled.Count(), read.Count());
+    for (int i = 0; i < read.Count(); ++i) ASSERT_EQ(settled.Item(i)->Data(), read.Item(i)->Data()) << i;
+}
+
 TEST(TreeNodes, GetNextWalksDepthFirstAcrossLevels) {
     TTreeNodes nodes(nullptr);
     Build(nodes, "F(G(r s(c1 c2)) H) E(I)");
