@@ -564,13 +564,13 @@ public:
     // Writes the file: header, then every node in order. Records are rewritten in slices on
     // threads ahead of the writing, which takes the slices in order, so that the bytes and the
     // counts are the same as one pass in order makes them. False when out refuses bytes.
-    bool Write(ByteSpan header, GameReadyOutput& out) {
+    bool Write(ByteSpan header, GameReadyOutput& out, const std::function<void(ByteSpan)>& readThrough) {
         if (!out.Write(header, false)) return false;
         std::vector<std::size_t> bounds{0};
         while (bounds.back() < order_.size()) bounds.push_back(SliceEnd(bounds.back()));
         const auto rewrite = [&](std::size_t slice) { return Rewrite(bounds[slice], bounds[slice + 1]); };
         const bool written =
-            InOrderOnThreads(bounds.size() - 1, rewrite, [&](const Slice& slice) { return WriteSlice(slice, out); });
+            InOrderOnThreads(bounds.size() - 1, rewrite, [&](const Slice& slice) { return WriteSlice(slice, out, readThrough); });
         if (!written) return false;
         planned_.Join(written_);
         report_.brokenByPartialMerge = planned_.brokenByPartialMerge.counts;
@@ -678,7 +678,7 @@ private:
         return slice;
     }
 
-    bool WriteSlice(const Slice& slice, GameReadyOutput& out) {
+    bool WriteSlice(const Slice& slice, GameReadyOutput& out, const std::function<void(ByteSpan)>& readThrough) {
         report_.recordsRemapped += slice.remapped;
         report_.recordsUnchanged += slice.unchanged;
         written_.Join(slice.counts);
@@ -688,7 +688,9 @@ private:
                                        : ByteSpan(slice.made.data() + piece.begin, piece.size);
             if (!out.Write(bytes, piece.fromSource)) return false;
         }
-        for (const ByteSpan read : slice.read) out.ReadThrough(read);
+        for (const ByteSpan read : slice.read) {
+            if (readThrough) readThrough(read);
+        }
         return true;
     }
 
@@ -936,6 +938,7 @@ struct GameReadyMerge::Planned {
     GameReadyReport report;
     PlannedMergeWriter writer;
     std::vector<std::uint8_t> header;
+    std::function<void(ByteSpan)> readThrough;
 };
 
 GameReadyMerge::GameReadyMerge(std::unique_ptr<Planned> planned) : planned_(std::move(planned)) {}
@@ -946,7 +949,9 @@ GameReadyMerge::~GameReadyMerge() = default;
 const GameReadyReport& GameReadyMerge::Report() const { return planned_->report; }
 GameReadyReport GameReadyMerge::TakeReport() { return std::move(planned_->report); }
 
-bool GameReadyMerge::Write(GameReadyOutput& out) { return planned_->writer.Write(planned_->header, out); }
+bool GameReadyMerge::Write(GameReadyOutput& out) {
+    return planned_->writer.Write(planned_->header, out, planned_->readThrough);
+}
 
 Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyRequest& request,
                                                             const FormIdLocator& locate) {
@@ -956,6 +961,10 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     // Every FormID collected, held only while the remap is built and the writer's tables are shown them.
     Expected<std::vector<SourceObjects>, MergeFailure> objects = CollectObjects(*sources, locate);
     if (!objects) return Unexpected(objects.Error());
+    // The bytes are read again only as the file is written (and where a compressed record changes).
+    if (request.readThrough) {
+        for (const GameReadySource& source : request.sources) request.readThrough(source.bytes);
+    }
     Expected<FormIdRemap, MergeProblem> built = FormIdRemap::Build(*objects, request.earlier);
     if (!built) return Failed(built.Error());
 
@@ -1004,6 +1013,7 @@ Expected<GameReadyMerge, MergeFailure> GameReadyMerge::Plan(const GameReadyReque
     std::optional<std::vector<std::uint8_t>> header = BuildMergedHeader(fields);
     if (!header) return Failed(HeaderCannotHoldNames{false});
     planned->header = std::move(*header);
+    planned->readThrough = request.readThrough;
 
     return GameReadyMerge(std::move(planned));
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,11 @@ struct GameReadyRequest {
     // An earlier merge whose FormIDs this one keeps; none when null. Its names spelled as the
     // game's code page spells them.
     const EarlierMerge* earlier = nullptr;
+    // Told of bytes of the sources that the merge has read through for now: once the plan has
+    // found every FormID, all of them; while writing, those of each part once what was made of
+    // them is written. Their holder may let go of their memory: what is read again later is only
+    // read again. None when empty.
+    std::function<void(ByteSpan bytes)> readThrough;
 };
 
 struct GameReadyFile {
@@ -63,9 +69,6 @@ public:
     // Bytes of a source, which stay as long as the sources do (fromSource), or bytes made for the
     // merged file, which stay only during the call. False stops the writing.
     virtual bool Write(ByteSpan bytes, bool fromSource) = 0;
-    // Bytes of a source that the writing has read through, once what was made of them is written:
-    // their holder may let go of their memory (the writing may still read a few of them again).
-    virtual void ReadThrough(ByteSpan) {}
 };
 
 class GameReadyMerge {

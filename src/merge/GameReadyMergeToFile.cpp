@@ -144,27 +144,30 @@ std::vector<GameReadyGroup> ListGroups(const TForm1& form, Sources& sources) {
     return groups;
 }
 
-// The merged file's bytes into the replacing writer, which gathers them into large writes; the
-// pages of mapped sources given back behind the writing, so that a large merge does not hold its
-// sources' pages beside what it made of them.
+// The merged file's bytes into the replacing writer, which gathers them into large writes.
 class FileOutput : public GameReadyOutput {
 public:
-    FileOutput(ReplacingFileWriter& out, const std::vector<const FileContents*>& sources) : out_(out) {
-        for (const FileContents* source : sources) {
-            if (source->IsMapped()) mapped_.push_back(source);
-        }
-    }
+    explicit FileOutput(ReplacingFileWriter& out) : out_(out) {}
     bool Write(ByteSpan bytes, bool) override { return out_.Write(bytes.data(), bytes.size()); }
-    void ReadThrough(ByteSpan bytes) override {
-        for (const FileContents* source : mapped_) {
-            if (source->Holds(bytes.data())) source->GiveBackPages(bytes.data(), bytes.size());
-        }
-    }
 
 private:
     ReplacingFileWriter& out_;
-    std::vector<const FileContents*> mapped_;
 };
+
+// The pages of the mapped sources given back as the merge reads through them, so that a large
+// merge does not hold its sources' pages beside what it makes of them.
+std::function<void(ByteSpan)> GivingBackPages(const std::vector<const FileContents*>& sources) {
+    std::vector<const FileContents*> mapped;
+    for (const FileContents* source : sources) {
+        if (source->IsMapped()) mapped.push_back(source);
+    }
+    if (mapped.empty()) return {};
+    return [mapped](ByteSpan bytes) {
+        for (const FileContents* source : mapped) {
+            if (source->Holds(bytes.data())) source->GiveBackPages(bytes.data(), bytes.size());
+        }
+    };
+}
 
 FormOutcome Failure(const std::string& reason) { return {FormOutcomeKind::NotMerged, MergeFailedText(reason)}; }
 
@@ -250,6 +253,7 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
                                    FileModifiedSeconds(sources.paths[s])});
     }
     if (const std::optional<std::string> twice = SameFileTwice(sources)) return Failure(*twice);
+    request.readThrough = GivingBackPages(sources.contents);
     if (const std::optional<std::string> list = LoadOrderListPath(form, sources)) {
         if (const Expected<void, FileError> read = ReadLoadOrderList(*list, request); !read)
             return Failure("the load order list " + *list + " cannot be read: " + ErrorText(read.Error()));
@@ -298,7 +302,7 @@ FormOutcome GameReadyMergeToFile(TForm1& form, const std::string& target, bool m
     }
     ReplacingFileWriter out(files, target);
     const auto write = [&](ReplacingFileWriter& to) {
-        FileOutput output(to, sources.contents);
+        FileOutput output(to);
         try {
             return merge->Write(output);
         } catch (const std::exception&) {

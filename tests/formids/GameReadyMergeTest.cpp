@@ -234,9 +234,10 @@ TEST(GameReadyMerge, LocatesEachRecordsFormIdsOnce) {
     EXPECT_EQ(walks, 4);  // the four records, each once
 }
 
-// The writing hands on the sources' bytes it has read through only once what it made of them is
-// written, and every byte it read is handed on: a source of several slices written as read.
-TEST(GameReadyMerge, HandsOnTheSourceBytesReadOnlyOnceWhatWasMadeOfThemIsWritten) {
+// The plan hands on every source whole once it has found its FormIDs; the writing hands on the
+// bytes it has read through only once what it made of them is written, and every byte it read: a
+// source of several slices written as read.
+TEST(GameReadyMerge, HandsOnTheSourcesOnceReadThroughAndEachPartAgainOnceWhatWasMadeOfItIsWritten) {
     Bytes records;
     for (std::uint32_t i = 0; i < 120; ++i) records += Rec("GLOB", 0x900 + i, Subrecord("DATA", Bytes(60000, 7)));
     const Bytes header = HeaderRecord();
@@ -245,9 +246,6 @@ TEST(GameReadyMerge, HandsOnTheSourceBytesReadOnlyOnceWhatWasMadeOfThemIsWritten
     request.sources.push_back({a.name, a.bytes, {}, std::nullopt});
     request.groups.push_back({Tag("GLOB"), {0}});
     request.output = "Output.esp";
-    Expected<GameReadyMerge, MergeFailure> merge = GameReadyMerge::Plan(request, FridLocator);
-    ASSERT_TRUE(merge);
-
     struct Recording : GameReadyOutput {
         std::size_t written = 0;
         std::size_t mergedHeader = 0;
@@ -257,8 +255,15 @@ TEST(GameReadyMerge, HandsOnTheSourceBytesReadOnlyOnceWhatWasMadeOfThemIsWritten
             written += bytes.size();
             return true;
         }
-        void ReadThrough(ByteSpan bytes) override { handedOn.emplace_back(bytes, written); }
     } out;
+    request.readThrough = [&out](ByteSpan bytes) { out.handedOn.emplace_back(bytes, out.written); };
+    Expected<GameReadyMerge, MergeFailure> merge = GameReadyMerge::Plan(request, FridLocator);
+    ASSERT_TRUE(merge);
+    ASSERT_EQ(out.handedOn.size(), 1u);
+    EXPECT_EQ(out.handedOn[0].first.data(), a.bytes.data());
+    EXPECT_EQ(out.handedOn[0].first.size(), a.bytes.size());
+    out.handedOn.clear();
+
     ASSERT_TRUE(merge->Write(out));
     ASSERT_EQ(out.written, out.mergedHeader + a.bytes.size() - header.size());
     ASSERT_GE(out.handedOn.size(), 2u) << "more than one slice";
