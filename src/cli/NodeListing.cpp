@@ -74,7 +74,7 @@ std::string ListRange(const TTreeNodes& nodes, int from, int to, bool json) {
 
 }  // namespace
 
-std::string ListNodes(const TTreeNodes& nodes, bool json) {
+std::vector<std::string> ListNodePieces(const TTreeNodes& nodes, bool json) {
     const int count = nodes.Count();
     if (count == 0) return {};
     // Settles the list's order and its index of nodes: from here on, reading the nodes changes
@@ -97,13 +97,20 @@ std::string ListNodes(const TTreeNodes& nodes, bool json) {
             list();  // no thread to be had: listed here
         }
     }
-    std::string listing = ListRange(nodes, 0, start(1), json);
+    pieces[0] = ListRange(nodes, 0, start(1), json);
     for (std::thread& helper : helpers) helper.join();
-    std::size_t size = listing.size();
-    for (std::size_t part = 1; part < pieces.size(); ++part) size += pieces[part].size();
+    return pieces;
+}
+
+std::string ListNodes(const TTreeNodes& nodes, bool json) {
+    std::vector<std::string> pieces = ListNodePieces(nodes, json);
+    if (pieces.empty()) return {};
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    std::string& listing = pieces[0];
     listing.reserve(size);  // once, rather than grown to twice what it holds
     for (std::size_t part = 1; part < pieces.size(); ++part) listing += pieces[part];
-    return listing;
+    return std::move(listing);
 }
 
 void AppendLines(std::string& listing, const std::vector<std::string>& lines) {

@@ -1,6 +1,6 @@
 // The command line's picture of a tree view: one line per node in depth-first order, and the
-// status line last, as text or as one JSON object per line. A listing is one text of whole lines,
-// each ending in a newline, written at once.
+// status line last, as text or as one JSON object per line. A listing is whole lines, each ending
+// in a newline, written a large piece at a time.
 #pragma once
 
 #include "forms/ComCtrls.h"
@@ -15,6 +15,9 @@
 // node. Texts are decoded as NodeTextToUtf8 says; the text form shows their control characters
 // escaped, as EscapeControlCharacters does.
 std::string ListNodes(const TTreeNodes& nodes, bool json);
+// The same listing in pieces of whole lines, in order, listed side by side: a large listing
+// written piece by piece is never copied into one text.
+std::vector<std::string> ListNodePieces(const TTreeNodes& nodes, bool json);
 
 // Appends each of lines to listing as a line of its own.
 void AppendLines(std::string& listing, const std::vector<std::string>& lines);

@@ -30,8 +30,9 @@ int RunTree(const TreeOptions& options, std::ostream& out, std::ostream& err) {
         if (!allOpened) break;  // the status line says why
         opened.push_back(path);
     }
-    PrintReport(ListNodes(*driver.Form().TreeView1->Items(), options.json), driver.Status(), driver.Errors(),
-                options.json, out, err);
+    for (const std::string& piece : ListNodePieces(*driver.Form().TreeView1->Items(), options.json))
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    PrintReport({}, driver.Status(), driver.Errors(), options.json, out, err);
     SayWhatForeignFilesAre(opened, err);
     return allOpened ? kExitOk : kExitFailed;
 }
