@@ -21,55 +21,78 @@ bool ShowsAsItself(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char byte) { return byte >= 0x20 && byte < 0x7F; });
 }
 
-void AppendNumber(std::string& listing, std::int32_t value) {
-    char digits[12];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    listing.append(digits, static_cast<std::size_t>(end - digits));
-}
-
-void AppendTextLine(std::string& listing, const TTreeNode& node, const IObj* object) {
-    listing.append(2 * static_cast<std::size_t>(node.Level()), ' ');
-    if (ShowsAsItself(node.Text())) {
-        listing += node.Text();
-    } else {
-        listing += EscapeControlCharacters(NodeTextToUtf8(node));
+// A listing's text written straight into memory it has made room for, a line at a time, so that a
+// line's pieces cost no check and no call each.
+class Lines {
+public:
+    explicit Lines(std::size_t expected) { text_.resize(expected); }
+    // Where the next line goes, with room for at least bytes; the line ends at Wrote.
+    char* Room(std::size_t bytes) {
+        if (text_.size() - used_ < bytes) text_.resize(std::max(2 * text_.size(), used_ + bytes));
+        return text_.data() + used_;
     }
+    void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    std::string Take() && {
+        text_.resize(used_);
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    std::size_t used_ = 0;
+};
+
+char* Put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+constexpr std::string_view SizeText = "  (size ", OffsetText = ", offset ";
+constexpr std::size_t NumberDigits = 11;  // "-2147483648"
+// What a record object adds to its node's line, at most.
+constexpr std::size_t ObjectTextSize = SizeText.size() + OffsetText.size() + 2 * NumberDigits + 1;
+
+void AddTextLine(Lines& lines, const TTreeNode& node, const IObj* object) {
+    const std::string& text = node.Text();
+    const bool asItself = ShowsAsItself(text);
+    const std::string escaped = asItself ? std::string() : EscapeControlCharacters(NodeTextToUtf8(node));
+    const std::string_view shown = asItself ? std::string_view(text) : std::string_view(escaped);
+    const auto indent = 2 * static_cast<std::size_t>(node.Level());
+    char* at = std::fill_n(lines.Room(indent + shown.size() + ObjectTextSize + 1), indent, ' ');
+    at = Put(at, shown);
     if (object != nullptr) {
-        listing += "  (size ";
-        AppendNumber(listing, object->GetSize());
-        listing += ", offset ";
-        AppendNumber(listing, object->GetOffset());
-        listing += ')';
+        at = std::to_chars(Put(at, SizeText), at + SizeText.size() + NumberDigits, object->GetSize()).ptr;
+        at = std::to_chars(Put(at, OffsetText), at + OffsetText.size() + NumberDigits, object->GetOffset()).ptr;
+        *at++ = ')';
     }
-    listing += '\n';
+    *at++ = '\n';
+    lines.Wrote(at);
 }
 
-void AppendJsonLine(std::string& listing, const TTreeNode& node, const IObj* object) {
+void AddJsonLine(Lines& lines, const TTreeNode& node, const IObj* object) {
     nlohmann::ordered_json line = {{"level", node.Level()}, {"text", NodeTextToUtf8(node)}};
     if (object != nullptr) {
         line["size"] = object->GetSize();
         line["offset"] = object->GetOffset();
     }
-    listing += line.dump();
-    listing += '\n';
+    const std::string text = line.dump();
+    char* at = Put(lines.Room(text.size() + 1), text);
+    *at++ = '\n';
+    lines.Wrote(at);
 }
 
 // The lines of the nodes at the depth-first indexes [from, to).
 std::string ListRange(const TTreeNodes& nodes, int from, int to, bool json) {
-    std::string listing;
     // About what a record's line takes, so that a large listing is seldom moved as it grows.
     constexpr std::size_t typicalLine = 48;
-    listing.reserve(static_cast<std::size_t>(to - from) * typicalLine);
+    Lines lines(static_cast<std::size_t>(to - from) * typicalLine);
     for (int index = from; index < to; ++index) {
         const TTreeNode& node = *nodes.Item(index);
         const auto* object = static_cast<const IObj*>(node.Data());
         if (json) {
-            AppendJsonLine(listing, node, object);
+            AddJsonLine(lines, node, object);
         } else {
-            AppendTextLine(listing, node, object);
+            AddTextLine(lines, node, object);
         }
     }
-    return listing;
+    return std::move(lines).Take();
 }
 
 }  // namespace

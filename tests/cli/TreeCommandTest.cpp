@@ -195,6 +195,18 @@ TEST(TreeCommand, JsonFollowsEachFilesLayout) {
     ExpectBrowser(listing.nodes, expected);
 }
 
+// The tree of a file that loads, in either form, as the command prints it.
+Listing LoadedTree(const std::string& path, bool json) {
+    std::vector<std::string> arguments{"tree", path};
+    if (json) arguments.insert(arguments.begin() + 1, "--json");
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    Listing listing = run.Parse(json);
+    EXPECT_TRUE(listing.wellFormed);
+    EXPECT_EQ(listing.status, kLoadComplete);
+    return listing;
+}
+
 // A browser large enough to be listed in slices side by side: every node in its place, in both
 // forms, those texts with bytes to decode or escape among them.
 TEST(TreeCommand, ManyNodesListedInSlicesKeepTheirOrder) {
@@ -215,16 +227,26 @@ TEST(TreeCommand, ManyNodesListedInSlicesKeepTheirOrder) {
             std::string& text = entry.node.text;
             if (entry.node.level == 2) text = json ? Windows1252ToUtf8(text) : EscapeControlCharacters(Windows1252ToUtf8(text));
         }
-        std::vector<std::string> arguments{"tree", plugin.Path()};
-        if (json) arguments.insert(arguments.begin() + 1, "--json");
-        const CliRun run = RunCli(arguments);
-        ASSERT_EQ(run.status, 0) << run.err;
-        const Listing listing = run.Parse(json);
-        ASSERT_TRUE(listing.wellFormed);
-        EXPECT_EQ(listing.status, kLoadComplete);
+        const Listing listing = LoadedTree(plugin.Path(), json);
         ExpectBrowser(listing.nodes, expected);
         ASSERT_EQ(listing.nodes.size(), 45000u + 45u + 3u);
         EXPECT_EQ(listing.nodes.back().text, json ? "B\xC3\xA9\x01" "44000" : "B\xC3\xA9\\x01" "44000");
+    }
+}
+
+// Lines far longer than a record's line usually is, in both forms: each listed whole, in its place.
+TEST(TreeCommand, LongTextsAreListedWhole) {
+    using namespace plugin_builder;
+    Bytes globs;
+    for (const std::size_t length : {std::size_t{200}, std::size_t{5000}, std::size_t{3}, std::size_t{2000}}) {
+        const Bytes record = Record("GLOB", Edid(std::string(length, 'x')));
+        globs.insert(globs.end(), record.begin(), record.end());
+    }
+    const TempFile plugin(HeaderRecord() + Group("GLOB", globs), "Long.esp");
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        const Listing listing = LoadedTree(plugin.Path(), json);
+        ExpectBrowser(listing.nodes, ExpectedBrowser(plugin.Path()));
     }
 }
 
