@@ -1,13 +1,12 @@
 #include "platform/FileContents.h"
 
 #include "platform/MappingGuard.h"
+#include "platform/PageAdvice.h"
 
-#include <cstdint>
 #include <cstdio>
 
 #ifdef __linux__
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 Expected<std::shared_ptr<const FileContents>, FileError> FileContents::Open(const std::string& utf8Path,
@@ -76,13 +75,6 @@ bool FileContents::UnchangedOnDisk() const {
     return VersionOfFile(mappedFile_.get(), now) && SameContent(version_, now);
 }
 
-void FileContents::GiveBackPages([[maybe_unused]] const std::uint8_t* from, [[maybe_unused]] std::size_t count) const {
-#ifdef __linux__
-    if (!mapped_ || count == 0 || !Holds(from) || !Holds(from + count - 1)) return;
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(from) + count) & ~(page - 1);
-    // Advice: pages it does not drop are only still held.
-    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-#endif
+void FileContents::GiveBackPages(const std::uint8_t* from, std::size_t count) const {
+    if (mapped_ && count != 0 && Holds(from) && Holds(from + count - 1)) GivePagesBack(from, count);
 }

@@ -5,7 +5,7 @@
 #include "format/LittleEndian.h"
 #include "format/StructureWalk.h"
 #include "format/Tag.h"
-#include "platform/PagesAhead.h"
+#include "platform/PageAdvice.h"
 
 #include <algorithm>
 #include <array>

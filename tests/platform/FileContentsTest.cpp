@@ -3,7 +3,7 @@
 // change that can reach the mapped bytes is told by UnchangedOnDisk; a read file is a copy.
 #include "messages/ErrorText.h"
 #include "platform/FileContents.h"
-#include "platform/PagesAhead.h"
+#include "platform/PageAdvice.h"
 #include "platform/SystemFile.h"
 #include "support/ScratchFolder.h"
 
